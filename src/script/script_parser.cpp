@@ -247,8 +247,10 @@ int32_t TScriptEngine::Parse(const std::string& reportPath) {
   for (std::string& line : Report) framed.push_back(std::move(line));
   framed.emplace_back(ReportSeparator);
   framed.push_back(errorLine);
+  // "[" has no case: a line without one holds no warning mark, and most
+  // report lines are passed over with a single byte search.
   for (const std::string& line : framed)
-    if (ContainsText(line, "[WARNING]")) ++warnings;
+    if (line.find('[') != std::string::npos && ContainsText(line, "[WARNING]")) ++warnings;
   framed.push_back("Warning(s) found: " + std::to_string(warnings));
   framed.emplace_back(ReportEnd);
   Report = std::move(framed);
