@@ -62,9 +62,10 @@ class FolderFiles {
       listed_ = true;
     }
     // The first file whose name the plain name matches (without regard to
-    // case, as ListFolder matches a mask).
+    // case, as ListFolder matches a mask). A plain name holds no wildcard, so
+    // matching it as a mask is comparing the names.
     for (const std::string& file : listing_)
-      if (platform::MatchesMask(file, name)) return IncludeTrailingBackslash(folder_) + file;
+      if (SameText(file, name)) return IncludeTrailingBackslash(folder_) + file;
     return std::string();
   }
 

@@ -1,6 +1,8 @@
 // Event states and their {EventState} block.
 #include "script/event_states.h"
 
+#include <algorithm>
+
 #include "core/fields.h"
 #include "core/log.h"
 #include "core/strings.h"
@@ -72,11 +74,21 @@ void TEventStates::Clear() {
   items_.clear();
 }
 
+bool TEventStates::CaselessLess::operator()(std::string_view a, std::string_view b) const {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const auto left = static_cast<unsigned char>(UpperChar(a[i]));
+    const auto right = static_cast<unsigned char>(UpperChar(b[i]));
+    if (left != right) return left < right;
+  }
+  return a.size() < b.size();
+}
+
 void TEventStates::Add(std::unique_ptr<TEventState> state) {
   if (!state) return;
   // A second state of a name stays in the list (and in the file) but the
   // first one keeps answering for the name.
-  byName_.try_emplace(UpperCase(Trim(state->Name)), state.get());
+  byName_.try_emplace(std::string(TrimmedView(state->Name)), state.get());
   items_.push_back(std::move(state));
 }
 
@@ -86,7 +98,7 @@ TEventState* TEventStates::Get(int32_t index) const {
 }
 
 TEventState* TEventStates::FindByName(std::string_view name) const {
-  const auto found = byName_.find(UpperCase(Trim(name)));
+  const auto found = byName_.find(TrimmedView(name));
   return found == byName_.end() ? nullptr : found->second;
 }
 

@@ -39,9 +39,16 @@ class TEventStates {
   TEventState* FindByName(std::string_view name) const;
 
  private:
+  // Orders texts as their upper-cased bytes would be ordered, so that names
+  // equal in any case are one key; a name is looked up as it stands.
+  struct CaselessLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+
   std::vector<std::unique_ptr<TEventState>> items_;
-  // The first state of each trimmed, upper-cased name.
-  std::map<std::string, TEventState*, std::less<>> byName_;
+  // The first state of each trimmed name, in any case.
+  std::map<std::string, TEventState*, CaselessLess> byName_;
 };
 
 }  // namespace tolk

@@ -1,11 +1,11 @@
 // The dispatcher of script lines: the keyword table with the zone each keyword
 // may run in, the cutting of a line's value into parameters, and the zone rules.
+#include <array>
 #include <cstdint>
-#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "core/strings.h"
 #include "script/script_engine.h"
@@ -451,51 +451,125 @@ constexpr std::string_view ActionsWord = "ACTIONS";
 constexpr const char* IgnoredKeywords[] = {"GenName",         "ObjectUID",      "DescEvent",    "ChgDevelopment",
                                            "EvalDIAttribute", "AddDIToAllFac", "EvalDiploItem"};
 
-using ZoneTable = std::unordered_map<std::string, const KeywordEntry*>;
+// The event words the dispatcher handles by name.
+enum EventWord : int8_t { NoEventWord, ResetSelUnitEventWord, ConditionsEventWord, ActionsEventWord };
 
-// One look-up per zone, keyed by the upper-cased word, built on first use:
-// a line costs one hash look-up per zone it may belong to, whatever the
-// size of the language.
+// What one word does in each zone. Ignored words and the event words have a
+// record too, so that every word of the language is found.
+struct KeywordRoles {
+  const KeywordEntry* Always = nullptr;
+  const KeywordEntry* Conditions = nullptr;
+  const KeywordEntry* Actions = nullptr;
+  EventWord Word = NoEventWord;
+};
+
+// The words of the language and what each does, found without regard to
+// ASCII case, as the upper-cased words were: a line's word is looked up as it
+// stands, with no upper-cased copy made. Open addressing over a fixed power
+// of two of slots, each the index of a word's record, kept at most half full;
+// the keys are views of the tables' own words, which live as long as the
+// program.
+class KeywordTable {
+ public:
+  // Room for the given number of words, each added without a move.
+  explicit KeywordTable(size_t words) {
+    slots_.fill(EmptySlot);
+    entries_.reserve(words);
+  }
+
+  // The record of the word, added empty when the word is new.
+  KeywordRoles& Add(std::string_view word) {
+    const uint32_t hash = CaselessHash(word);
+    size_t at = hash & (SlotCount - 1);
+    for (; slots_[at] != EmptySlot; at = (at + 1) & (SlotCount - 1)) {
+      Entry& entry = entries_[slots_[at]];
+      if (entry.Hash == hash && SameText(entry.Word, word)) return entry.Roles;
+    }
+    slots_[at] = static_cast<uint16_t>(entries_.size());
+    entries_.push_back({word, hash, {}});
+    return entries_.back().Roles;
+  }
+
+  const KeywordRoles* Find(std::string_view word) const {
+    const uint32_t hash = CaselessHash(word);
+    for (size_t at = hash & (SlotCount - 1); slots_[at] != EmptySlot; at = (at + 1) & (SlotCount - 1)) {
+      const Entry& entry = entries_[slots_[at]];
+      if (entry.Hash == hash && SameText(entry.Word, word)) return &entry.Roles;
+    }
+    return nullptr;
+  }
+
+  static constexpr size_t SlotCount = 1024;
+
+ private:
+  static constexpr uint16_t EmptySlot = 0xFFFF;
+  struct Entry {
+    std::string_view Word;
+    uint32_t Hash;
+    KeywordRoles Roles;
+  };
+  std::vector<Entry> entries_;
+  std::array<uint16_t, SlotCount> slots_;
+};
+
+// A word listed twice in one zone runs the handler of its first entry.
 template <size_t N>
-ZoneTable MakeZoneTable(const KeywordEntry (&entries)[N]) {
-  ZoneTable table;
-  table.reserve(N * 2);
-  for (const KeywordEntry& entry : entries) table.emplace(UpperCase(entry.Word), &entry);
-  return table;
+void AddZone(KeywordTable& table, const KeywordEntry (&entries)[N], const KeywordEntry* KeywordRoles::*zone) {
+  for (const KeywordEntry& entry : entries) {
+    const KeywordEntry*& slot = table.Add(entry.Word).*zone;
+    if (!slot) slot = &entry;
+  }
 }
 
-const ZoneTable& AlwaysZone() {
-  static const ZoneTable table = MakeZoneTable(AlwaysZoneKeywords);
-  return table;
-}
+// Every listed word, counted as often as it is listed: the table holds at
+// most this many words.
+constexpr size_t ListedWords = std::size(AlwaysZoneKeywords) + std::size(ConditionsZoneKeywords) +
+                               std::size(ActionsZoneKeywords) + std::size(IgnoredKeywords) + 3;
+static_assert(ListedWords * 2 <= KeywordTable::SlotCount, "the keyword table must stay at most half full");
 
-const ZoneTable& ConditionsZone() {
-  static const ZoneTable table = MakeZoneTable(ConditionsZoneKeywords);
-  return table;
-}
-
-const ZoneTable& ActionsZone() {
-  static const ZoneTable table = MakeZoneTable(ActionsZoneKeywords);
-  return table;
-}
-
-const std::unordered_set<std::string>& AllKeywords() {
-  static const std::unordered_set<std::string> words = [] {
-    std::unordered_set<std::string> all;
-    for (const ZoneTable* zone : {&AlwaysZone(), &ConditionsZone(), &ActionsZone()})
-      for (const auto& [word, entry] : *zone) all.insert(word);
-    all.emplace(ResetSelUnitWord);
-    all.emplace(ConditionsWord);
-    all.emplace(ActionsWord);
-    for (const char* word : IgnoredKeywords) all.insert(UpperCase(word));
-    return all;
+// One look-up, built on first use, tells every zone's handler of a word:
+// a line costs one hash look-up whatever the size of the language.
+const KeywordTable& Keywords() {
+  static const KeywordTable table = [] {
+    KeywordTable words(ListedWords);
+    AddZone(words, AlwaysZoneKeywords, &KeywordRoles::Always);
+    AddZone(words, ConditionsZoneKeywords, &KeywordRoles::Conditions);
+    AddZone(words, ActionsZoneKeywords, &KeywordRoles::Actions);
+    words.Add(ResetSelUnitWord).Word = ResetSelUnitEventWord;
+    words.Add(ConditionsWord).Word = ConditionsEventWord;
+    words.Add(ActionsWord).Word = ActionsEventWord;
+    for (const char* word : IgnoredKeywords) words.Add(word);
+    return words;
   }();
-  return words;
+  return table;
 }
 
-const KeywordEntry* FindIn(const ZoneTable& zone, const std::string& keyword) {
-  const auto found = zone.find(keyword);
-  return found == zone.end() ? nullptr : found->second;
+const KeywordRoles* FindKeyword(std::string_view word) { return Keywords().Find(word); }
+
+// Runs a line of the word with these roles where the engine stands in the
+// script; the handler's error count, 0 when none ran.
+int32_t RunLine(TScriptEngine& engine, const KeywordRoles& roles, std::string_view value) {
+  // The value is cut only when a handler runs; the block keywords take no
+  // parameters.
+  auto run = [&](const KeywordEntry& entry) {
+    if (entry.Custom != CustomKept) engine.PendingCustom = entry.Custom == CustomOn;
+    return (engine.*entry.Handler)(TScriptEngine::SplitParams(value));
+  };
+  if (roles.Always) return run(*roles.Always);
+  if (engine.CurrentEvent.empty()) return 0;
+  if (roles.Word == ResetSelUnitEventWord) {
+    engine.SelUnit = nullptr;
+    return 0;
+  }
+  if (roles.Word == ConditionsEventWord) return engine.Conditions(TScriptParams{});
+  int32_t conditionErrors = 0;
+  if (engine.InConditions && engine.EventStatus != 1) {
+    if (roles.Conditions) conditionErrors = run(*roles.Conditions);
+    engine.CheckForcedEvent();
+  }
+  if (engine.EventStatus != 1 && roles.Word == ActionsEventWord) return engine.Actions(TScriptParams{});
+  if (engine.InActions && engine.EventStatus == 0 && roles.Actions) return run(*roles.Actions);
+  return conditionErrors;
 }
 
 }  // namespace
@@ -504,7 +578,13 @@ const KeywordEntry* FindIn(const ZoneTable& zone, const std::string& keyword) {
 // "NULL" with a blank before it is no "NULL").
 TScriptParams TScriptEngine::SplitParams(std::string_view value) {
   value = TrimmedView(value);
+  // Room for every piece at once: a growing list would move its texts each
+  // time it doubled.
+  size_t pieces = 1;
+  for (const char c : value)
+    if (c == ';' || c == '|') ++pieces;
   TScriptParams params;
+  params.reserve(pieces);
   size_t start = 0;
   for (size_t i = 0; i <= value.size(); ++i) {
     if (i < value.size() && value[i] != ';' && value[i] != '|') continue;
@@ -514,34 +594,20 @@ TScriptParams TScriptEngine::SplitParams(std::string_view value) {
   return params;
 }
 
-bool TScriptEngine::IsKeyword(std::string_view word) {
-  return AllKeywords().count(UpperCase(TrimmedView(word))) > 0;
+bool TScriptEngine::IsKeyword(std::string_view word) { return FindKeyword(TrimmedView(word)) != nullptr; }
+
+int32_t TScriptEngine::ExecuteLine(std::string_view key, std::string_view value) {
+  // The key is looked up as given: a key with blanks around it is no keyword.
+  static const KeywordRoles None;
+  const KeywordRoles* found = FindKeyword(key);
+  return RunLine(*this, found ? *found : None, value);
 }
 
-int32_t TScriptEngine::ExecuteLine(const std::string& key, const std::string& value) {
-  const std::string keyword = UpperCase(key);
-  const TScriptParams params = SplitParams(value);
-  auto run = [&](const KeywordEntry& entry) {
-    if (entry.Custom != CustomKept) PendingCustom = entry.Custom == CustomOn;
-    return (this->*entry.Handler)(params);
-  };
-  if (const KeywordEntry* entry = FindIn(AlwaysZone(), keyword)) return run(*entry);
-  if (CurrentEvent.empty()) return 0;
-  if (keyword == ResetSelUnitWord) {
-    SelUnit = nullptr;
-    return 0;
-  }
-  // The two block keywords take no parameters.
-  if (keyword == ConditionsWord) return Conditions(TScriptParams{});
-  int32_t conditionErrors = 0;
-  if (InConditions && EventStatus != 1) {
-    if (const KeywordEntry* entry = FindIn(ConditionsZone(), keyword)) conditionErrors = run(*entry);
-    CheckForcedEvent();
-  }
-  if (EventStatus != 1 && keyword == ActionsWord) return Actions(TScriptParams{});
-  if (InActions && EventStatus == 0)
-    if (const KeywordEntry* entry = FindIn(ActionsZone(), keyword)) return run(*entry);
-  return conditionErrors;
+bool TScriptEngine::ExecuteIfKeyword(std::string_view key, std::string_view value, int32_t& errors) {
+  const KeywordRoles* found = FindKeyword(key);
+  if (!found) return false;
+  errors = RunLine(*this, *found, value);
+  return true;
 }
 
 }  // namespace tolk

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,8 +51,13 @@ class TScriptEngine {
   // True when the trimmed word is a keyword of the language, in any case.
   static bool IsKeyword(std::string_view word);
   // Appends "Line <CurrentLine>:" and each value after one blank; a line
-  // holding "=>" saves the whole report at once.
+  // holding "=>" saves the whole report at once. A list written in the call
+  // takes the first form: its texts are read where they stand, not copied
+  // into a list of their own first.
+  void ReportLine(std::initializer_list<std::string_view> values);
   void ReportLine(const std::vector<std::string>& values);
+  // Appends one finished report line, saving it at once when it holds "=>".
+  void AddReportLine(std::string line);
   // The first piece whose upper-cased trimmed text contains the upper-cased
   // name, trimmed; empty when none.
   static std::string FindParam(std::string_view name, const TScriptParams& params);
@@ -79,7 +85,10 @@ class TScriptEngine {
   void FinalizeParsing();
   static bool AllowsAliases(std::string_view line);
   // Runs one keyword line; the handler's error count, 0 when none ran.
-  int32_t ExecuteLine(const std::string& key, const std::string& value);
+  int32_t ExecuteLine(std::string_view key, std::string_view value);
+  // The same for a trimmed key that may be no keyword, with one look-up of
+  // it: false, and nothing run, when it is none.
+  bool ExecuteIfKeyword(std::string_view key, std::string_view value, int32_t& errors);
 
   // ---- Variables, registers and bind lists ----
   static int32_t IntVarIndex(std::string_view text);

@@ -1,6 +1,7 @@
 // The parser of event scripts: includes, the dumps, aliases, the run of every
 // line through the dispatcher, the refresh after a main run and the report.
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -62,22 +63,40 @@ bool WriteLinesTo(const std::string& file, const std::vector<std::string>& lines
 
 // The numbered copy of the script: the index on six digits at least, a
 // blank, the line. The file's text is written straight, with no numbered copy
-// of each line.
+// of each line; the index is counted up in its digits from line to line.
 void WriteDump(const std::string& file, const std::vector<std::string>& lines) {
   constexpr size_t IndexDigits = 6;
   size_t size = 0;
-  for (const std::string& line : lines) size += IndexDigits + 1 + line.size() + 2;
-  std::string bytes;
-  bytes.reserve(size);
-  std::string index;
   for (size_t i = 0; i < lines.size(); ++i) {
-    index.clear();
-    AppendNumber(index, static_cast<int64_t>(i));
-    if (index.size() < IndexDigits) bytes.append(IndexDigits - index.size(), '0');
-    bytes += index;
-    bytes += ' ';
-    bytes += lines[i];
-    bytes += "\r\n";
+    size_t digits = IndexDigits;
+    for (size_t rest = i / 1000000; rest > 0; rest /= 10) ++digits;
+    size += digits + 1 + lines[i].size() + 2;
+  }
+  std::string bytes(size, '\0');
+  char* at = bytes.data();
+  // The digits of the index, most significant first: "000000" and up.
+  char index[24];
+  size_t indexSize = IndexDigits;
+  std::memset(index, '0', indexSize);
+  for (const std::string& line : lines) {
+    std::memcpy(at, index, indexSize);
+    at += indexSize;
+    *at++ = ' ';
+    if (!line.empty()) std::memcpy(at, line.data(), line.size());
+    at += line.size();
+    *at++ = '\r';
+    *at++ = '\n';
+    // The next index: nines roll over to zeros, and a carry past the first
+    // digit puts a "1" in front.
+    size_t digit = indexSize;
+    while (digit > 0 && index[digit - 1] == '9') index[--digit] = '0';
+    if (digit > 0) {
+      ++index[digit - 1];
+    } else {
+      std::memmove(index + 1, index, indexSize);
+      index[0] = '1';
+      ++indexSize;
+    }
   }
   platform::ForceFolders(ExtractFilePath(file));
   if (!platform::WriteFileReplacing(file, bytes))
@@ -106,15 +125,14 @@ void ExpandIncludes(std::vector<std::string>& lines) {
   }
 }
 
-// The key of a script line: the trimmed text before its first "=", or the
-// whole trimmed line when that is empty.
-std::string LineKey(std::string_view line) {
-  const size_t eq = line.find('=');
+// The key of a script line: the trimmed text before its first "=" (at eq),
+// or the whole trimmed line when that is empty.
+std::string_view LineKey(std::string_view line, size_t eq) {
   if (eq != std::string_view::npos) {
-    std::string key = Trim(line.substr(0, eq));
+    const std::string_view key = TrimmedView(line.substr(0, eq));
     if (!key.empty()) return key;
   }
-  return Trim(line);
+  return TrimmedView(line);
 }
 
 // Comments, block tags and the script's own name are no keyword lines and
@@ -147,8 +165,8 @@ std::string ReportFileOf(const std::string& reportPath, const TGameSim* game) {
 
 bool TScriptEngine::AllowsAliases(std::string_view line) {
   // Sub-unit selections name their sub-units with "$" texts of their own.
-  return line.find("SelectSubUnits") == std::string_view::npos &&
-         line.find("SelectSubUnit") == std::string_view::npos;
+  // "SelectSubUnits" holds "SelectSubUnit": one search finds both.
+  return line.find("SelectSubUnit") == std::string_view::npos;
 }
 
 int32_t TScriptEngine::Parse(const std::string& reportPath) {
@@ -176,17 +194,25 @@ int32_t TScriptEngine::Parse(const std::string& reportPath) {
       LastGHQGroup = nullptr;
       ResetPendingObject(!triggered);
       const size_t count = ScriptLines.size();
+      // The line is copied, not viewed: a handler may change the script's
+      // lines while its own line is still needed for the log. One buffer
+      // serves every line.
+      std::string line;
       for (size_t j = 0; j < count; ++j) {
         // The count is taken once; a handler that shortened the script ends
         // the run rather than read past its end.
         if (j >= ScriptLines.size()) break;
         CurrentLine = static_cast<int32_t>(j);
         if (j % 1000 == 0 && Owner) Owner->ProgressTick();
-        const std::string line = Trim(ScriptLines[j]);
-        key = LineKey(line);
-        if (IsKeyword(key)) {
-          const std::string value = TFileParser::ReadValueFromLine(key, line, "");
-          const int32_t lineErrors = ExecuteLine(key, value);
+        line.assign(TrimmedView(ScriptLines[j]));
+        const size_t eq = line.find('=');
+        key.assign(LineKey(line, eq));
+        // No keyword holds a "=": a keyword line with one starts with its
+        // key, and its value is what follows the key and the "=".
+        const std::string_view value =
+            eq == std::string::npos ? std::string_view() : TFileParser::ValueAfterKey(line, key.size());
+        int32_t lineErrors = 0;
+        if (ExecuteIfKeyword(key, value, lineErrors)) {
           errors += lineErrors;
           if (FullDebug && lineErrors > 0)
             WriteLog({"FullDebug: Script Engine Error(s), while parsing line", CurrentLine, line}, LogError, ChannelMain,
@@ -221,8 +247,10 @@ int32_t TScriptEngine::Parse(const std::string& reportPath) {
   for (std::string& line : Report) framed.push_back(std::move(line));
   framed.emplace_back(ReportSeparator);
   framed.push_back(errorLine);
+  // "[" has no case: a line without one holds no warning mark, and most
+  // report lines are passed over with a single byte search.
   for (const std::string& line : framed)
-    if (ContainsText(line, "[WARNING]")) ++warnings;
+    if (line.find('[') != std::string::npos && ContainsText(line, "[WARNING]")) ++warnings;
   framed.push_back("Warning(s) found: " + std::to_string(warnings));
   framed.emplace_back(ReportEnd);
   Report = std::move(framed);

@@ -1,6 +1,7 @@
 // The script engine's services for every keyword handler: the report lines and
 // their copy on disk, option words and parameters, factions by tag, unit kinds.
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,14 +32,38 @@ std::string ReportBytes(const std::vector<std::string>& lines, size_t first) {
   return bytes;
 }
 
+// "Line <n>: " and each value after one blank, made in one piece.
+template <typename Values>
+std::string ReportText(int32_t currentLine, const Values& values) {
+  char number[16];
+  const char* const numberEnd = std::to_chars(number, number + sizeof number, currentLine).ptr;
+  constexpr std::string_view Lead = "Line ";
+  constexpr std::string_view AfterNumber = ": ";
+  size_t size = Lead.size() + static_cast<size_t>(numberEnd - number) + AfterNumber.size();
+  for (const auto& value : values) size += 1 + std::string_view(value).size();
+  std::string line;
+  line.reserve(size);
+  line += Lead;
+  line.append(number, static_cast<size_t>(numberEnd - number));
+  line += AfterNumber;
+  for (const auto& value : values) {
+    line += ' ';
+    line += std::string_view(value);
+  }
+  return line;
+}
+
 }  // namespace
 
+void TScriptEngine::ReportLine(std::initializer_list<std::string_view> values) {
+  AddReportLine(ReportText(CurrentLine, values));
+}
+
 void TScriptEngine::ReportLine(const std::vector<std::string>& values) {
-  std::string line = "Line " + std::to_string(CurrentLine) + ": ";
-  for (const std::string& value : values) {
-    line += ' ';
-    line += value;
-  }
+  AddReportLine(ReportText(CurrentLine, values));
+}
+
+void TScriptEngine::AddReportLine(std::string line) {
   const bool saveNow = line.find("=>") != std::string::npos;
   Report.push_back(std::move(line));
   // Without the scripts folder (a tool or test that set no paths) there is

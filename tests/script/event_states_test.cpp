@@ -104,6 +104,31 @@ TEST(EventStatesTest, TheFirstStateOfANameAnswersForIt) {
   EXPECT_EQ(states.FindByName("Spring Rains"), states.Get(0));
 }
 
+// Names that sort near one another by their bytes, by their upper-cased
+// bytes or as prefixes of one another stay apart, and each is found in any
+// case.
+TEST(EventStatesTest, NamesCloseInOrderAreEachFoundInAnyCase) {
+  const std::vector<std::string> names = {"Rain", "Rains", "RAIN_", "rain[", "Rainz", "Rain`", "Rain\xC4", "Rain\xE4",
+                                          "R",    "",      "rainA", "Rain@"};
+  TEventStates states;
+  for (const std::string& name : names) {
+    auto state = std::make_unique<TEventState>();
+    state->Name = name;
+    states.Add(std::move(state));
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    // Each ASCII letter in its other case.
+    std::string other = names[i];
+    for (char& c : other) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    EXPECT_EQ(states.FindByName(" " + other + " "), states.Get(static_cast<int32_t>(i))) << names[i];
+  }
+  EXPECT_EQ(states.FindByName("Rai"), nullptr);
+  EXPECT_EQ(states.FindByName("RainZZ"), nullptr);
+}
+
 class EventStatesInGameTest : public testing::EventScriptTest {};
 
 TEST_F(EventStatesInGameTest, StatesTheScriptsCountAreSavedWithTheWholeGameOnly) {

@@ -32,6 +32,11 @@ TEST(ScriptKeywordTest, TheTableKnowsEveryZoneAndTheIgnoredWords) {
       {"LooseParams", true},    {"Entranch", true},      {"RegSumNum", true},     {"EvalMoney", true},
       {"ChgPopContentEx", true}, {"CreatePop", true},    {"NULL", false},         {"Foo", false},
       {"", false},              {"AISetAggro", false},   {"Start Event", false},  {"StartEvent=", false},
+      // The last words of the tables, in both zones and in one.
+      {"EvalStrucCount", true}, {"RemDeJureRegions", true}, {"SETDEJURE", true}, {"RegEvalNum", true},
+      {"SelectSubUnit", true},  {"AddDIToAllFac", true},
+      // Hashed alike with the case bit of every byte dropped, yet no keyword.
+      {"AI\x0e" "SetAggro", false}, {"AI\x0e" "ChgAggro", false},
   };
   for (const auto& c : cases) EXPECT_EQ(TScriptEngine::IsKeyword(c.word), c.known) << c.word;
 }
@@ -99,6 +104,9 @@ TEST_F(ScriptDispatchTest, EachKeywordRunsOnlyInItsZones) {
        {"outside", "opened", "conditions", "conditions, stopped", "actions", "actions, stopped"}},
       {"FixedDate", "", "", 1, {"conditions"}},
       {"fixeddate", "", "", 1, {"conditions"}},
+      // The key is taken as given: blanks around it make no keyword.
+      {" FixedDate", "", "", 1, {}},
+      {"RegInit ", "", "", 1, {}},
       {"ChangeMoneyPool", " 1 ; 2 ", "", 1, {"actions"}},
       {"SelRegFromArea", "3", "", 1, {"conditions", "actions"}},
       {"LooseParamsVP", "", "", 2, {"actions"}},

@@ -155,6 +155,20 @@ TEST_F(ScriptParserTest, DumpsPadEveryIndexToSixDigits) {
   EXPECT_EQ(folder_.Read("Scripts/ScriptPostParse.txt"), WithCrLf(numbered));
 }
 
+// Past six digits the index grows by one digit at a time, never cut.
+TEST_F(ScriptParserTest, DumpsWriteLongerIndexesWhole) {
+  constexpr size_t Count = 1000002;
+  RunBody(Lines(Count, "#"));
+  const std::string dump = folder_.Read("Scripts/ScriptPostParse.txt");
+  // Six digits, a blank, "#" and the line end for each of the first million,
+  // one digit more for the two after them.
+  EXPECT_EQ(dump.size(), 1000000u * 10 + 2 * 11);
+  EXPECT_EQ(dump.substr(0, 20), "000000 #\r\n000001 #\r\n");
+  const std::string tail = "999999 #\r\n1000000 #\r\n1000001 #\r\n";
+  ASSERT_GE(dump.size(), tail.size());
+  EXPECT_EQ(dump.substr(dump.size() - tail.size()), tail);
+}
+
 TEST_F(ScriptParserTest, ATriggeredRunWritesNoDumps) {
   engine_.TriggeredRun = true;
   engine_.ScriptLines = {"Foo"};
@@ -272,6 +286,17 @@ TEST_F(ScriptParserTest, TheForcedDateSetsTheScriptTurn) {
   EXPECT_EQ(engine_.ScriptTurn, DateToTurn("1850/03/01"));
 }
 
+// A keyword line's value is what follows its key and the "=" signs, however
+// they are spaced; a line without "=" or with nothing after it gives none.
+TEST_F(ScriptParserTest, AKeywordLineGivesItsHandlerWhatFollowsTheKey) {
+  RunBody({"RegSumNum=0;5", "  regsumnum ==  1;7 ", "RegSumNum  =  2;4 = 9", "RegSumNum", "RegSumNum =  "});
+  EXPECT_EQ(engine_.Registers[0], 5);
+  EXPECT_EQ(engine_.Registers[1], 7);
+  // "4 = 9" is no number.
+  EXPECT_EQ(engine_.Registers[2], 0);
+  EXPECT_EQ(errors_, 2);
+}
+
 // ---- Report lines of the handlers ----
 
 TEST_F(ScriptParserTest, AReportLineNamesTheLineWithTwoBlanksAfterTheColon) {
@@ -280,6 +305,21 @@ TEST_F(ScriptParserTest, AReportLineNamesTheLineWithTwoBlanksAfterTheColon) {
   engine_.ReportLine({"Started processing event:", "E1"});
   EXPECT_EQ(engine_.Report,
             (Lines{"Line 7:  => RegInit command, need to have the registry number]", "Line 7:  Started processing event: E1"}));
+}
+
+// A list written in the call and a list kept by the handler give the same
+// line, whatever the line number and however long or empty the values.
+TEST_F(ScriptParserTest, AReportLineIsTheSameFromAWrittenListOrAKeptOne) {
+  const std::string longValue(40, 'x');
+  for (const int32_t line : {0, -1, 12345, 2147483647}) {
+    engine_.Report.clear();
+    engine_.CurrentLine = line;
+    engine_.ReportLine({"Value:", "", longValue, std::to_string(line)});
+    engine_.ReportLine(Lines{"Value:", "", longValue, std::to_string(line)});
+    engine_.ReportLine({});
+    const std::string expected = "Line " + std::to_string(line) + ":  Value:  " + longValue + " " + std::to_string(line);
+    EXPECT_EQ(engine_.Report, (Lines{expected, expected, "Line " + std::to_string(line) + ": "})) << line;
+  }
 }
 
 TEST_F(ScriptParserTest, ErrorLinesReachTheDiskAtOnceByAppending) {
