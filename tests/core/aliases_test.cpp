@@ -130,6 +130,9 @@ TEST_F(AliasTest, ReplaceAliasesFindsTheNameEndInTheGivenOrder) {
       {true, "Cost = $Price|2", KeyLine("Cost", "150|2"), true},
       {true, "Cost = $Unknown|2", KeyLine("Cost", "UNKNOWN|2"), true},
       {true, "$Price|x", "150|x", true},  // a line without "=" is all value
+      {true, "  $Price|x\t", "150|x", true},  // ... and loses the blanks at its ends
+      {true, "$Price|$A|$Price", "150|1|150", true},  // each name is replaced where it stands
+      {true, " = $Price|x", "150|x", true},  // a line whose key is empty keeps only its value
       {true, "Name = $Town Hall", KeyLine("Name", "TH"), true},
       {false, "Name = $Town Hall", KeyLine("Name", "T Hall"), true},
       {true, "$A;B|C", "semi|C", true},  // a "|" further on wins over a nearer ";"
