@@ -216,7 +216,8 @@ bool TFileParser::ReplaceAliases(std::string& line, std::string_view marker) {
     // a line without "=" is the whole line, trimmed.
     const std::string_view text = line;
     const size_t equals = text.find('=');
-    const std::string_view key = equals == std::string_view::npos ? std::string_view() : TrimmedView(text.substr(0, equals));
+    const std::string_view key =
+        equals == std::string_view::npos ? std::string_view() : TrimmedView(text.substr(0, equals));
     const std::string_view value = TrimmedView(equals == std::string_view::npos ? text : text.substr(equals + 1));
     const size_t position = FindMarker(value, marker);
     if (position == std::string_view::npos) break;
