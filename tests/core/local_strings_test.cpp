@@ -186,6 +186,7 @@ class TwoFilesTest : public LocalStringsTest {
                      "$Inf;Short;Court",
                      "// $Skipped;Skipped;Saut\xE9",
                      "$Ab;x;y",
+                     "\t Cannon  ;Gun;Canon",  // blanks about a name are not part of it
                  });
   }
 };
@@ -264,6 +265,8 @@ TEST_F(TwoFilesTest, RegistersKeysAndGameStringsForLocalize) {
       {"$Inf", "$Inf"},  // refused as too short
       {"$Skipped", "$Skipped"},
       {"$Ab", "$Ab"},
+      {"$Cannon", "Gun"},
+      {"cannon", "Gun"},
       {"strTurn12_0", "JanA"},  // the parse variable keeps the first text
       {"$", "$"},
   };
