@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fields.h"
@@ -27,8 +28,17 @@ NamedTexts& AliasTable() {
   return table;
 }
 
-NamedTexts& ParseVarTable() {
-  static NamedTexts table;
+// Parse variables are only ever looked up by name, never listed in order
+// (their order decides nothing): a hash table of the upper-cased names
+// finds one, or the place of a new one, without comparing names on the way.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
+using HashedTexts = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
+
+HashedTexts& ParseVarTable() {
+  static HashedTexts table;
   return table;
 }
 
@@ -49,7 +59,8 @@ std::string TableName(std::string_view name, size_t& markerPosition) {
   return upper;
 }
 
-const std::string* FindText(const NamedTexts& table, std::string_view name) {
+template <typename Table>
+const std::string* FindText(const Table& table, std::string_view name) {
   // A name of usual length is upper-cased on the stack: a look-up made for
   // every alias in every value allocates nothing.
   char upper[64];
