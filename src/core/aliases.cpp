@@ -1,8 +1,7 @@
 // The parser's alias and parse-variable tables, alias files and alias replacement.
 #include <algorithm>
 #include <exception>
-#include <iterator>
-#include <map>
+#include <functional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -19,27 +18,31 @@ namespace tolk {
 
 namespace {
 
-// Names are kept upper-cased, so the map's order is the case-insensitive
-// order of the names and a lookup is a binary search.
-using NamedTexts = std::map<std::string, std::string, std::less<>>;
+// Names are kept upper-cased, so that a look-up ignores case. Aliases and
+// parse variables are only ever looked up by name, never listed (their
+// order decides nothing): a hash table finds a name, or the place of a new
+// one, without comparing names on the way.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
+using NamedTexts = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
 
 NamedTexts& AliasTable() {
   static NamedTexts table;
   return table;
 }
 
-// Parse variables are only ever looked up by name, never listed in order
-// (their order decides nothing): a hash table of the upper-cased names
-// finds one, or the place of a new one, without comparing names on the way.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
-};
-using HashedTexts = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
-
-HashedTexts& ParseVarTable() {
-  static HashedTexts table;
+NamedTexts& ParseVarTable() {
+  static NamedTexts table;
   return table;
+}
+
+// The place of a name in the case-insensitive order of the table's names
+// (its upper-cased bytes): the number of names before it.
+size_t PlaceInOrder(const NamedTexts& table, const std::string& name) {
+  return static_cast<size_t>(
+      std::count_if(table.begin(), table.end(), [&name](const auto& entry) { return entry.first < name; }));
 }
 
 std::set<std::string, std::less<>>& ReportedUnknownAliases() {
@@ -59,8 +62,7 @@ std::string TableName(std::string_view name, size_t& markerPosition) {
   return upper;
 }
 
-template <typename Table>
-const std::string* FindText(const Table& table, std::string_view name) {
+const std::string* FindText(const NamedTexts& table, std::string_view name) {
   // A name of usual length is upper-cased on the stack: a look-up made for
   // every alias in every value allocates nothing.
   char upper[64];
@@ -168,7 +170,7 @@ void TFileParser::AddAlias(std::string_view name, std::string_view value) {
   const auto [entry, added] = table.try_emplace(std::move(key), value);
   if (!added && MultipleAliasCheck == 1)
     WriteLog({"=> TFileParser.AddAlias", ": Alias already in list:", entry->first, value, "at position",
-              std::distance(table.begin(), entry)});
+              static_cast<int64_t>(PlaceInOrder(table, entry->first))});
 }
 
 void TFileParser::AddParseVar(std::string_view name, std::string_view value) {

@@ -111,6 +111,13 @@ TEST_F(AliasTest, AddAliasKeepsTheFirstDefinition) {
   MultipleAliasCheck = 1;
   TFileParser::AddAlias("Gold", "3");
   EXPECT_EQ(testing::CountLogLines(" : Alias already in list: GOLD 3 at position 0"), 1);
+  // The position is the name's place in the order of the names, upper-cased.
+  TFileParser::AddAlias("Zinc", "z");
+  TFileParser::AddAlias("brass", "b");
+  TFileParser::AddAlias("gold", "4");
+  EXPECT_EQ(testing::CountLogLines(" : Alias already in list: GOLD 4 at position 1"), 1);
+  TFileParser::AddAlias("$ZINC", "5");
+  EXPECT_EQ(testing::CountLogLines(" : Alias already in list: ZINC 5 at position 2"), 1);
   TFileParser::AddAlias("$A$B", "x");
   EXPECT_EQ(TFileParser::GetAliasValue("A$B", true), "");
   EXPECT_EQ(testing::CountLogLines("[Warning  ]  => TFileParser.AddAlias: Alias has an 2"), 1);
