@@ -68,20 +68,24 @@ int LanguageField() {
   return static_cast<int>(std::clamp<int64_t>(field, INT_MIN, INT_MAX));
 }
 
-// Field n (from 1) of a record, empty columns not counted (as GetField's
-// word mode counts them), as a view of the record; empty past the last.
-std::string_view RecordField(std::string_view record, int n) {
-  if (n < 1) return {};
+// Field 1 (the key) and field n (from 1) of a record, empty columns not
+// counted (as GetField's word mode counts them), as views of the record,
+// found in one pass; a field past the last is empty.
+void RecordKeyAndField(std::string_view record, int n, std::string_view& key, std::string_view& field) {
+  key = {};
+  field = {};
   int k = 0;
   for (size_t p = 0; p < record.size();) {
     while (p < record.size() && record[p] == ';') ++p;
     if (p == record.size()) break;
     size_t end = record.find(';', p);
     if (end == std::string_view::npos) end = record.size();
-    if (++k == n) return record.substr(p, end - p);
+    ++k;
+    if (k == 1) key = record.substr(p, end - p);
+    if (k == n) field = record.substr(p, end - p);
+    if (k >= 1 && k >= n) return;
     p = end;
   }
-  return {};
 }
 
 // A record becomes the parser's "key=text" line for the chosen language.
@@ -97,8 +101,8 @@ void RewriteForLanguage(const std::vector<std::string>& loaded, std::vector<std:
       prepared = line;
       continue;
     }
-    const std::string_view key = RecordField(line, 1);
-    const std::string_view text = RecordField(line, field);
+    std::string_view key, text;
+    RecordKeyAndField(line, field, key, text);
     prepared.clear();
     prepared.reserve(key.size() + 1 + text.size());
     prepared.append(key).append(1, '=').append(text);

@@ -349,6 +349,22 @@ TEST_F(LocalStringsTest, PrepareLocalFileRewritesRecordsForTheLanguage) {
   const std::vector<std::string>* lines = PrepareLocalFile();
   ASSERT_NE(lines, nullptr);
   EXPECT_EQ(*lines, (std::vector<std::string>{"strYes=Oui", "plain line", "strNo = No", "strA=C", "strB="}));
+  // A language whose column is the key's gives the key; one before it or past the last gives no text.
+  const struct {
+    int32_t Language;
+    std::vector<std::string> Expected;
+  } others[] = {
+      {-1, {"strYes=strYes", "plain line", "strNo = No", "strA=strA", "strB=strB"}},
+      {-5, {"strYes=", "plain line", "strNo = No", "strA=", "strB="}},
+      {2, {"strYes=", "plain line", "strNo = No", "strA=", "strB="}},
+  };
+  for (const auto& other : others) {
+    Language = other.Language;
+    lines = PrepareLocalFile();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(*lines, other.Expected) << other.Language;
+  }
+  Language = 1;
 
   LocalStringsFile = Temp.Root + "Settings\\Missing.csv";
   EXPECT_EQ(PrepareLocalFile(), nullptr);
