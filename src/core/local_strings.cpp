@@ -81,8 +81,10 @@ void RecordKeyAndField(std::string_view record, int n, std::string_view& key, st
     size_t end = record.find(';', p);
     if (end == std::string_view::npos) end = record.size();
     ++k;
-    if (k == 1) key = record.substr(p, end - p);
-    if (k == n) field = record.substr(p, end - p);
+    // The field lies within the record: its view needs no bounds check.
+    const std::string_view found(record.data() + p, end - p);
+    if (k == 1) key = found;
+    if (k == n) field = found;
     if (k >= 1 && k >= n) return;
     p = end;
   }
@@ -125,8 +127,9 @@ void AddGameStrings(const std::vector<std::string>& lines) {
     const size_t equals = line.find('=');
     const std::string_view text = line;
     const std::string_view name =
-        equals == std::string::npos ? std::string_view() : TrimmedView(text.substr(0, equals));
-    const std::string_view value = equals == std::string::npos ? text : text.substr(equals + 1);
+        equals == std::string::npos ? std::string_view() : TrimmedView(std::string_view(line.data(), equals));
+    const std::string_view value =
+        equals == std::string::npos ? text : std::string_view(line.data() + equals + 1, line.size() - equals - 1);
     if (name.size() > 3) {
       TFileParser::AddAlias(name, value);
     } else {
