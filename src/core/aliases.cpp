@@ -1,9 +1,9 @@
 // The parser's alias and parse-variable tables, alias files and alias replacement.
 #include <algorithm>
 #include <exception>
-#include <iterator>
-#include <map>
+#include <functional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fields.h"
@@ -18,9 +18,15 @@ namespace tolk {
 
 namespace {
 
-// Names are kept upper-cased, so the map's order is the case-insensitive
-// order of the names and a lookup is a binary search.
-using NamedTexts = std::map<std::string, std::string, std::less<>>;
+// Names are kept upper-cased, so that a look-up ignores case. Aliases and
+// parse variables are only ever looked up by name, never listed (their
+// order decides nothing): a hash table finds a name, or the place of a new
+// one, without comparing names on the way.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
+using NamedTexts = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
 
 NamedTexts& AliasTable() {
   static NamedTexts table;
@@ -30,6 +36,13 @@ NamedTexts& AliasTable() {
 NamedTexts& ParseVarTable() {
   static NamedTexts table;
   return table;
+}
+
+// The place of a name in the case-insensitive order of the table's names
+// (its upper-cased bytes): the number of names before it.
+size_t PlaceInOrder(const NamedTexts& table, const std::string& name) {
+  return static_cast<size_t>(
+      std::count_if(table.begin(), table.end(), [&name](const auto& entry) { return entry.first < name; }));
 }
 
 std::set<std::string, std::less<>>& ReportedUnknownAliases() {
@@ -68,18 +81,27 @@ std::string WithoutLeadingMarker(std::string_view name) {
 }
 
 // The replacement of an alias name found in a value: its value, or for an
-// unknown alias the name itself, which a mod author is told about once.
-std::string AliasReplacement(const std::string& name) {
+// unknown alias the name itself, which a mod author is told about once. A
+// view of the table's value or of the name: valid while both stay as they are.
+std::string_view AliasReplacement(const std::string& name) {
   if (const std::string* value = FindText(AliasTable(), name)) return *value;
   if (TFileParser::ReportUnknownAliases && ReportedUnknownAliases().insert(name).second)
     WriteLog({"TFileParser.ReplaceAliases", "Unknown alias:", name}, LogWarning);
   return name;
 }
 
+// The first occurrence of the marker in the text from `from` on: a marker
+// of one character (as every marker of the data files is) is looked for as
+// a character, which spares the general search its set-up at every call.
+size_t FindMarker(std::string_view text, std::string_view marker, size_t from = 0) {
+  return marker.size() == 1 ? text.find(marker[0], from) : text.find(marker, from);
+}
+
 // Non-overlapping occurrences of the marker in the text.
 size_t CountOccurrences(std::string_view text, std::string_view marker) {
   size_t count = 0;
-  for (size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + marker.size()))
+  for (size_t at = FindMarker(text, marker); at != std::string_view::npos;
+       at = FindMarker(text, marker, at + marker.size()))
     ++count;
   return count;
 }
@@ -148,7 +170,7 @@ void TFileParser::AddAlias(std::string_view name, std::string_view value) {
   const auto [entry, added] = table.try_emplace(std::move(key), value);
   if (!added && MultipleAliasCheck == 1)
     WriteLog({"=> TFileParser.AddAlias", ": Alias already in list:", entry->first, value, "at position",
-              std::distance(table.begin(), entry)});
+              static_cast<int64_t>(PlaceInOrder(table, entry->first))});
 }
 
 void TFileParser::AddParseVar(std::string_view name, std::string_view value) {
@@ -190,7 +212,7 @@ bool TFileParser::ReadParseVar(const std::string& file, std::string_view key, bo
 bool TFileParser::ReplaceAliases(std::string& line, std::string_view marker) {
   // An empty marker would be found everywhere; a line without the marker,
   // by far the most common case on loading, costs one search.
-  if (marker.empty() || line.find(marker) == std::string::npos) return false;
+  if (marker.empty() || FindMarker(line, marker) == std::string::npos) return false;
   bool handled = false;
   // The nesting depth of each marker of the value, left to right: a marker
   // that an alias's value brought in lies one level below the marker it
@@ -198,10 +220,20 @@ bool TFileParser::ReplaceAliases(std::string& line, std::string_view marker) {
   // others, nests without end, so the depth is what is bounded: a line that
   // names any number of aliases side by side resolves whole.
   std::vector<int> depths;
+  // Each rewrite is built here and swapped with the line, so that the key
+  // and the value, views of the line, stay valid while it is built.
+  std::string rewritten;
+  std::string name;
   for (;;) {
-    const std::string value = ValueOf(line);
-    const size_t position = value.find(marker);
-    if (position == std::string::npos) break;
+    // The line's key and value as KeyOf and ValueOf give them: the value of
+    // a line without "=" is the whole line, trimmed.
+    const std::string_view text = line;
+    const size_t equals = text.find('=');
+    const std::string_view key =
+        equals == std::string_view::npos ? std::string_view() : TrimmedView(text.substr(0, equals));
+    const std::string_view value = TrimmedView(equals == std::string_view::npos ? text : text.substr(equals + 1));
+    const size_t position = FindMarker(value, marker);
+    if (position == std::string_view::npos) break;
     const size_t markers = CountOccurrences(value, marker);
     // A rewrite can move markers in a way the bookkeeping below does not
     // follow (an alias value holding "=" in a line without a key); the
@@ -212,25 +244,40 @@ bool TFileParser::ReplaceAliases(std::string& line, std::string_view marker) {
     }
     const size_t nameStart = position + marker.size();
     size_t end = value.find('|', nameStart);
-    if (end == std::string::npos && !BlanksInAliasNames) end = value.find(' ', nameStart);
-    if (end == std::string::npos) end = value.find(';', nameStart);
-    if (end == std::string::npos) end = value.size();
+    if (end == std::string_view::npos && !BlanksInAliasNames) end = value.find(' ', nameStart);
+    if (end == std::string_view::npos) end = value.find(';', nameStart);
+    if (end == std::string_view::npos) end = value.size();
     // The markers from this one to the terminator all go with the name.
-    const size_t consumed = CountOccurrences(std::string_view(value).substr(position, end - position), marker);
+    const size_t consumed = CountOccurrences(value.substr(position, end - position), marker);
     const int depth = *std::max_element(depths.begin(), depths.begin() + static_cast<std::ptrdiff_t>(consumed));
     if (depth >= incMaxNumber) {
       WriteLog({"TFileParser.ReplaceAliases", "Too many alias replacements (circular alias?) in:", line}, LogError);
       break;
     }
-    std::string name = Trim(UpperCase(std::string_view(value).substr(nameStart, end - nameStart)));
-    const size_t comment = name.find("//");
-    if (comment != std::string::npos) name = Trim(std::string_view(name).substr(0, comment));
-    const std::string replacement = AliasReplacement(name);
-    const std::string newValue = value.substr(0, position) + replacement + value.substr(end);
-    const std::string key = KeyOf(line);
-    line = key.empty() ? newValue : FormatLine(key, newValue, false);
+    // Upper-casing leaves blanks as they are, so trimming first gives the same name.
+    std::string_view bare = TrimmedView(value.substr(nameStart, end - nameStart));
+    const size_t comment = bare.find("//");
+    if (comment != std::string_view::npos) bare = TrimmedView(bare.substr(0, comment));
+    name.assign(bare);
+    for (char& c : name) c = UpperChar(c);
+    const std::string_view replacement = AliasReplacement(name);
+    const size_t replacedMarkers = CountOccurrences(replacement, marker);
+    if (equals == std::string_view::npos && value.size() == line.size()) {
+      // A line without "=" and without blanks at its ends is its own value:
+      // the name is replaced where it stands (the replacement is never a
+      // part of the line).
+      line.replace(position, end - position, replacement.data(), replacement.size());
+    } else {
+      if (key.empty())
+        rewritten.clear();
+      else
+        rewritten = FormatLine(key, {}, false);
+      rewritten.reserve(rewritten.size() + value.size() - (end - position) + replacement.size());
+      rewritten.append(value.substr(0, position)).append(replacement).append(value.substr(end));
+      line.swap(rewritten);
+    }
     depths.erase(depths.begin(), depths.begin() + static_cast<std::ptrdiff_t>(consumed));
-    depths.insert(depths.begin(), CountOccurrences(replacement, marker), depth + 1);
+    depths.insert(depths.begin(), replacedMarkers, depth + 1);
     handled = true;
   }
   return handled;

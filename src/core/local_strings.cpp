@@ -68,20 +68,26 @@ int LanguageField() {
   return static_cast<int>(std::clamp<int64_t>(field, INT_MIN, INT_MAX));
 }
 
-// Field n (from 1) of a record, empty columns not counted (as GetField's
-// word mode counts them), as a view of the record; empty past the last.
-std::string_view RecordField(std::string_view record, int n) {
-  if (n < 1) return {};
+// Field 1 (the key) and field n (from 1) of a record, empty columns not
+// counted (as GetField's word mode counts them), as views of the record,
+// found in one pass; a field past the last is empty.
+void RecordKeyAndField(std::string_view record, int n, std::string_view& key, std::string_view& field) {
+  key = {};
+  field = {};
   int k = 0;
   for (size_t p = 0; p < record.size();) {
     while (p < record.size() && record[p] == ';') ++p;
     if (p == record.size()) break;
     size_t end = record.find(';', p);
     if (end == std::string_view::npos) end = record.size();
-    if (++k == n) return record.substr(p, end - p);
+    ++k;
+    // The field lies within the record: its view needs no bounds check.
+    const std::string_view found(record.data() + p, end - p);
+    if (k == 1) key = found;
+    if (k == n) field = found;
+    if (k >= 1 && k >= n) return;
     p = end;
   }
-  return {};
 }
 
 // A record becomes the parser's "key=text" line for the chosen language.
@@ -97,8 +103,8 @@ void RewriteForLanguage(const std::vector<std::string>& loaded, std::vector<std:
       prepared = line;
       continue;
     }
-    const std::string_view key = RecordField(line, 1);
-    const std::string_view text = RecordField(line, field);
+    std::string_view key, text;
+    RecordKeyAndField(line, field, key, text);
     prepared.clear();
     prepared.reserve(key.size() + 1 + text.size());
     prepared.append(key).append(1, '=').append(text);
@@ -119,8 +125,11 @@ void AddGameStrings(const std::vector<std::string>& lines) {
     if (line.empty() || line.find("//") != std::string::npos || static_cast<int64_t>(line.size()) <= shortest)
       continue;
     const size_t equals = line.find('=');
-    const std::string name = equals == std::string::npos ? std::string() : Trim(line.substr(0, equals));
-    const std::string value = equals == std::string::npos ? line : line.substr(equals + 1);
+    const std::string_view text = line;
+    const std::string_view name =
+        equals == std::string::npos ? std::string_view() : TrimmedView(std::string_view(line.data(), equals));
+    const std::string_view value =
+        equals == std::string::npos ? text : std::string_view(line.data() + equals + 1, line.size() - equals - 1);
     if (name.size() > 3) {
       TFileParser::AddAlias(name, value);
     } else {
@@ -139,26 +148,18 @@ void IndexPreparedLines() { PreparedKeyLines.Build(PreparedLines); }
 // a text that an earlier file gave; a key found gives its text (what follows
 // the key, without the blanks, "=" signs and tabs that lead it) and is
 // registered as a parse variable; a key not found leaves the target as it was.
-void ReadLocalKey(const std::string& key, bool forced, std::string& target) {
+void ReadLocalKey(std::string_view key, bool forced, std::string& target) {
   if (!forced && !target.empty()) return;
   const int32_t found = PreparedKeyLines.Find(PreparedLines, key);
   if (found < 0) return;
-  std::string value = TFileParser::ReadValueFromLine(key, PreparedLines[static_cast<size_t>(found)], NotFound);
-  if (value == NotFound) return;
-  value.erase(0, std::min(value.find_first_not_of(" =\t"), value.size()));
-  target = value;
-  TFileParser::AddParseVar(key, value);
-}
-
-// The keys of the key table, in the table's order: made once, since the
-// table never changes, instead of for every row of every file read.
-const std::vector<std::string>& TableKeys() {
-  static const std::vector<std::string> keys = [] {
-    std::vector<std::string> made;
-    for (const LocalStringRow& row : LocalStringTable()) made.emplace_back(row.Key ? row.Key : "");
-    return made;
-  }();
-  return keys;
+  // The value is taken from the line as a view and copied once, into the
+  // target; a value that reads as the not-found mark is taken for none.
+  std::string_view value;
+  if (!TFileParser::ValueViewFromLine(key, PreparedLines[static_cast<size_t>(found)], value) || value == NotFound)
+    return;
+  value.remove_prefix(std::min(value.find_first_not_of(" =\t"), value.size()));
+  target.assign(value);
+  TFileParser::AddParseVar(key, target);
 }
 
 void ReadTips() {
@@ -169,13 +170,10 @@ void ReadTips() {
 // Ordinary keys keep the text of the first file that has them; the two
 // families are forced, so the last file that has them wins.
 void ReadKeyTable() {
-  const std::span<const LocalStringRow> table = LocalStringTable();
-  const std::vector<std::string>& keys = TableKeys();
-  for (size_t i = 0; i < table.size(); ++i) {
-    const LocalStringRow& row = table[i];
+  for (const LocalStringRow& row : LocalStringTable()) {
     switch (row.Kind) {
       case LocalStringRowKind::Key:
-        ReadLocalKey(keys[i], false, *row.Target);
+        ReadLocalKey(row.Key ? std::string_view(row.Key) : std::string_view(), false, *row.Target);
         break;
       case LocalStringRowKind::Tips:
         ReadTips();

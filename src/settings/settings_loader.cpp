@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/colours.h"
@@ -31,23 +33,92 @@ bool IsFamily(const SettingDef& setting, std::string_view name) {
   return setting.Kind == SettingKind::Family && name == setting.Key;
 }
 
-std::string ReadOption(const std::string& file, const std::string& key) {
-  return TFileParser::ReadValue(file, key, "", true);
-}
+// An option file being read, with the length and the first and last
+// letters (without regard to case) of the key parts of its lines as bits
+// while the parser's cache holds it: a key whose bit is clear is in no line
+// of the file. Every setting of the catalogue is looked for in every option
+// file, and a file sets few of them; the bits answer for the others without
+// the look-up in the file's index. Made for one file's pass, whose name
+// does not change meanwhile.
+class OptionFile {
+ public:
+  explicit OptionFile(const std::string& file) : file_(file) {}
+  const std::string& Name() const { return file_; }
 
-// The value of a key of the file, when the file holds it.
-bool FindOption(const std::string& file, const std::string& key, std::string& value) {
-  if (!TFileParser::KeyExists(file, key)) return false;
-  value = ReadOption(file, key);
+  // False only when the file is the one in the cache and no line of it has
+  // the (non-empty) key as its key part, as the parser compares keys.
+  bool MayHold(std::string_view key) {
+    if (key.empty() || TFileParser::ForceReload) return true;
+    // The version changes at every load: while it is the one the bits were
+    // made at, the cache holds the file they were made from, this one.
+    if (!valid_ || version_ != TFileParser::CacheVersion()) {
+      if (file_ != TFileParser::CachedFileName()) return true;
+      Build();
+    }
+    return Has(Bit(key));
+  }
+  // After a read of a value: a read of the file in the cache trims the line
+  // it reads, which leaves every key part as it was.
+  void AfterRead(uint64_t versionBefore) {
+    if (valid_ && !TFileParser::ForceReload && version_ == versionBefore && file_ == TFileParser::CachedFileName())
+      version_ = TFileParser::CacheVersion();
+  }
+
+ private:
+  static constexpr size_t Bits = 4096;
+  static size_t Bit(std::string_view key) {
+    const size_t first = static_cast<unsigned char>(UpperChar(key.front()));
+    const size_t last = static_cast<unsigned char>(UpperChar(key.back()));
+    return (key.size() * 131 + first * 31 + last) % Bits;
+  }
+  bool Has(size_t bit) const { return (words_[bit / 64] >> (bit % 64)) & 1; }
+  void Build() {
+    words_.fill(0);
+    for (const std::string& line : TFileParser::CachedLines()) {
+      // The key part: the trimmed text before the first "=" (none without one).
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      const std::string_view key = TrimmedView(std::string_view(line).substr(0, equals));
+      if (key.empty()) continue;
+      const size_t bit = Bit(key);
+      words_[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+    version_ = TFileParser::CacheVersion();
+    valid_ = true;
+  }
+
+  const std::string& file_;
+  std::array<uint64_t, Bits / 64> words_{};
+  uint64_t version_ = 0;
+  bool valid_ = false;
+};
+
+// The value of a key of the file, when the file holds it. The key is looked
+// up once, by the read that gives the value: a key without blanks at its
+// ends is found by the read exactly when it exists (the read trims the key,
+// which KeyExists does not), so only such a key is checked first.
+bool FindOption(OptionFile& option, std::string_view key, std::string& value) {
+  const std::string& file = option.Name();
+  if (TrimmedView(key).size() != key.size()) {
+    if (!TFileParser::KeyExists(file, key)) return false;
+  } else if (!option.MayHold(key)) {
+    return false;
+  }
+  const uint64_t versionBefore = TFileParser::CacheVersion();
+  int32_t line = -1;
+  std::string found = TFileParser::ReadValueWithLine(file, key, "", true, line);
+  option.AfterRead(versionBefore);
+  if (line < 0) return false;
+  value = std::move(found);
   return true;
 }
 
 // "AIAffinity" n: pairs a|b setting the matrix entry [n][a] := b.
-int32_t ReadAIAffinity(const std::string& file) {
+int32_t ReadAIAffinity(OptionFile& option) {
   int32_t count = 0;
   std::string value;
   for (int32_t n = 0; n < AIAffinityKeyRows; ++n) {
-    if (!FindOption(file, "AIAffinity" + IntToText(n), value)) continue;
+    if (!FindOption(option, "AIAffinity" + IntToText(n), value)) continue;
     ++count;
     const int32_t pairs = FieldCount(value, '|') / 2;
     for (int32_t p = 1; p <= pairs; ++p) {
@@ -71,11 +142,11 @@ int32_t ReadAIAffinity(const std::string& file) {
 }
 
 // "CityPop" 1 .. stcCityMaxLevel, the bound being the value left by earlier files.
-int32_t ReadCityPop(const std::string& file) {
+int32_t ReadCityPop(OptionFile& option) {
   int32_t count = 0;
   std::string value;
   for (int32_t k = 1; k <= stcCityMaxLevel; ++k) {
-    if (!FindOption(file, "CityPop" + IntToText(k), value)) continue;
+    if (!FindOption(option, "CityPop" + IntToText(k), value)) continue;
     // A later file may raise the level bound: the list grows with it.
     if (static_cast<int32_t>(CityPop.size()) <= k)
       CityPop.resize(static_cast<size_t>(std::max(k, stcCityMaxLevel)) + 1, 0);
@@ -85,25 +156,25 @@ int32_t ReadCityPop(const std::string& file) {
   return count;
 }
 
-void ReadPopBehaviorMatrix(const std::string& file) {
+void ReadPopBehaviorMatrix(OptionFile& option) {
   std::string value;
   for (int32_t n = 0; n < PopBehaviorRows; ++n) {
-    if (!FindOption(file, "PopBehaviorMatrix" + IntToText(n), value) || FieldCount(value, '|') != 10) continue;
+    if (!FindOption(option, "PopBehaviorMatrix" + IntToText(n), value) || FieldCount(value, '|') != 10) continue;
     for (int i = 0; i < 10; ++i) PopBehaviorMatrix[n][i] = GetIntField(value, i + 1, '|', true, 0);
   }
 }
 
-void ReadPopBlockMatrix(const std::string& file, const std::string& prefix, PopBlockMatrix& matrix) {
+void ReadPopBlockMatrix(OptionFile& option, const std::string& prefix, PopBlockMatrix& matrix) {
   std::string value;
   for (int32_t n = 0; n < PopBlockKeys; ++n) {
-    if (!FindOption(file, prefix + IntToText(n), value) || FieldCount(value, '|') != 18) continue;
+    if (!FindOption(option, prefix + IntToText(n), value) || FieldCount(value, '|') != 18) continue;
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 6; ++j) matrix[n][i][j] = GetIntField(value, 6 * i + j + 1, '|', true, 0);
   }
 }
 
 // The four rules-of-engagement families, read together level by level.
-int32_t ReadRulesOfEngagement(const std::string& file) {
+int32_t ReadRulesOfEngagement(OptionFile& option) {
   struct Family {
     const char* prefix;
     std::array<std::vector<int32_t>, RulesOfEngagementLevels>* lists;
@@ -115,7 +186,7 @@ int32_t ReadRulesOfEngagement(const std::string& file) {
   std::string value;
   for (int32_t n = 0; n < RulesOfEngagementLevels; ++n)
     for (const Family& family : families) {
-      if (!FindOption(file, family.prefix + IntToText(n), value)) continue;
+      if (!FindOption(option, family.prefix + IntToText(n), value)) continue;
       const int32_t fields = FieldCount(value, '|');
       auto& list = (*family.lists)[n];
       list.assign(static_cast<size_t>(fields), 0);
@@ -125,11 +196,11 @@ int32_t ReadRulesOfEngagement(const std::string& file) {
   return count;
 }
 
-int32_t ReadSpecOrder(const std::string& file) {
+int32_t ReadSpecOrder(OptionFile& option) {
   int32_t count = 0;
   std::string value;
   for (int32_t n = 0; n < SpecOrderKeys; ++n) {
-    if (!FindOption(file, "SpecOrder" + IntToText(n), value)) continue;
+    if (!FindOption(option, "SpecOrder" + IntToText(n), value)) continue;
     if (static_cast<int32_t>(SpecOrder.size()) <= n) SpecOrder.resize(SpecOrderKeys, 0);
     SpecOrder[n] = StrToIntSafe(value, true, 0);
     ++count;
@@ -137,23 +208,23 @@ int32_t ReadSpecOrder(const std::string& file) {
   return count;
 }
 
-int32_t ReadFamily(const std::string& file, const SettingDef& family) {
-  if (IsFamily(family, "AIAffinity")) return ReadAIAffinity(file);
-  if (IsFamily(family, "CityPop")) return ReadCityPop(file);
+int32_t ReadFamily(OptionFile& option, const SettingDef& family) {
+  if (IsFamily(family, "AIAffinity")) return ReadAIAffinity(option);
+  if (IsFamily(family, "CityPop")) return ReadCityPop(option);
   if (IsFamily(family, "PopBehaviorMatrix")) {
-    ReadPopBehaviorMatrix(file);
+    ReadPopBehaviorMatrix(option);
     return 0;
   }
   if (IsFamily(family, "PopNeedsGoodsMatrix")) {
-    ReadPopBlockMatrix(file, "PopNeedsGoodsMatrix", PopNeedsGoodsMatrix);
+    ReadPopBlockMatrix(option, "PopNeedsGoodsMatrix", PopNeedsGoodsMatrix);
     return 0;
   }
   if (IsFamily(family, "PopContentTaxMatrix")) {
-    ReadPopBlockMatrix(file, "PopContentTaxMatrix", PopContentTaxMatrix);
+    ReadPopBlockMatrix(option, "PopContentTaxMatrix", PopContentTaxMatrix);
     return 0;
   }
-  if (IsFamily(family, "RulesOfEngagement")) return ReadRulesOfEngagement(file);
-  if (IsFamily(family, "SpecOrder")) return ReadSpecOrder(file);
+  if (IsFamily(family, "RulesOfEngagement")) return ReadRulesOfEngagement(option);
+  if (IsFamily(family, "SpecOrder")) return ReadSpecOrder(option);
   WriteLog({"USettings.LoadSettings", "Unknown family of keys:", family.Key}, LogError);
   return 0;
 }
@@ -219,14 +290,15 @@ void LoadSettings(const std::string& settingsFolder) {
   CountLine line(files);
   std::string value;
   for (const std::string& file : files) {
+    OptionFile option(file);
     for (const SettingDef& setting : SettingsCatalogue()) {
       if (setting.Kind == SettingKind::Family) {
-        line.Count += ReadFamily(file, setting);
+        line.Count += ReadFamily(option, setting);
         continue;
       }
       // The 3D switch is only read while 3D can be used at all.
       const bool skipped = setting.Variable == &Use3D && !inoCanUse3DStuff;
-      if (!skipped && FindOption(file, setting.Key, value)) {
+      if (!skipped && FindOption(option, setting.Key, value)) {
         StoreSetting(setting, value);
         ++line.Count;
         if (setting.Variable == &aiAutoTurn) AIAutoTurnsLeft = aiAutoTurn;

@@ -111,6 +111,13 @@ TEST_F(AliasTest, AddAliasKeepsTheFirstDefinition) {
   MultipleAliasCheck = 1;
   TFileParser::AddAlias("Gold", "3");
   EXPECT_EQ(testing::CountLogLines(" : Alias already in list: GOLD 3 at position 0"), 1);
+  // The position is the name's place in the order of the names, upper-cased.
+  TFileParser::AddAlias("Zinc", "z");
+  TFileParser::AddAlias("brass", "b");
+  TFileParser::AddAlias("gold", "4");
+  EXPECT_EQ(testing::CountLogLines(" : Alias already in list: GOLD 4 at position 1"), 1);
+  TFileParser::AddAlias("$ZINC", "5");
+  EXPECT_EQ(testing::CountLogLines(" : Alias already in list: ZINC 5 at position 2"), 1);
   TFileParser::AddAlias("$A$B", "x");
   EXPECT_EQ(TFileParser::GetAliasValue("A$B", true), "");
   EXPECT_EQ(testing::CountLogLines("[Warning  ]  => TFileParser.AddAlias: Alias has an 2"), 1);
@@ -130,6 +137,9 @@ TEST_F(AliasTest, ReplaceAliasesFindsTheNameEndInTheGivenOrder) {
       {true, "Cost = $Price|2", KeyLine("Cost", "150|2"), true},
       {true, "Cost = $Unknown|2", KeyLine("Cost", "UNKNOWN|2"), true},
       {true, "$Price|x", "150|x", true},  // a line without "=" is all value
+      {true, "  $Price|x\t", "150|x", true},  // ... and loses the blanks at its ends
+      {true, "$Price|$A|$Price", "150|1|150", true},  // each name is replaced where it stands
+      {true, " = $Price|x", "150|x", true},  // a line whose key is empty keeps only its value
       {true, "Name = $Town Hall", KeyLine("Name", "TH"), true},
       {false, "Name = $Town Hall", KeyLine("Name", "T Hall"), true},
       {true, "$A;B|C", "semi|C", true},  // a "|" further on wins over a nearer ";"

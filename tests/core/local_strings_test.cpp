@@ -186,6 +186,7 @@ class TwoFilesTest : public LocalStringsTest {
                      "$Inf;Short;Court",
                      "// $Skipped;Skipped;Saut\xE9",
                      "$Ab;x;y",
+                     "\t Cannon  ;Gun;Canon",  // blanks about a name are not part of it
                  });
   }
 };
@@ -264,6 +265,8 @@ TEST_F(TwoFilesTest, RegistersKeysAndGameStringsForLocalize) {
       {"$Inf", "$Inf"},  // refused as too short
       {"$Skipped", "$Skipped"},
       {"$Ab", "$Ab"},
+      {"$Cannon", "Gun"},
+      {"cannon", "Gun"},
       {"strTurn12_0", "JanA"},  // the parse variable keeps the first text
       {"$", "$"},
   };
@@ -346,6 +349,22 @@ TEST_F(LocalStringsTest, PrepareLocalFileRewritesRecordsForTheLanguage) {
   const std::vector<std::string>* lines = PrepareLocalFile();
   ASSERT_NE(lines, nullptr);
   EXPECT_EQ(*lines, (std::vector<std::string>{"strYes=Oui", "plain line", "strNo = No", "strA=C", "strB="}));
+  // A language whose column is the key's gives the key; one before it or past the last gives no text.
+  const struct {
+    int32_t Language;
+    std::vector<std::string> Expected;
+  } others[] = {
+      {-1, {"strYes=strYes", "plain line", "strNo = No", "strA=strA", "strB=strB"}},
+      {-5, {"strYes=", "plain line", "strNo = No", "strA=", "strB="}},
+      {2, {"strYes=", "plain line", "strNo = No", "strA=", "strB="}},
+  };
+  for (const auto& other : others) {
+    Language = other.Language;
+    lines = PrepareLocalFile();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(*lines, other.Expected) << other.Language;
+  }
+  Language = 1;
 
   LocalStringsFile = Temp.Root + "Settings\\Missing.csv";
   EXPECT_EQ(PrepareLocalFile(), nullptr);

@@ -89,6 +89,27 @@ TEST_F(SettingsLoaderTest, LaterFileWinsAndFirstLineWithinAFile) {
   EXPECT_EQ(CountLogLines("4  settings loaded, out of  3  settings files."), 1);
 }
 
+TEST_F(SettingsLoaderTest, KeysAreFoundInAnyCaseAndAmongBlanks) {
+  // Keys in another case, with blanks and tabs about them, after lines that
+  // are no setting at all; reading one trims its line, and the keys of the
+  // lines after it are still found, in this file and in the next.
+  Option("a.opt",
+         "no key here\r\n"
+         "= 9\r\n"
+         "NotASetting = 1\r\n"
+         "  SYSBACKUPNUM\t =  6  \r\n"
+         "\ttexturelevel=3\r\n"
+         "  specorder3 = 4\r\n");
+  Option("b.opt", "cityPOP2 = 8\r\n  Sysbackupnum = 7\r\n");
+  Load();
+  EXPECT_EQ(sysBackupNum, 7);
+  EXPECT_EQ(TextureLevel, 3);
+  EXPECT_EQ(SpecOrder[3], 4);
+  ASSERT_GT(CityPop.size(), 2u);
+  EXPECT_EQ(CityPop[2], 8);
+  EXPECT_EQ(CountLogLines("5  settings loaded, out of  2  settings files."), 1);
+}
+
 TEST_F(SettingsLoaderTest, SecondKeyOfAnAliasPairWins) {
   Option("Rules.opt", "AIDiffLevel = 1\r\nDiffLevel = 3\r\nrulForeignEntry = x\r\n");
   Load();
