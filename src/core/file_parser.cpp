@@ -63,7 +63,46 @@ bool SameKey(std::string_view a, std::string_view b) {
   return true;
 }
 
-uint32_t KeyHash(std::string_view key) { return CaselessHash(key); }
+// A hash of a key, the same for keys equal without regard to ASCII case: an
+// ASCII letter and its other case differ in bit 5 alone, which is cleared
+// from every byte read (making a few other bytes hash alike: the index
+// compares the keys themselves after the hash). A key is read in at most two
+// loads that may overlap, its first and its last eight (or four) bytes, and
+// the eight-byte words between them: every key line of every file loaded
+// and every key asked for is hashed, and keys are short.
+[[gnu::always_inline]] inline uint32_t KeyHash(std::string_view key) {
+  constexpr uint64_t CaseBits = 0xDFDFDFDFDFDFDFDFull;
+  constexpr uint64_t Mix1 = 0x9E3779B97F4A7C15ull;
+  constexpr uint64_t Mix2 = 0xC2B2AE3D27D4EB4Full;
+  const char* p = key.data();
+  const size_t n = key.size();
+  uint64_t first = 0, last = 0;
+  if (n >= 8) {
+    std::memcpy(&first, p, 8);
+    std::memcpy(&last, p + n - 8, 8);
+    first &= CaseBits;
+    for (size_t i = 8; i + 8 < n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      first = (first ^ (word & CaseBits)) * Mix1;
+      first ^= first >> 29;
+    }
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    first = head & CaseBits;
+    last = tail;
+  } else if (n > 0) {
+    first = static_cast<unsigned char>(p[0]) & CaseBits;
+    last = (uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) | static_cast<unsigned char>(p[n - 1]);
+  }
+  uint64_t hash = (first * Mix1) ^ ((last & CaseBits) * Mix2) ^ n;
+  hash ^= hash >> 31;
+  hash *= Mix1;
+  hash ^= hash >> 32;
+  return static_cast<uint32_t>(hash);
+}
 
 using KeySlot = TLineKeyIndex::Slot;
 

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/strings.h"
 #include "support/test_services.h"
 
 namespace tolk {
@@ -350,6 +352,44 @@ TEST_F(FileParserTest, KeysMatchWithoutRegardToTheCaseOfLettersOnly) {
   for (const auto& c : cases) {
     EXPECT_EQ(TFileParser::ReadValue(file, c.key, "<none>", false), c.expected) << c.key;
     EXPECT_EQ(TFileParser::KeyExists(file, c.key), std::string(c.expected) != "<none>") << c.key;
+  }
+}
+
+// The key index reads a key in pieces that depend on its length (the first
+// and last bytes of short keys, overlapping words of longer ones): a key of
+// every length up to several words is found in the other case of each of
+// its letters, and a text one letter apart from it, or one letter longer or
+// shorter, finds only the key it happens to be.
+TEST_F(FileParserTest, KeysOfEveryLengthMatchInTheOtherCase) {
+  const std::string letters = "aBcDeFgHiJkLmNoPqRsTuVwXyZ";
+  std::string content;
+  std::map<std::string, std::string> valueOfUpper;
+  std::vector<std::string> keys;
+  for (size_t length = 1; length <= 40; ++length) {
+    std::string key;
+    for (size_t i = 0; i < length; ++i) key += letters[(i * 7 + length) % letters.size()];
+    keys.push_back(key);
+    valueOfUpper[UpperCase(key)] = "v" + std::to_string(length);
+    content += "  " + key + " = v" + std::to_string(length) + "\r\n";
+  }
+  const std::string file = Write("lengths.txt", content);
+  const auto expected = [&](const std::string& text) {
+    const auto found = valueOfUpper.find(UpperCase(text));
+    return found == valueOfUpper.end() ? std::string("<none>") : found->second;
+  };
+  for (const std::string& key : keys) {
+    std::string flipped = key;
+    for (char& c : flipped) c = static_cast<char>(c ^ 0x20);
+    for (const std::string& spelling : {key, flipped, UpperCase(key), LowerCase(key)})
+      EXPECT_EQ(TFileParser::ReadValue(file, spelling, "<none>", false), expected(key)) << spelling;
+    std::vector<std::string> others = {key + "a", key.substr(0, key.size() - 1)};
+    for (size_t i = 0; i < key.size(); ++i) {
+      std::string other = key;
+      other[i] = other[i] == 'z' || other[i] == 'Z' ? 'q' : static_cast<char>(other[i] + 1);
+      others.push_back(other);
+    }
+    for (const std::string& other : others)
+      EXPECT_EQ(TFileParser::ReadValue(file, other, "<none>", false), expected(other)) << other;
   }
 }
 
