@@ -53,11 +53,39 @@ inline unsigned char UpperByte(char c) {
   return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
 }
 
+// True when the n bytes at a and b are the same: keys are short, and a few
+// loads of eight or four bytes (the last ones overlapping the ones before)
+// compare one in less than a call of memcmp takes.
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n >= 8) {
+    uint64_t x, y;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    return x == y;
+  }
+  if (n >= 4) {
+    uint32_t x1, y1, x2, y2;
+    std::memcpy(&x1, a, 4);
+    std::memcpy(&y1, b, 4);
+    std::memcpy(&x2, a + n - 4, 4);
+    std::memcpy(&y2, b + n - 4, 4);
+    return x1 == y1 && x2 == y2;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // True when the texts are equal without regard to ASCII case.
-bool SameKey(std::string_view a, std::string_view b) {
+inline bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   // Keys are mostly written alike: one comparison of the bytes settles those.
-  if (a == b) return true;
+  if (SameBytes(a.data(), b.data(), a.size())) return true;
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperByte(a[i]) != UpperByte(b[i])) return false;
   return true;
@@ -122,7 +150,7 @@ inline size_t SlotOf(const std::vector<KeySlot>& slots, const TextLines& lines, 
   const size_t mask = slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const KeySlot& slot = slots[i];
-    if (slot.line < 0) return i;
+    if (slot.keyLength == 0) return i;
     if (slot.hash == hash && slot.keyLength == key.size() && SameKey(SlotKey(lines, slot), key)) return i;
   }
 }
@@ -134,20 +162,22 @@ inline size_t SlotOf(const std::vector<KeySlot>& slots, const TextLines& lines, 
 void TLineKeyIndex::Build(const TextLines& lines) {
   size_t capacity = 16;
   while (capacity < lines.size() * 2) capacity *= 2;
-  slots_.assign(capacity, Slot{0, -1, 0});
+  // All bytes zero is a free slot: the fill is a plain run of stores.
+  slots_.assign(capacity, Slot{0, 0, 0});
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string_view key = KeyPartOf(lines[i]);
     if (key.empty()) continue;
     const uint32_t hash = KeyHash(key);
     Slot& slot = slots_[SlotOf(slots_, lines, key, hash)];
     // An occupied slot holds the same key on an earlier line: the first one stays.
-    if (slot.line < 0) slot = Slot{hash, static_cast<int32_t>(i), static_cast<uint32_t>(key.size())};
+    if (slot.keyLength == 0) slot = Slot{hash, static_cast<int32_t>(i), static_cast<uint32_t>(key.size())};
   }
 }
 
 int32_t TLineKeyIndex::Find(const TextLines& lines, std::string_view key) const {
   if (key.empty() || slots_.empty()) return -1;
-  return slots_[SlotOf(slots_, lines, key, KeyHash(key))].line;
+  const Slot& slot = slots_[SlotOf(slots_, lines, key, KeyHash(key))];
+  return slot.keyLength == 0 ? -1 : slot.line;
 }
 
 namespace {

@@ -28,8 +28,8 @@ class TLineKeyIndex {
   // keys, is the parser's own).
   struct Slot {
     uint32_t hash;
-    int32_t line;        // -1 when free
-    uint32_t keyLength;  // the length of the line's key part
+    int32_t line;
+    uint32_t keyLength;  // the length of the line's key part; 0 when free (a key part is never empty)
   };
 
  private:

@@ -393,6 +393,31 @@ TEST_F(FileParserTest, KeysOfEveryLengthMatchInTheOtherCase) {
   }
 }
 
+// "@" and "`" differ in the bit that tells a letter's cases apart, so keys
+// that differ only there hash alike and are told apart byte by byte: a key
+// of every length, with "@" at every position, is found as written and never
+// through "`" in its place.
+TEST_F(FileParserTest, KeysThatHashAlikeAreToldApartAtEveryPosition) {
+  std::string content;
+  std::vector<std::string> keys;
+  for (size_t length = 1; length <= 40; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::string key(length, 'k');
+      key[at] = '@';
+      keys.push_back(key);
+      content += key + " = " + std::to_string(keys.size()) + "\r\n";
+    }
+  }
+  const std::string file = Write("alike.txt", content);
+  for (size_t n = 0; n < keys.size(); ++n) {
+    std::string grave = keys[n];
+    std::replace(grave.begin(), grave.end(), '@', '`');
+    EXPECT_EQ(TFileParser::ReadValue(file, keys[n], "<none>", false), std::to_string(n + 1)) << keys[n];
+    EXPECT_EQ(TFileParser::ReadValue(file, UpperCase(keys[n]), "<none>", false), std::to_string(n + 1)) << keys[n];
+    EXPECT_EQ(TFileParser::ReadValue(file, grave, "<none>", false), "<none>") << grave;
+  }
+}
+
 // A file loaded from the bytes an earlier load read is cached as a load from
 // the disk caches it: its lines with the aliases replaced now, its keys, its
 // name, and the native path that a write through another spelling finds.
