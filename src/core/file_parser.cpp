@@ -505,9 +505,12 @@ std::string TFileParser::ReadValueWithLine(const std::string& file, std::string_
     if (found < 0) return std::string(def);
     lineIndex = found;
     std::string& line = cache.lines[static_cast<size_t>(found)];
-    const size_t untrimmed = line.size();
-    TrimInPlace(line);
-    if (line.size() != untrimmed) ++cache.version;
+    // Trimmed only when it has blanks at an end to lose: a read before
+    // trimmed it already, or it was written without them.
+    if (!line.empty() && (IsTrimmed(line.front()) || IsTrimmed(line.back()))) {
+      TrimInPlace(line);
+      ++cache.version;
+    }
     return CachedValue(line, trimmedKey.size(), cutComment);
   } catch (const std::exception&) {
     lineIndex = -1;

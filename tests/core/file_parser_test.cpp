@@ -251,6 +251,35 @@ TEST_F(FileParserTest, KeysAreFoundAgainAfterReadsTrimmedTheirLines) {
   EXPECT_EQ(TFileParser::CachedLines()[3], "Key3  = v3");
 }
 
+// A read trims the line it finds when it has a blank or a control byte at
+// either end, and only then counts as a change of the cached lines.
+TEST_F(FileParserTest, AReadTrimsItsLineOnlyWhenAnEndOfItIsBlank) {
+  const std::string file =
+      Write("ends.txt", "Plain = 1\r\n  Lead = 2\r\nTrail = 3 \r\nTab = 4\t\r\n\x01" "Control = 5\r\nBoth = 6\x1F\r\n");
+  ASSERT_TRUE(TFileParser::PreLoad(file));
+  const struct {
+    const char* key;
+    const char* value;
+    const char* line;
+    bool changes;
+  } cases[] = {
+      {"Plain", "1", "Plain = 1", false}, {"Lead", "2", "Lead = 2", true},
+      {"Trail", "3", "Trail = 3", true},  {"Tab", "4", "Tab = 4", true},
+      {"Control", "5", "Control = 5", true}, {"Both", "6", "Both = 6", true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const uint64_t before = TFileParser::CacheVersion();
+    EXPECT_EQ(TFileParser::ReadValue(file, c.key, "<def>", false), c.value) << c.key;
+    EXPECT_EQ(TFileParser::CachedLines()[i], c.line) << c.key;
+    EXPECT_EQ(TFileParser::CacheVersion() != before, c.changes) << c.key;
+    // A second read finds the line trimmed already.
+    const uint64_t after = TFileParser::CacheVersion();
+    EXPECT_EQ(TFileParser::ReadValue(file, c.key, "<def>", false), c.value) << c.key;
+    EXPECT_EQ(TFileParser::CacheVersion(), after) << c.key;
+  }
+}
+
 // Loading the cached file again from the bytes its load read gives the lines
 // and keys a forced load from the disk gives, with aliases replaced or not,
 // also after reads trimmed its lines; a file that is not the cached one is
