@@ -231,7 +231,7 @@ size_t SkipByte(std::string_view s, size_t i, char c) {
 
 // The value of a trimmed key line whose key part is keyLength long: what
 // follows the key, without the blanks, "=" and tabs that lead it.
-std::string CachedValue(std::string_view trimmedLine, size_t keyLength, bool cutComment) {
+std::string_view CachedValue(std::string_view trimmedLine, size_t keyLength, bool cutComment) {
   std::string_view value = trimmedLine.substr(std::min(keyLength, trimmedLine.size()));
   if (value.empty()) return {};
   if (cutComment) {
@@ -240,7 +240,7 @@ std::string CachedValue(std::string_view trimmedLine, size_t keyLength, bool cut
   }
   size_t start = 0;
   while (start < value.size() && (value[start] == ' ' || value[start] == '=' || value[start] == '\t')) ++start;
-  return std::string(value.substr(start));
+  return value.substr(start);
 }
 
 // The value of a trimmed key line for the caller's lists: blanks, then "="
@@ -493,28 +493,53 @@ std::string TFileParser::ReadValue(const std::string& file, std::string_view key
   return ReadValueWithLine(file, key, def, cutComment, lineIndex);
 }
 
+namespace {
+
+// Loads the file unless cached and finds the key's line, trimming it as a
+// read does: its index and value (a view of it), or -1 when none. Inlined
+// into both reads: it is most of their work.
+[[gnu::always_inline]] inline int32_t FindCachedValue(const std::string& file, std::string_view key,
+                                                      bool cutComment, std::string_view& value) {
+  ParserCache& cache = Cache();
+  // Most keys are read from the file cached already: PreLoad would return at once.
+  if (TFileParser::ForceReload || file != cache.fileName) TFileParser::PreLoad(file);
+  const std::string_view trimmedKey = TrimView(key);
+  const int32_t found = cache.keys.Find(cache.lines, trimmedKey);
+  if (found < 0) return -1;
+  std::string& line = cache.lines[static_cast<size_t>(found)];
+  // Trimmed only when it has blanks at an end to lose: a read before
+  // trimmed it already, or it was written without them.
+  if (!line.empty() && (IsTrimmed(line.front()) || IsTrimmed(line.back()))) {
+    TrimInPlace(line);
+    ++cache.version;
+  }
+  value = CachedValue(line, trimmedKey.size(), cutComment);
+  return found;
+}
+
+}  // namespace
+
 std::string TFileParser::ReadValueWithLine(const std::string& file, std::string_view key, std::string_view def,
                                            bool cutComment, int32_t& lineIndex) {
   lineIndex = -1;
   try {
-    ParserCache& cache = Cache();
-    // Most keys are read from the file cached already: PreLoad would return at once.
-    if (ForceReload || file != cache.fileName) PreLoad(file);
-    const std::string_view trimmedKey = TrimView(key);
-    const int32_t found = cache.keys.Find(cache.lines, trimmedKey);
+    std::string_view value;
+    const int32_t found = FindCachedValue(file, key, cutComment, value);
     if (found < 0) return std::string(def);
     lineIndex = found;
-    std::string& line = cache.lines[static_cast<size_t>(found)];
-    // Trimmed only when it has blanks at an end to lose: a read before
-    // trimmed it already, or it was written without them.
-    if (!line.empty() && (IsTrimmed(line.front()) || IsTrimmed(line.back()))) {
-      TrimInPlace(line);
-      ++cache.version;
-    }
-    return CachedValue(line, trimmedKey.size(), cutComment);
+    return std::string(value);
   } catch (const std::exception&) {
     lineIndex = -1;
     return std::string(def);
+  }
+}
+
+bool TFileParser::ReadValueView(const std::string& file, std::string_view key, bool cutComment,
+                                std::string_view& value) {
+  try {
+    return FindCachedValue(file, key, cutComment, value) >= 0;
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

@@ -81,6 +81,10 @@ TEST_F(FileParserTest, ReadValueFindsTheFirstLineWithTheWholeKey) {
     EXPECT_EQ(TFileParser::ReadValueWithLine(file, c.key, "<def>", c.cut, line), c.expected) << c.key;
     EXPECT_EQ(line, c.line) << c.key;
     EXPECT_EQ(TFileParser::ReadValue(file, c.key, "<def>", c.cut), c.expected) << c.key;
+    // The view of the value in the cache: the same text, and nothing for a key not there.
+    std::string_view view = "<untouched>";
+    EXPECT_EQ(TFileParser::ReadValueView(file, c.key, c.cut, view), c.line >= 0) << c.key;
+    EXPECT_EQ(view, c.line >= 0 ? c.expected : "<untouched>") << c.key;
   }
   // The line found is kept trimmed in the cache; the others stay as read.
   EXPECT_EQ(TFileParser::CachedLines()[8], "Indented   =   spaced");
