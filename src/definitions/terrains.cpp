@@ -102,6 +102,23 @@ int32_t Scaled(int32_t factor, int32_t value) {
   return ClampToInt32(static_cast<int64_t>(factor) * static_cast<int64_t>(value));
 }
 
+// TryParseInteger, with the way of the usual value of a terrain file (a few
+// digits, perhaps after a minus) done here: a terrain file holds some three
+// hundred numbers. Anything else is left to TryParseInteger itself.
+bool ParseTerrainInt(std::string_view text, int32_t& value) {
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  // Nine digits at most: they cannot overflow.
+  if (i == text.size() || text.size() - i > 9) return TryParseInteger(text, value);
+  int32_t number = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+    if (digit > 9) return TryParseInteger(text, value);
+    number = number * 10 + static_cast<int32_t>(digit);
+  }
+  value = text[0] == '-' ? -number : number;
+  return true;
+}
+
 bool ListHoldsUID(const std::string& list, int32_t uid) {
   const int32_t count = FieldCount(list, '|');
   for (int32_t i = 1; i <= count; ++i)
@@ -437,7 +454,7 @@ class TerrainFileReader {
     std::string_view text;
     if (!list.ValueView(key, text)) return def;
     int32_t value = 0;
-    if (TryParseInteger(text, value)) return value;
+    if (ParseTerrainInt(text, value)) return value;
     WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", key, "value:", text}, LogError);
     return onTypo;
   }
@@ -448,7 +465,7 @@ class TerrainFileReader {
     if (!record.Line(id)) return def;
     const std::string_view text = record.Value(id);
     int32_t value = 0;
-    if (TryParseInteger(text, value)) return value;
+    if (ParseTerrainInt(text, value)) return value;
     WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", WeatherRecordKeys::Get().Name(id),
               "value:", text},
              LogError);
