@@ -165,8 +165,9 @@ class TerrainKeyedLines {
   }
 
   std::string Value(std::string_view key, std::string_view def) const {
-    const std::string* line = Line(key);
-    return line ? TFileParser::ReadValueFromLine(key, *line, def) : std::string(def);
+    std::string_view value = def;
+    ValueView(key, value);
+    return std::string(value);
   }
 
   // The value of the key as a view of its line; false when no line holds it.
