@@ -53,17 +53,84 @@ inline unsigned char UpperByte(char c) {
   return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
 }
 
+// True when the n bytes at a and b are the same: keys are short, and a few
+// loads of eight or four bytes (the last ones overlapping the ones before)
+// compare one in less than a call of memcmp takes.
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n >= 8) {
+    uint64_t x, y;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    return x == y;
+  }
+  if (n >= 4) {
+    uint32_t x1, y1, x2, y2;
+    std::memcpy(&x1, a, 4);
+    std::memcpy(&y1, b, 4);
+    std::memcpy(&x2, a + n - 4, 4);
+    std::memcpy(&y2, b + n - 4, 4);
+    return x1 == y1 && x2 == y2;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // True when the texts are equal without regard to ASCII case.
-bool SameKey(std::string_view a, std::string_view b) {
+inline bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   // Keys are mostly written alike: one comparison of the bytes settles those.
-  if (a == b) return true;
+  if (SameBytes(a.data(), b.data(), a.size())) return true;
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperByte(a[i]) != UpperByte(b[i])) return false;
   return true;
 }
 
-uint32_t KeyHash(std::string_view key) { return CaselessHash(key); }
+// A hash of a key, the same for keys equal without regard to ASCII case: an
+// ASCII letter and its other case differ in bit 5 alone, which is cleared
+// from every byte read (making a few other bytes hash alike: the index
+// compares the keys themselves after the hash). A key is read in at most two
+// loads that may overlap, its first and its last eight (or four) bytes, and
+// the eight-byte words between them: every key line of every file loaded
+// and every key asked for is hashed, and keys are short.
+[[gnu::always_inline]] inline uint32_t KeyHash(std::string_view key) {
+  constexpr uint64_t CaseBits = 0xDFDFDFDFDFDFDFDFull;
+  constexpr uint64_t Mix1 = 0x9E3779B97F4A7C15ull;
+  constexpr uint64_t Mix2 = 0xC2B2AE3D27D4EB4Full;
+  const char* p = key.data();
+  const size_t n = key.size();
+  uint64_t first = 0, last = 0;
+  if (n >= 8) {
+    std::memcpy(&first, p, 8);
+    std::memcpy(&last, p + n - 8, 8);
+    first &= CaseBits;
+    for (size_t i = 8; i + 8 < n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      first = (first ^ (word & CaseBits)) * Mix1;
+      first ^= first >> 29;
+    }
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    first = head & CaseBits;
+    last = tail;
+  } else if (n > 0) {
+    first = static_cast<unsigned char>(p[0]) & CaseBits;
+    last = (uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) | static_cast<unsigned char>(p[n - 1]);
+  }
+  uint64_t hash = (first * Mix1) ^ ((last & CaseBits) * Mix2) ^ n;
+  hash ^= hash >> 31;
+  hash *= Mix1;
+  hash ^= hash >> 32;
+  return static_cast<uint32_t>(hash);
+}
 
 using KeySlot = TLineKeyIndex::Slot;
 
@@ -83,7 +150,7 @@ inline size_t SlotOf(const std::vector<KeySlot>& slots, const TextLines& lines, 
   const size_t mask = slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const KeySlot& slot = slots[i];
-    if (slot.line < 0) return i;
+    if (slot.keyLength == 0) return i;
     if (slot.hash == hash && slot.keyLength == key.size() && SameKey(SlotKey(lines, slot), key)) return i;
   }
 }
@@ -95,20 +162,22 @@ inline size_t SlotOf(const std::vector<KeySlot>& slots, const TextLines& lines, 
 void TLineKeyIndex::Build(const TextLines& lines) {
   size_t capacity = 16;
   while (capacity < lines.size() * 2) capacity *= 2;
-  slots_.assign(capacity, Slot{0, -1, 0});
+  // All bytes zero is a free slot: the fill is a plain run of stores.
+  slots_.assign(capacity, Slot{0, 0, 0});
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string_view key = KeyPartOf(lines[i]);
     if (key.empty()) continue;
     const uint32_t hash = KeyHash(key);
     Slot& slot = slots_[SlotOf(slots_, lines, key, hash)];
     // An occupied slot holds the same key on an earlier line: the first one stays.
-    if (slot.line < 0) slot = Slot{hash, static_cast<int32_t>(i), static_cast<uint32_t>(key.size())};
+    if (slot.keyLength == 0) slot = Slot{hash, static_cast<int32_t>(i), static_cast<uint32_t>(key.size())};
   }
 }
 
 int32_t TLineKeyIndex::Find(const TextLines& lines, std::string_view key) const {
   if (key.empty() || slots_.empty()) return -1;
-  return slots_[SlotOf(slots_, lines, key, KeyHash(key))].line;
+  const Slot& slot = slots_[SlotOf(slots_, lines, key, KeyHash(key))];
+  return slot.keyLength == 0 ? -1 : slot.line;
 }
 
 namespace {
@@ -162,7 +231,7 @@ size_t SkipByte(std::string_view s, size_t i, char c) {
 
 // The value of a trimmed key line whose key part is keyLength long: what
 // follows the key, without the blanks, "=" and tabs that lead it.
-std::string CachedValue(std::string_view trimmedLine, size_t keyLength, bool cutComment) {
+std::string_view CachedValue(std::string_view trimmedLine, size_t keyLength, bool cutComment) {
   std::string_view value = trimmedLine.substr(std::min(keyLength, trimmedLine.size()));
   if (value.empty()) return {};
   if (cutComment) {
@@ -171,7 +240,7 @@ std::string CachedValue(std::string_view trimmedLine, size_t keyLength, bool cut
   }
   size_t start = 0;
   while (start < value.size() && (value[start] == ' ' || value[start] == '=' || value[start] == '\t')) ++start;
-  return std::string(value.substr(start));
+  return value.substr(start);
 }
 
 // The value of a trimmed key line for the caller's lists: blanks, then "="
@@ -424,25 +493,53 @@ std::string TFileParser::ReadValue(const std::string& file, std::string_view key
   return ReadValueWithLine(file, key, def, cutComment, lineIndex);
 }
 
+namespace {
+
+// Loads the file unless cached and finds the key's line, trimming it as a
+// read does: its index and value (a view of it), or -1 when none. Inlined
+// into both reads: it is most of their work.
+[[gnu::always_inline]] inline int32_t FindCachedValue(const std::string& file, std::string_view key,
+                                                      bool cutComment, std::string_view& value) {
+  ParserCache& cache = Cache();
+  // Most keys are read from the file cached already: PreLoad would return at once.
+  if (TFileParser::ForceReload || file != cache.fileName) TFileParser::PreLoad(file);
+  const std::string_view trimmedKey = TrimView(key);
+  const int32_t found = cache.keys.Find(cache.lines, trimmedKey);
+  if (found < 0) return -1;
+  std::string& line = cache.lines[static_cast<size_t>(found)];
+  // Trimmed only when it has blanks at an end to lose: a read before
+  // trimmed it already, or it was written without them.
+  if (!line.empty() && (IsTrimmed(line.front()) || IsTrimmed(line.back()))) {
+    TrimInPlace(line);
+    ++cache.version;
+  }
+  value = CachedValue(line, trimmedKey.size(), cutComment);
+  return found;
+}
+
+}  // namespace
+
 std::string TFileParser::ReadValueWithLine(const std::string& file, std::string_view key, std::string_view def,
                                            bool cutComment, int32_t& lineIndex) {
   lineIndex = -1;
   try {
-    ParserCache& cache = Cache();
-    // Most keys are read from the file cached already: PreLoad would return at once.
-    if (ForceReload || file != cache.fileName) PreLoad(file);
-    const std::string_view trimmedKey = TrimView(key);
-    const int32_t found = cache.keys.Find(cache.lines, trimmedKey);
+    std::string_view value;
+    const int32_t found = FindCachedValue(file, key, cutComment, value);
     if (found < 0) return std::string(def);
     lineIndex = found;
-    std::string& line = cache.lines[static_cast<size_t>(found)];
-    const size_t untrimmed = line.size();
-    TrimInPlace(line);
-    if (line.size() != untrimmed) ++cache.version;
-    return CachedValue(line, trimmedKey.size(), cutComment);
+    return std::string(value);
   } catch (const std::exception&) {
     lineIndex = -1;
     return std::string(def);
+  }
+}
+
+bool TFileParser::ReadValueView(const std::string& file, std::string_view key, bool cutComment,
+                                std::string_view& value) {
+  try {
+    return FindCachedValue(file, key, cutComment, value) >= 0;
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

@@ -28,8 +28,8 @@ class TLineKeyIndex {
   // keys, is the parser's own).
   struct Slot {
     uint32_t hash;
-    int32_t line;        // -1 when free
-    uint32_t keyLength;  // the length of the line's key part
+    int32_t line;
+    uint32_t keyLength;  // the length of the line's key part; 0 when free (a key part is never empty)
   };
 
  private:
@@ -99,6 +99,11 @@ class TFileParser {
   // The same, also giving the index of the line found in the cache (-1 when none).
   static std::string ReadValueWithLine(const std::string& file, std::string_view key, std::string_view def,
                                        bool cutComment, int32_t& lineIndex);
+  // What ReadValue gives when the file holds the key, as a view of the
+  // cached line, valid until the next read or load: true when found, value
+  // untouched when not. For a reader that parses the value where it lies.
+  static bool ReadValueView(const std::string& file, std::string_view key, bool cutComment,
+                            std::string_view& value);
   static std::string ReadValueFromList(TextLines& list, std::string_view key, std::string_view def);
   static std::string ReadValueFromLine(std::string_view key, std::string_view line, std::string_view def);
   // What ReadValueFromLine answers when the line holds the key, as a view of

@@ -39,10 +39,34 @@ class StrucFileReader {
 
   const std::string& File() const { return file_; }
 
+  // The number keys are parsed where their values lie in the parser's cache.
   int32_t Int(std::string_view key, std::string_view def, OnTypo typo) const {
-    const std::string text = TFileParser::ReadValue(file_, key, def, false);
+    std::string_view text = def;
+    TFileParser::ReadValueView(file_, key, false, text);
+    return IntOf(key, text, def, typo);
+  }
+  // Reads the key only when the file has it; the target keeps its value otherwise.
+  // One look-up tells both whether the key is there and its value.
+  void PresentInt(std::string_view key, OnTypo typo, int32_t& target) const {
+    std::string_view text;
+    if (TFileParser::ReadValueView(file_, key, false, text)) target = IntOf(key, text, "0", typo);
+  }
+  // A flag written as a text: on exactly for "1".
+  bool Flag(std::string_view key, std::string_view def) const {
+    std::string_view text = def;
+    TFileParser::ReadValueView(file_, key, false, text);
+    return StrToFlag(text);
+  }
+  std::string Text(std::string_view key, std::string_view def) const {
+    return TFileParser::ReadValue(file_, key, def, false);
+  }
+
+ private:
+  // The number of the key's text; a typo is logged and read as the typo rule says.
+  int32_t IntOf(std::string_view key, std::string_view text, std::string_view def, OnTypo typo) const {
     int32_t value = StructuresNoInteger;
-    if (StrToIntChecked(text, value, StructuresNoInteger)) return value;
+    // As StrToIntChecked reads it, without a trimmed copy of the text.
+    if (TryParseInteger(TrimmedView(text), value)) return value;
     WriteLog({StructuresLoaderName, "StrucDef value is not a numeric in file", file_, key, text}, LogError);
     switch (typo) {
       case OnTypo::Lowest:
@@ -55,19 +79,7 @@ class StrucFileReader {
     }
     return std::numeric_limits<int32_t>::max();
   }
-  // Reads the key only when the file has it; the target keeps its value otherwise.
-  void PresentInt(std::string_view key, OnTypo typo, int32_t& target) const {
-    if (TFileParser::KeyExists(file_, key)) target = Int(key, "0", typo);
-  }
-  // A flag written as a text: on exactly for "1".
-  bool Flag(std::string_view key, std::string_view def) const {
-    return StrToFlag(TFileParser::ReadValue(file_, key, def, false));
-  }
-  std::string Text(std::string_view key, std::string_view def) const {
-    return TFileParser::ReadValue(file_, key, def, false);
-  }
 
- private:
   const std::string& file_;
 };
 
@@ -275,10 +287,18 @@ void ReadInputsAndOutputs(const StrucFileReader& in, TStrucDef& def) {
   ClearCost(def.Inputs);
   ClearCost(def.Outputs);
   // An input that cannot be read can never be fed, rather than being fed for free.
-  for (const CounterKey& c : counterKeys)
-    def.Inputs.At(c.counter) = in.Int(std::string("Inp_") + c.name, "0", OnTypo::Prohibitive);
-  for (const CounterKey& c : counterKeys)
-    def.Outputs.At(c.counter) = in.Int(std::string("Out_") + c.name, "0", OnTypo::Default);
+  // The keys are the same for every file: they are put together once.
+  const auto keysWith = [](const char* prefix) {
+    std::array<std::string, std::size(counterKeys)> keys;
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = std::string(prefix) + counterKeys[i].name;
+    return keys;
+  };
+  static const auto inputKeys = keysWith("Inp_");
+  static const auto outputKeys = keysWith("Out_");
+  for (size_t i = 0; i < std::size(counterKeys); ++i)
+    def.Inputs.At(counterKeys[i].counter) = in.Int(inputKeys[i], "0", OnTypo::Prohibitive);
+  for (size_t i = 0; i < std::size(counterKeys); ++i)
+    def.Outputs.At(counterKeys[i].counter) = in.Int(outputKeys[i], "0", OnTypo::Default);
   def.InputGoods.Clear();
   def.OutputGoods.Clear();
   ReadGoodsList(in, def, "Inp_Goods", "Input", def.InputGoods);

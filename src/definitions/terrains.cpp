@@ -102,6 +102,23 @@ int32_t Scaled(int32_t factor, int32_t value) {
   return ClampToInt32(static_cast<int64_t>(factor) * static_cast<int64_t>(value));
 }
 
+// TryParseInteger, with the way of the usual value of a terrain file (a few
+// digits, perhaps after a minus) done here: a terrain file holds some three
+// hundred numbers. Anything else is left to TryParseInteger itself.
+bool ParseTerrainInt(std::string_view text, int32_t& value) {
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  // Nine digits at most: they cannot overflow.
+  if (i == text.size() || text.size() - i > 9) return TryParseInteger(text, value);
+  int32_t number = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+    if (digit > 9) return TryParseInteger(text, value);
+    number = number * 10 + static_cast<int32_t>(digit);
+  }
+  value = text[0] == '-' ? -number : number;
+  return true;
+}
+
 bool ListHoldsUID(const std::string& list, int32_t uid) {
   const int32_t count = FieldCount(list, '|');
   for (int32_t i = 1; i <= count; ++i)
@@ -148,8 +165,9 @@ class TerrainKeyedLines {
   }
 
   std::string Value(std::string_view key, std::string_view def) const {
-    const std::string* line = Line(key);
-    return line ? TFileParser::ReadValueFromLine(key, *line, def) : std::string(def);
+    std::string_view value = def;
+    ValueView(key, value);
+    return std::string(value);
   }
 
   // The value of the key as a view of its line; false when no line holds it.
@@ -221,7 +239,7 @@ class WeatherRecordKeys {
   // The place of a key (its case aside); -1 for a key no weather reading asks for.
   int32_t Find(std::string_view key) const {
     if (key.size() < shortest_ || key.size() > longest_) return -1;
-    const uint32_t hash = CaselessHash(key);
+    const uint32_t hash = ShapeHash(key);
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
@@ -245,6 +263,18 @@ class WeatherRecordKeys {
     int32_t id = -1;  // -1 when free
   };
 
+  // A hash of a key's length and three of its letters, case aside, taken
+  // for every key line of every weather record: the names here differ in
+  // those (or in little else), so it spreads them about as well as a hash
+  // of every byte, at a fraction of the cost. A key at least as long as the
+  // shortest name is asked for.
+  static uint32_t ShapeHash(std::string_view key) {
+    const auto upper = [](char c) { return static_cast<uint32_t>(static_cast<unsigned char>(UpperChar(c))); };
+    const uint32_t shape = (static_cast<uint32_t>(key.size()) << 24) ^ (upper(key[0]) << 16) ^
+                           (upper(key[3]) << 8) ^ upper(key.back());
+    return (shape * 0x9E3779B1u) >> 16;
+  }
+
   WeatherRecordKeys() {
     for (const char* mover : MoverKeys) names_.emplace_back(mover);
     static_assert(TerrainSubTypeCount <= 10);  // one digit each
@@ -258,7 +288,7 @@ class WeatherRecordKeys {
       const std::string& name = names_[id];
       shortest_ = std::min(shortest_, name.size());
       longest_ = std::max(longest_, name.size());
-      const uint32_t hash = CaselessHash(name);
+      const uint32_t hash = ShapeHash(name);
       const size_t mask = slots_.size() - 1;
       size_t i = hash & mask;
       while (slots_[i].id >= 0) i = (i + 1) & mask;
@@ -286,15 +316,26 @@ class WeatherRecordLines {
       const std::string_view key =
           TrimmedView(std::string_view(line).substr(0, static_cast<size_t>(static_cast<const char*>(eq) - line.data())));
       const int32_t id = keys.Find(key);
-      if (id >= 0 && !lines_[static_cast<size_t>(id)]) lines_[static_cast<size_t>(id)] = &line;
+      if (id < 0 || lines_[static_cast<size_t>(id)]) continue;
+      lines_[static_cast<size_t>(id)] = &line;
+      // The line trimmed starts with its key part, as long as the key's name:
+      // its value is what follows that, found here while the line is at hand.
+      const char* lineEnd = line.data() + line.size();
+      while (lineEnd > key.data() && static_cast<unsigned char>(lineEnd[-1]) <= 32) --lineEnd;
+      values_[static_cast<size_t>(id)] = TFileParser::ValueAfterKey(
+          std::string_view(key.data(), static_cast<size_t>(lineEnd - key.data())), key.size());
     }
   }
 
   // The line of the key's place, or nullptr.
   const std::string* Line(size_t id) const { return lines_[id]; }
+  // The value of the key's line, as TFileParser::ReadValueFromList gives it;
+  // only for a place that has a line.
+  std::string_view Value(size_t id) const { return values_[id]; }
 
  private:
   std::array<const std::string*, WeatherRecordKeys::KeyCount> lines_;
+  std::array<std::string_view, WeatherRecordKeys::KeyCount> values_;  // set with lines_
 };
 
 // Where a record lies in a file's lines: the index of its start line and its
@@ -339,9 +380,16 @@ std::array<TerrainRecordSpan, TerrainWeatherCount> FindWeatherRecords(const Text
     pending[w] = !WeatherTagsOpen[w].empty() && !WeatherTagsClose[w].empty();
     left += pending[w] ? 1 : 0;
   }
+  // The first bytes (in upper case) of the open tags: a line that starts
+  // with none of them opens no record, and most lines are keys that do not.
+  std::array<bool, 256> openHeads{};
+  for (size_t w = 0; w < spans.size(); ++w)
+    if (pending[w]) openHeads[static_cast<unsigned char>(UpperChar(WeatherTagsOpen[w][0]))] = true;
+  openHeads[0] = false;  // a blank line
   for (size_t i = 0; i < lines.size() && left > 0; ++i) {
     size_t start = 0;
     const char head = TerrainLineHead(lines[i], start);
+    if (!openHeads[static_cast<unsigned char>(head)]) continue;
     for (size_t w = 0; w < spans.size(); ++w) {
       if (!pending[w] || !IsTerrainTagLine(lines[i], head, start, WeatherTagsOpen[w])) continue;
       pending[w] = false;
@@ -407,7 +455,7 @@ class TerrainFileReader {
     std::string_view text;
     if (!list.ValueView(key, text)) return def;
     int32_t value = 0;
-    if (TryParseInteger(text, value)) return value;
+    if (ParseTerrainInt(text, value)) return value;
     WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", key, "value:", text}, LogError);
     return onTypo;
   }
@@ -415,21 +463,20 @@ class TerrainFileReader {
 
   // A number key of a weather record, by its place, as the keyed reading above reads it.
   int32_t ReadInt(const WeatherRecordLines& record, size_t id, int32_t def, int32_t onTypo) {
-    const std::string* line = record.Line(id);
-    if (!line) return def;
-    const std::string_view key = WeatherRecordKeys::Get().Name(id);
-    const std::string_view text = TFileParser::ValueAfterKey(TrimmedView(*line), key.size());
+    if (!record.Line(id)) return def;
+    const std::string_view text = record.Value(id);
     int32_t value = 0;
-    if (TryParseInteger(text, value)) return value;
-    WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", key, "value:", text}, LogError);
+    if (ParseTerrainInt(text, value)) return value;
+    WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", WeatherRecordKeys::Get().Name(id),
+              "value:", text},
+             LogError);
     return onTypo;
   }
   int32_t ReadInt(const WeatherRecordLines& record, size_t id, int32_t def) { return ReadInt(record, id, def, def); }
 
   // A text key of a weather record, by its place; empty when the record lacks it.
   static std::string ReadText(const WeatherRecordLines& record, size_t id) {
-    const std::string* line = record.Line(id);
-    return line ? TFileParser::ReadValueFromLine(WeatherRecordKeys::Get().Name(id), *line, "") : std::string();
+    return record.Line(id) ? std::string(record.Value(id)) : std::string();
   }
 
   void ReadModifiers(const WeatherRecordLines& record, size_t table, int32_t def, std::array<int32_t, TerrainSubTypeCount>& row) {

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/strings.h"
 #include "support/test_services.h"
 
 namespace tolk {
@@ -79,6 +81,10 @@ TEST_F(FileParserTest, ReadValueFindsTheFirstLineWithTheWholeKey) {
     EXPECT_EQ(TFileParser::ReadValueWithLine(file, c.key, "<def>", c.cut, line), c.expected) << c.key;
     EXPECT_EQ(line, c.line) << c.key;
     EXPECT_EQ(TFileParser::ReadValue(file, c.key, "<def>", c.cut), c.expected) << c.key;
+    // The view of the value in the cache: the same text, and nothing for a key not there.
+    std::string_view view = "<untouched>";
+    EXPECT_EQ(TFileParser::ReadValueView(file, c.key, c.cut, view), c.line >= 0) << c.key;
+    EXPECT_EQ(view, c.line >= 0 ? c.expected : "<untouched>") << c.key;
   }
   // The line found is kept trimmed in the cache; the others stay as read.
   EXPECT_EQ(TFileParser::CachedLines()[8], "Indented   =   spaced");
@@ -249,6 +255,35 @@ TEST_F(FileParserTest, KeysAreFoundAgainAfterReadsTrimmedTheirLines) {
   EXPECT_EQ(TFileParser::CachedLines()[3], "Key3  = v3");
 }
 
+// A read trims the line it finds when it has a blank or a control byte at
+// either end, and only then counts as a change of the cached lines.
+TEST_F(FileParserTest, AReadTrimsItsLineOnlyWhenAnEndOfItIsBlank) {
+  const std::string file =
+      Write("ends.txt", "Plain = 1\r\n  Lead = 2\r\nTrail = 3 \r\nTab = 4\t\r\n\x01" "Control = 5\r\nBoth = 6\x1F\r\n");
+  ASSERT_TRUE(TFileParser::PreLoad(file));
+  const struct {
+    const char* key;
+    const char* value;
+    const char* line;
+    bool changes;
+  } cases[] = {
+      {"Plain", "1", "Plain = 1", false}, {"Lead", "2", "Lead = 2", true},
+      {"Trail", "3", "Trail = 3", true},  {"Tab", "4", "Tab = 4", true},
+      {"Control", "5", "Control = 5", true}, {"Both", "6", "Both = 6", true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const uint64_t before = TFileParser::CacheVersion();
+    EXPECT_EQ(TFileParser::ReadValue(file, c.key, "<def>", false), c.value) << c.key;
+    EXPECT_EQ(TFileParser::CachedLines()[i], c.line) << c.key;
+    EXPECT_EQ(TFileParser::CacheVersion() != before, c.changes) << c.key;
+    // A second read finds the line trimmed already.
+    const uint64_t after = TFileParser::CacheVersion();
+    EXPECT_EQ(TFileParser::ReadValue(file, c.key, "<def>", false), c.value) << c.key;
+    EXPECT_EQ(TFileParser::CacheVersion(), after) << c.key;
+  }
+}
+
 // Loading the cached file again from the bytes its load read gives the lines
 // and keys a forced load from the disk gives, with aliases replaced or not,
 // also after reads trimmed its lines; a file that is not the cached one is
@@ -350,6 +385,69 @@ TEST_F(FileParserTest, KeysMatchWithoutRegardToTheCaseOfLettersOnly) {
   for (const auto& c : cases) {
     EXPECT_EQ(TFileParser::ReadValue(file, c.key, "<none>", false), c.expected) << c.key;
     EXPECT_EQ(TFileParser::KeyExists(file, c.key), std::string(c.expected) != "<none>") << c.key;
+  }
+}
+
+// The key index reads a key in pieces that depend on its length (the first
+// and last bytes of short keys, overlapping words of longer ones): a key of
+// every length up to several words is found in the other case of each of
+// its letters, and a text one letter apart from it, or one letter longer or
+// shorter, finds only the key it happens to be.
+TEST_F(FileParserTest, KeysOfEveryLengthMatchInTheOtherCase) {
+  const std::string letters = "aBcDeFgHiJkLmNoPqRsTuVwXyZ";
+  std::string content;
+  std::map<std::string, std::string> valueOfUpper;
+  std::vector<std::string> keys;
+  for (size_t length = 1; length <= 40; ++length) {
+    std::string key;
+    for (size_t i = 0; i < length; ++i) key += letters[(i * 7 + length) % letters.size()];
+    keys.push_back(key);
+    valueOfUpper[UpperCase(key)] = "v" + std::to_string(length);
+    content += "  " + key + " = v" + std::to_string(length) + "\r\n";
+  }
+  const std::string file = Write("lengths.txt", content);
+  const auto expected = [&](const std::string& text) {
+    const auto found = valueOfUpper.find(UpperCase(text));
+    return found == valueOfUpper.end() ? std::string("<none>") : found->second;
+  };
+  for (const std::string& key : keys) {
+    std::string flipped = key;
+    for (char& c : flipped) c = static_cast<char>(c ^ 0x20);
+    for (const std::string& spelling : {key, flipped, UpperCase(key), LowerCase(key)})
+      EXPECT_EQ(TFileParser::ReadValue(file, spelling, "<none>", false), expected(key)) << spelling;
+    std::vector<std::string> others = {key + "a", key.substr(0, key.size() - 1)};
+    for (size_t i = 0; i < key.size(); ++i) {
+      std::string other = key;
+      other[i] = other[i] == 'z' || other[i] == 'Z' ? 'q' : static_cast<char>(other[i] + 1);
+      others.push_back(other);
+    }
+    for (const std::string& other : others)
+      EXPECT_EQ(TFileParser::ReadValue(file, other, "<none>", false), expected(other)) << other;
+  }
+}
+
+// "@" and "`" differ in the bit that tells a letter's cases apart, so keys
+// that differ only there hash alike and are told apart byte by byte: a key
+// of every length, with "@" at every position, is found as written and never
+// through "`" in its place.
+TEST_F(FileParserTest, KeysThatHashAlikeAreToldApartAtEveryPosition) {
+  std::string content;
+  std::vector<std::string> keys;
+  for (size_t length = 1; length <= 40; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::string key(length, 'k');
+      key[at] = '@';
+      keys.push_back(key);
+      content += key + " = " + std::to_string(keys.size()) + "\r\n";
+    }
+  }
+  const std::string file = Write("alike.txt", content);
+  for (size_t n = 0; n < keys.size(); ++n) {
+    std::string grave = keys[n];
+    std::replace(grave.begin(), grave.end(), '@', '`');
+    EXPECT_EQ(TFileParser::ReadValue(file, keys[n], "<none>", false), std::to_string(n + 1)) << keys[n];
+    EXPECT_EQ(TFileParser::ReadValue(file, UpperCase(keys[n]), "<none>", false), std::to_string(n + 1)) << keys[n];
+    EXPECT_EQ(TFileParser::ReadValue(file, grave, "<none>", false), "<none>") << grave;
   }
 }
 

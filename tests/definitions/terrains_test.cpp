@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/file_parser.h"
 #include "core/local_strings.h"
 #include "core/local_texts.h"
@@ -210,6 +211,34 @@ TEST_F(TerrainTest, DayCostsOfTheMoverKeys) {
     }
   }
   EXPECT_EQ(TerrainsCountLogLines("Not an integer in file"), 2);
+}
+
+// A number of a terrain file reads as the data's one integer reader reads
+// it, whatever its form: a plain one of any length or sign, one too large
+// either way, or a text that is none.
+TEST_F(TerrainTest, NumbersReadAsTheIntegerReaderReadsThem) {
+  const char* texts[] = {"-",          "-0",         "123456789",   "-123456789", "1234567890",
+                         "2147483647", "-2147483648", "2147483648", "-2147483649", "+5",
+                         "5-",         "--5",        "0009",        "12a"};
+  static_assert(std::size(texts) == MoveTypeCount);
+  const char* movers[] = {"Ranger", "LitFoot", "MedFoot",  "HvyFoot", "MedHorse", "HvyHorse", "Wheeled",
+                          "Ocean",  "Shallow", "AllWater", "Coastal", "LitHorse", "Tracked",  "RailRoad"};
+  std::string body;
+  for (size_t m = 0; m < std::size(texts); ++m) body += std::string("  ") + movers[m] + " = " + texts[m] + "\r\n";
+  Terrain("numbers.ter", 0, "", TerrainsTestRecord("Clear", body));
+  TTerrainDefs table = Load();
+  ASSERT_NE(table.Get(0), nullptr);
+  int typos = 0;
+  for (size_t m = 0; m < std::size(texts); ++m) {
+    int32_t expected = 0;
+    if (!TryParseInteger(texts[m], expected)) {
+      expected = ImpassableMoveCost;  // a typo is never cheap
+      ++typos;
+    }
+    EXPECT_EQ(table.Get(0)->MoveCosts[0][m], expected) << texts[m];
+  }
+  EXPECT_EQ(typos, 6);
+  EXPECT_EQ(TerrainsCountLogLines("Not an integer in file"), typos);
 }
 
 TEST_F(TerrainTest, MissingWeatherRecords) {
