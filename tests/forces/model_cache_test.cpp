@@ -281,7 +281,16 @@ class ModelCacheTest : public ::testing::Test {
     m->CustomNames.Add(-1, "Valiant");
     m->CustomNames.Add(3, "Resolute");
     return m;
+  }  // The cache line of FullModel(0), written by a table that holds it alone.
+  static std::string FullModelLine() {
+    TModels table;
+    table.Add(FullModel(0));
+    std::vector<std::string> lines;
+    table.Serialize(lines);
+    EXPECT_EQ(lines.size(), 1u);
+    return lines.empty() ? std::string() : lines[0];
   }
+
 
   testing::ServiceScope services_;
   testing::TempFolder temp_;
@@ -290,12 +299,7 @@ class ModelCacheTest : public ::testing::Test {
 // ---- The line format ----
 
 TEST_F(ModelCacheTest, WritesTheEarlierFieldsThenTheWholeCostAndAbilityValues) {
-  TModels table;
-  table.Add(FullModel(0));
-  std::vector<std::string> lines;
-  table.Serialize(lines);
-  ASSERT_EQ(lines.size(), 1u);
-  const std::string& line = lines[0];
+  const std::string line = FullModelLine();
   EXPECT_EQ(FieldCount(line, '&'), 122);
   EXPECT_EQ(GetField(line, 1, '&'), "0");
   EXPECT_EQ(GetField(line, 3, '&'), "Ship 0");
@@ -470,11 +474,7 @@ TEST_F(ModelCacheTest, ReadsLinesOfTheEarlierFormat) {
 }
 
 TEST_F(ModelCacheTest, DamagedLinesAreReportedAndReadAsZero) {
-  TModels table;
-  table.Add(FullModel(0));
-  std::vector<std::string> lines;
-  table.Serialize(lines);
-  std::string line = lines[0];
+  std::string line = FullModelLine();
   // Family -5, a Hits that is no number, and a line cut after field 100.
   const std::vector<std::string_view> parts = [&] {
     std::vector<std::string_view> p;
@@ -509,12 +509,7 @@ TEST_F(ModelCacheTest, DamagedLinesAreReportedAndReadAsZero) {
 // the fields of a longer one read before it, and a line of more fields than
 // the format's is read whole.
 TEST_F(ModelCacheTest, EachLineOfACacheIsReadWithItsOwnFieldsWhateverTheLineBefore) {
-  TModels table;
-  table.Add(FullModel(0));
-  std::vector<std::string> lines;
-  table.Serialize(lines);
-  ASSERT_EQ(lines.size(), 1u);
-  const std::string full = lines[0];
+  const std::string full = FullModelLine();
   // The same model with three more fields: not the current format, so its
   // texts are taken as written, and both its cost record and its ability
   // values are still read.
@@ -531,14 +526,14 @@ TEST_F(ModelCacheTest, EachLineOfACacheIsReadWithItsOwnFieldsWhateverTheLineBefo
   const auto model = [&](int32_t n) -> const TModel& {
     return static_cast<const TModel&>(*read.TUIDObjectList::Get(n));
   };
-  const TModel& original = static_cast<const TModel&>(*table.TUIDObjectList::Get(0));
+  const auto original = FullModel(0);
   for (int32_t n : {0, 1}) {
-    EXPECT_EQ(model(n).Hits, original.Hits) << n;
-    EXPECT_EQ(model(n).UpkeepCoeff, original.UpkeepCoeff) << n;
-    EXPECT_EQ(model(n).Abilities.size(), original.Abilities.size()) << n;
+    EXPECT_EQ(model(n).Hits, original->Hits) << n;
+    EXPECT_EQ(model(n).UpkeepCoeff, original->UpkeepCoeff) << n;
+    EXPECT_EQ(model(n).Abilities.size(), original->Abilities.size()) << n;
   }
   // The cut line lacks its last fields although the lines before had them.
-  EXPECT_EQ(model(2).Hits, original.Hits);
+  EXPECT_EQ(model(2).Hits, original->Hits);
   EXPECT_EQ(model(2).UpkeepCoeff, 0);
   EXPECT_EQ(CountLogLinesWith({"TModels.Unserialize", "has", "100", "fields instead of"}), 1);
 }
@@ -547,13 +542,9 @@ TEST_F(ModelCacheTest, EachLineOfACacheIsReadWithItsOwnFieldsWhateverTheLineBefo
 // integer, and those the field lacks, are 0; bands past the 32nd are left;
 // a list that holds no integer is refused whole.
 TEST_F(ModelCacheTest, RangeBandsAndListsAreReadFieldByField) {
-  TModels table;
-  table.Add(FullModel(0));
-  std::vector<std::string> lines;
-  table.Serialize(lines);
   std::vector<std::string> fields;
   {
-    const std::string& line = lines[0];
+    const std::string line = FullModelLine();
     size_t start = 0;
     for (size_t i = 0; i < line.size(); ++i)
       if (line[i] == '&') {
