@@ -28,10 +28,20 @@ std::string EncodeCacheText(std::string_view text) {
 
 std::string DecodeCacheText(std::string_view field) { return DecodeSaveText(field); }
 
+void AppendCacheTextField(std::string& out, std::string_view text) {
+  if (text.empty())
+    out += CacheEmptyText;
+  else if (text == CacheEmptyText)
+    out += "%4EULL";
+  else
+    AppendCacheText(out, text);
+}
+
 std::string CacheTextField(std::string_view text) {
-  if (text.empty()) return std::string(CacheEmptyText);
-  if (text == CacheEmptyText) return "%4EULL";
-  return EncodeCacheText(text);
+  std::string out;
+  out.reserve(text.size());
+  AppendCacheTextField(out, text);
+  return out;
 }
 
 std::string TextOfCacheField(std::string_view field) {

@@ -24,6 +24,8 @@ std::string DecodeCacheText(std::string_view field);
 // as "%4EULL" (so that a reader that empties "NULL" gives it back), any
 // other text through EncodeCacheText.
 std::string CacheTextField(std::string_view text);
+// CacheTextField written at the end of out.
+void AppendCacheTextField(std::string& out, std::string_view text);
 // The text of a field that CacheTextField wrote: "NULL" is the empty text.
 std::string TextOfCacheField(std::string_view field);
 // Every field of a line, empty ones included; a separator at the very end

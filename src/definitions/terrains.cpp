@@ -106,17 +106,7 @@ int32_t Scaled(int32_t factor, int32_t value) {
 // digits, perhaps after a minus) done here: a terrain file holds some three
 // hundred numbers. Anything else is left to TryParseInteger itself.
 bool ParseTerrainInt(std::string_view text, int32_t& value) {
-  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-  // Nine digits at most: they cannot overflow.
-  if (i == text.size() || text.size() - i > 9) return TryParseInteger(text, value);
-  int32_t number = 0;
-  for (; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
-    if (digit > 9) return TryParseInteger(text, value);
-    number = number * 10 + static_cast<int32_t>(digit);
-  }
-  value = text[0] == '-' ? -number : number;
-  return true;
+  return ReadPlainNumber(text, value) || TryParseInteger(text, value);
 }
 
 bool ListHoldsUID(const std::string& list, int32_t uid) {

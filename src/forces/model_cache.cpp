@@ -1,7 +1,6 @@
 // The model text cache: one "&"-separated line per model, its writer and its reader.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "core/colours.h"
 #include "core/fields.h"
 #include "core/log.h"
+#include "core/strings.h"
 #include "definitions/abilities.h"
 #include "definitions/merchandise.h"
 #include "forces/models.h"
@@ -48,7 +48,7 @@ class LineWriter {
   void Finish() { out_.resize(used_); }
 
   void Int(int64_t value) {
-    char* end = Digits(Room(MaxDigits + 1), value);
+    char* end = PutDecimal(Room(MaxDecimalLength + 1), value);
     *end++ = CacheSeparator;
     Advance(end);
   }
@@ -60,12 +60,9 @@ class LineWriter {
   }
   // A text whose reader empties "NULL": the word itself is escaped.
   void Text(std::string_view text) {
-    if (text.empty())
-      Put(CacheEmptyText);
-    else if (text == CacheEmptyText)
-      Put("%4EULL");
-    else
-      Escaped(text);
+    out_.resize(used_);
+    AppendCacheTextField(out_, text);
+    used_ = out_.size();
     Put(CacheSeparator);
   }
   // A text whose reader keeps "NULL": empty and the word itself are both
@@ -83,7 +80,7 @@ class LineWriter {
   }
   // One entry of a "|" list inside a field; EndField closes the field.
   void ListEntry(int64_t value) {
-    char* end = Digits(Room(MaxDigits + 1), value);
+    char* end = PutDecimal(Room(MaxDecimalLength + 1), value);
     *end++ = '|';
     Advance(end);
   }
@@ -93,8 +90,6 @@ class LineWriter {
   void EndLine() { Put("\r\n"); }
 
  private:
-  // The longest number written: a sign and 19 digits.
-  static constexpr size_t MaxDigits = 20;
   // What the text grows by beyond the room asked for.
   static constexpr size_t Slack = 512;
 
@@ -120,17 +115,7 @@ class LineWriter {
     AppendCacheText(out_, text);
     used_ = out_.size();
   }
-  // The digits as IntToText writes them, from at; where they end. Most
-  // values of a model are below 100: their one or two digits are put in
-  // place without a conversion.
-  static char* Digits(char* at, int64_t value) {
-    if (value >= 0 && value < 100) {
-      if (value >= 10) *at++ = static_cast<char>('0' + value / 10);
-      *at++ = static_cast<char>('0' + value % 10);
-      return at;
-    }
-    return std::to_chars(at, at + MaxDigits, value).ptr;
-  }
+
 
   std::string& out_;
   size_t used_;

@@ -2,7 +2,6 @@
 #include "forces/unit_defs.h"
 
 #include <algorithm>
-#include <charconv>
 #include <exception>
 #include <map>
 #include <string_view>
@@ -87,18 +86,11 @@ std::string CacheLine(const TUnitDef& def) {
     line += CacheSeparator;
   };
   const auto putInt = [&line](int64_t value) {
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    line.append(digits, written.ptr);
+    AppendNumber(line, value);
     line += CacheSeparator;
   };
   const auto putText = [&line](std::string_view text) {
-    if (text.empty())
-      line += CacheEmptyText;
-    else if (text == CacheEmptyText)
-      line += "%4EULL";
-    else
-      AppendCacheText(line, text);
+    AppendCacheTextField(line, text);
     line += CacheSeparator;
   };
   putInt(def.UID);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 
 #include "core/dates.h"
 #include "core/fields.h"
@@ -203,45 +202,28 @@ void TWeather::ReadPatternFiles() {
 
 void TWeather::AddPattern(const std::string& line, PatternRun& run) {
   // Five fields taken as written: a blank inside a name is part of it. A
-  // field the line lacks is empty. The fields are found by their first five
-  // separators; what lies past the fifth field is never looked at.
-  constexpr size_t NoSeparator = std::string::npos;
-  std::array<size_t, 5> separators;
-  separators.fill(NoSeparator);
-  size_t found = 0;
-  for (size_t from = 0; found < separators.size();) {
-    const void* bar = std::memchr(line.data() + from, '|', line.size() - from);
-    if (!bar) break;
-    separators[found] = static_cast<size_t>(static_cast<const char*>(bar) - line.data());
-    from = separators[found++] + 1;
-  }
-  // Field n (from 0) runs from just past separator n - 1 to separator n or
-  // the end of the line; a field past the last separator is empty.
-  const auto field = [&](size_t n) -> std::string_view {
-    const size_t start = n == 0 ? 0 : separators[n - 1];
-    if (start == NoSeparator) return {};
-    const size_t from = n == 0 ? 0 : start + 1;
-    const size_t end = separators[n] == NoSeparator ? line.size() : separators[n];
-    return std::string_view(line).substr(from, end - from);
+  // field the line lacks is empty.
+  std::array<std::string_view, 5> fields{};
+  const size_t count = ExactFieldsInto(line, '|', fields);
+  // The fields are views into the line: a joined run of fields the line
+  // holds whole is the line's own text from the first field's start to the
+  // last field's end, one copy.
+  const auto joined = [](std::string_view first, std::string_view last) {
+    return std::string_view(first.data(), static_cast<size_t>(last.data() + last.size() - first.data()));
   };
-  // With its separators in the line, a joined run of fields is the line's own
-  // text from the first field's start to the last field's end: one copy.
-  if (found >= 2) {
-    PatternKeys.emplace_back(line.data(), separators[2] == NoSeparator ? line.size() : separators[2]);
+  if (count >= 3) {
+    PatternKeys.emplace_back(joined(fields[0], fields[2]));
   } else {
-    const std::string_view first = field(0), second = field(1), third = field(2);
     std::string& key = PatternKeys.emplace_back();
-    key.reserve(first.size() + second.size() + third.size() + 2);
-    key.append(first).append(1, '|').append(second).append(1, '|').append(third);
+    key.reserve(fields[0].size() + fields[1].size() + fields[2].size() + 2);
+    key.append(fields[0]).append(1, '|').append(fields[1]).append(1, '|').append(fields[2]);
   }
-  if (found >= 4) {
-    const size_t from = separators[2] + 1;
-    PatternValues.emplace_back(line.data() + from, (separators[4] == NoSeparator ? line.size() : separators[4]) - from);
+  if (count >= 5) {
+    PatternValues.emplace_back(joined(fields[3], fields[4]));
   } else {
-    const std::string_view fourth = field(3), fifth = field(4);
     std::string& value = PatternValues.emplace_back();
-    value.reserve(fourth.size() + fifth.size() + 1);
-    value.append(fourth).append(1, '|').append(fifth);
+    value.reserve(fields[3].size() + fields[4].size() + 1);
+    value.append(fields[3]).append(1, '|').append(fields[4]);
   }
   // The rows of one key follow one another: the key is compared with the
   // row before as written, then without regard to case, before any
