@@ -16,6 +16,7 @@
 #include "hosting/host.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/small_blocks.h"
 #include "platform/system_info.h"
 #include "platform/termination.h"
 #include "platform/text_encoding.h"
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && SameText(args[0], "host")) {
     platform::FreeSmallBlocksAtOnce();
     platform::KeepBlocksInLargeHeap();
+    platform::UseSmallBlockHeapOnThisThread();
     return HostOneTurn(args[1]);
   }
   return RunGame();
