@@ -16,11 +16,7 @@ std::vector<int32_t> PreRolledDice;
 int32_t PreRolledIndex = -1;
 int32_t LcgSeed = 0;
 
-int32_t TRandomGenerator::Next(int32_t n) {
-  Seed = Seed * 134775813u + 1u;  // unsigned: wraps modulo 2^32
-  if (n < 1) return 0;
-  return static_cast<int32_t>((static_cast<uint64_t>(Seed) * static_cast<uint64_t>(n)) >> 32);
-}
+constinit TRandomGenerator GameGenerator;
 
 double TRandomGenerator::NextReal() {
   Seed = Seed * 134775813u + 1u;
@@ -65,11 +61,6 @@ bool ReadDiceValue(std::string_view line, int32_t& value) {
 
 }  // namespace
 
-TRandomGenerator& GameRandom() {
-  static TRandomGenerator generator;
-  return generator;
-}
-
 // Seeded from the clock the first time it is used: what it shows may differ
 // from run to run, and nothing the game decides depends on it.
 TRandomGenerator& DisplayRandom() {
@@ -77,14 +68,11 @@ TRandomGenerator& DisplayRandom() {
   return generator;
 }
 
-int32_t Random(int32_t n) { return GameRandom().Next(n); }
 uint32_t GetRandSeed() { return GameRandom().Seed; }
 void SetRandSeed(uint32_t seed) { GameRandom().Seed = seed; }
 void Randomize() { GameRandom().Seed = SeedFromClock(); }
 
-int32_t Dice(int32_t n) {
-  if (PreRolledIndex == -1 || n != 100) return Random(n) + 1;  // n < 1 draws 0, so gives 1
-
+int32_t PreRolledDice100() {
   // The step is drawn from the game generator rather than the clock, so that
   // hosting the same turn twice rolls the same values.
   const int64_t count = static_cast<int64_t>(PreRolledDice.size());

@@ -12,19 +12,28 @@ class TRandomGenerator {
  public:
   uint32_t Seed = 0;
   // A draw in 0 .. n-1; 0 for n < 1 (the state still moves on).
-  int32_t Next(int32_t n);
+  int32_t Next(int32_t n) {
+    Seed = Seed * 134775813u + 1u;  // unsigned: wraps modulo 2^32
+    if (n < 1) return 0;
+    return static_cast<int32_t>((static_cast<uint64_t>(Seed) * static_cast<uint64_t>(n)) >> 32);
+  }
   // A real in [0, 1).
   double NextReal();
 };
 
+// The game's generator itself: a turn draws tens of thousands of dice, each
+// of which would otherwise cost a call and a check that the generator was
+// made. It holds no more than its seed, set before the program starts.
+extern constinit TRandomGenerator GameGenerator;
+
 // The generator of everything the game decides. Seeded from the clock at
 // start, set when a game is loaded; tests seed it.
-TRandomGenerator& GameRandom();
+inline TRandomGenerator& GameRandom() { return GameGenerator; }
 // A generator of the same kind for what is only shown (animations, sounds,
 // cosmetic rolls), so that watching a turn never changes the game's dice.
 TRandomGenerator& DisplayRandom();
 // Game-generator shorthands.
-int32_t Random(int32_t n);
+inline int32_t Random(int32_t n) { return GameRandom().Next(n); }
 uint32_t GetRandSeed();
 void SetRandSeed(uint32_t seed);
 // Seeds the game generator from the clock.
@@ -34,9 +43,14 @@ extern std::vector<int32_t> PreRolledDice;
 extern int32_t PreRolledIndex;  // -1 while no list is loaded
 extern int32_t LcgSeed;
 
+// A roll of the hundred-sided die from the pre-rolled list (one is loaded).
+int32_t PreRolledDice100();
 // One roll of an n-sided die, 1 .. n; the hundred-sided die takes its rolls
 // from the pre-rolled list when one is loaded.
-int32_t Dice(int32_t n);
+inline int32_t Dice(int32_t n) {
+  if (PreRolledIndex == -1 || n != 100) return GameRandom().Next(n) + 1;  // n < 1 draws 0, so gives 1
+  return PreRolledDice100();
+}
 // x rounded away from zero with a chance of its fraction, else toward zero.
 int32_t RandomRound(double x);
 int32_t RandomSign();
