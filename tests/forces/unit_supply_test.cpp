@@ -151,7 +151,9 @@ TEST_F(SupplyStocksTest, BalancingALoneSubUnitLeavesItsStocksAsTheyAre) {
       // Beside a second sub-unit the same stock does move where it is above the need.
       TUnit* pair = UnitWithSupply(TrioDef, {stock, 0, 0});
       pair->BalanceSupplies();
-      if (usage > 0 && stock > usage) EXPECT_NE(Stocks(*pair)[0], stock);
+      if (usage > 0 && stock > usage) {
+        EXPECT_NE(Stocks(*pair)[0], stock);
+      }
     }
   }
 }

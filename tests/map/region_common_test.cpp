@@ -153,7 +153,9 @@ TEST_F(RegionCommonTest, FetchRefusesARecordOfAnotherUIDOnlyInFullDebugMode) {
     FullDebug = fullDebug;
     ResetLogger();
     for (int32_t uid = 0; uid < commons.Count(); ++uid)
-      if (uid != 2) EXPECT_EQ(commons.Fetch(uid), commons.Get(uid)) << uid;
+      if (uid != 2) {
+        EXPECT_EQ(commons.Fetch(uid), commons.Get(uid)) << uid;
+      }
     EXPECT_EQ(commons.Fetch(6), nullptr);
     EXPECT_EQ(CountLogLinesWith({"TRegionCmns.Get", "Region common infos not found for region UID:", "6"}), 1);
     EXPECT_EQ(commons.Fetch(2), fullDebug ? nullptr : moved);
