@@ -1467,7 +1467,37 @@ namespace {
 
 }  // namespace
 
+std::vector<TBlockKeys::Entry> TBlockKeys::keptEntries_;
+bool TBlockKeys::keptLent_ = false;
+
 TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
+  if (!keptLent_) {
+    // Taken empty: the kept room holds no entry between blocks.
+    entries_.swap(keptEntries_);
+    keptLent_ = true;
+    holdsKept_ = true;
+  }
+  try {
+    Fill(lines, from);
+  } catch (...) {
+    // A list that could not be made gives the room back, as the end of its life would.
+    if (holdsKept_) {
+      entries_.clear();
+      keptEntries_.swap(entries_);
+      keptLent_ = false;
+    }
+    throw;
+  }
+}
+
+TBlockKeys::~TBlockKeys() {
+  if (!holdsKept_) return;
+  entries_.clear();
+  keptEntries_.swap(entries_);
+  keptLent_ = false;
+}
+
+void TBlockKeys::Fill(const BlockLines& lines, size_t from) {
   const size_t end = lines.empty() ? 0 : lines.size() - 1;
   // At most one entry a line: the list is made once, not grown line by line.
   if (end > from) entries_.reserve(end - from);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -940,6 +941,61 @@ TEST(BlockKeys, FindsKeyLinesInAnyOrderUpToTheFirstNestedBlock) {
   EXPECT_EQ(keys.Count(), 8u);
   EXPECT_EQ(TBlockKeys({"{B}", "A=1"}).Count(), 0u) << "the end line is no key line";
   EXPECT_EQ(TBlockKeys({}).Count(), 0u);
+}
+
+// The keys of one block after another's, of one read while another's live
+// (which make a list of their own), and of a smaller block after a larger
+// one: each set answers its own block's keys only, whatever room it filled.
+TEST(BlockKeys, EachSetHoldsOnlyItsOwnBlocksKeys) {
+  const TextLines large = {"{A}", "A1=1", "A2=2", "A3=3", "A4=4", "A5=5", "Shared=10", "{/A}"};
+  const TextLines small = {"{B}", "B1=7", "Shared=20", "{/B}"};
+  const TextLines none = {"{C}", "no key", "{/C}"};
+  const auto answers = [](const TBlockKeys& keys, const TextLines& block, size_t count, const char* shared) {
+    EXPECT_EQ(keys.Count(), count);
+    const std::string_view* value = keys.Find("Shared");
+    if (shared) {
+      ASSERT_NE(value, nullptr);
+      EXPECT_EQ(*value, shared);
+    } else {
+      EXPECT_EQ(value, nullptr);
+    }
+    // A key is found exactly when the set's own block has its line.
+    for (const char* key : {"A1", "A5", "B1"}) {
+      const bool written = std::any_of(block.begin(), block.end(), [key](const std::string& line) {
+        return line.starts_with(std::string(key) + "=");
+      });
+      EXPECT_EQ(keys.Has(key), written) << key;
+    }
+  };
+  const struct {
+    const char* label;
+    std::vector<int> order;  // the blocks read one after the other: 0 large, 1 small, 2 none
+    bool nested;             // each read while the one before still lives
+  } cases[] = {
+      {"large then small", {0, 1}, false},
+      {"small then large then small", {1, 0, 1}, false},
+      {"large then none", {0, 2}, false},
+      {"nested: large, small inside", {0, 1}, true},
+      {"nested: small, large inside, none inside that", {1, 0, 2}, true},
+      {"large read twice", {0, 0}, false},
+  };
+  const TextLines* blocks[] = {&large, &small, &none};
+  const size_t counts[] = {6, 2, 0};
+  const char* shared[] = {"10", "20", nullptr};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::unique_ptr<TBlockKeys>> live;
+    for (const int k : c.order) {
+      if (!c.nested) live.clear();
+      live.push_back(std::make_unique<TBlockKeys>(*blocks[k]));
+      answers(*live.back(), *blocks[k], counts[k], shared[k]);
+    }
+    // The sets read before the last one still answer for their own blocks.
+    for (size_t i = 0; i < live.size(); ++i) {
+      const int k = c.order[c.nested ? i : c.order.size() - 1];
+      answers(*live[i], *blocks[k], counts[k], shared[k]);
+    }
+  }
 }
 
 // The entry after the last one found is tried first: asked in the written
