@@ -1048,6 +1048,42 @@ TEST(BlockKeys, KeepsTheFirstLineOfEachKeyAmongManyKeys) {
   }
 }
 
+// Keys of every length from 1 to 20: the value is the text after the first
+// "=", wherever it stands, and a key asked that differs from the written one
+// in any one byte, or by its length, finds nothing.
+TEST(BlockKeys, KeysOfEveryLengthAreFoundByTheirOwnBytesOnly) {
+  for (size_t length = 1; length <= 20; ++length) {
+    std::string key;
+    for (size_t i = 0; i < length; ++i) key += static_cast<char>('a' + i % 26);
+    SCOPED_TRACE(key);
+    const TextLines lines = {"{B}", key + "=v=w", "{/B}"};
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    TFileText file;
+    file.Assign(text);
+    for (const bool held : {false, true}) {
+      const TBlockKeys keys = held ? TBlockKeys(file.Lines()) : TBlockKeys(lines);
+      ASSERT_EQ(keys.Count(), 1u) << held;
+      const std::string_view* value = keys.Find(key);
+      ASSERT_NE(value, nullptr) << held;
+      EXPECT_EQ(*value, "v=w") << held;
+      // Each asked first of a set of its own, so that the written key is the one tried first.
+      const auto found = [&](const std::string& asked) {
+        const TBlockKeys fresh = held ? TBlockKeys(file.Lines()) : TBlockKeys(lines);
+        return fresh.Find(asked) != nullptr;
+      };
+      for (size_t at = 0; at < length; ++at) {
+        std::string other = key;
+        other[at] = '0';
+        EXPECT_FALSE(found(other)) << held << " byte " << at;
+      }
+      EXPECT_FALSE(found(key.substr(0, length - 1))) << held;
+      EXPECT_FALSE(found(key + "a")) << held;
+      EXPECT_TRUE(found(key)) << held;
+    }
+  }
+}
+
 // A key ends at its last byte that is not a blank or a control byte, however
 // many blanks and tabs pad it before its "=": a block writer pads its keys
 // to one column, and a hand-made file may pad them any way.
