@@ -163,8 +163,11 @@ void TDoubleList::UnSerialize(std::string_view text, bool report) {
   };
   for (int64_t k = 0; k < pairs; ++k) {
     int32_t key = KeyedListsMinInt32, value = KeyedListsMinInt32;
-    const bool keyRead = TryParseInteger(nextField(), key);
-    const bool valueRead = TryParseInteger(nextField(), value);
+    // The usual number is read at once, any other field the long way.
+    const std::string_view keyField = nextField();
+    const bool keyRead = ReadPlainNumber(keyField, key) || TryParseInteger(keyField, key);
+    const std::string_view valueField = nextField();
+    const bool valueRead = ReadPlainNumber(valueField, value) || TryParseInteger(valueField, value);
     if (!(keyRead && valueRead)) {
       if (report) {
         WriteLog({"TDoubleList.UnSerialize", "Invalid string", text}, LogError);

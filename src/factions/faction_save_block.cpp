@@ -251,7 +251,9 @@ std::string RemplsText(const std::vector<TRemplEntry>& entries) {
 
 int32_t FieldInt(std::string_view field) {
   int32_t value = 0;
-  return TryParseInteger(TrimmedView(field), value) ? value : 0;
+  // The usual number is read at once, any other field the long way.
+  const std::string_view trimmed = TrimmedView(field);
+  return ReadPlainNumber(trimmed, value) || TryParseInteger(trimmed, value) ? value : 0;
 }
 
 }  // namespace
