@@ -1435,7 +1435,11 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
   return read;
 }
 
-std::string_view TBlockReader::Line() { return pos_ < end_ ? TrimmedView(lines_[pos_++]) : std::string_view(); }
+// Trimmed once from the line as held, its indentation passed over a word at a
+// time: a line given trimmed is the same trimmed again.
+std::string_view TBlockReader::Line() {
+  return pos_ < end_ ? TrimmedLineView(lines_.Untrimmed(pos_++)) : std::string_view();
+}
 
 namespace {
 
