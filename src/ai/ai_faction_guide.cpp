@@ -56,7 +56,7 @@ std::array<int32_t, TAIFactionGuide::ParamCount> SavedParamOrder() {
 std::string OrNull(std::string text) { return text.empty() ? std::string("NULL") : text; }
 
 bool SectionGiven(const std::string& section) {
-  const std::string trimmed = Trim(section);
+  const std::string_view trimmed = TrimmedView(section);
   return !trimmed.empty() && trimmed != "NULL";
 }
 

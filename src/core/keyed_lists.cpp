@@ -136,7 +136,7 @@ std::string TDoubleList::Serialize() const {
 
 void TDoubleList::UnSerialize(std::string_view text, bool report) {
   Clear();
-  const std::string trimmed = Trim(text);
+  const std::string_view trimmed = TrimmedView(text);
   if (trimmed.empty() || trimmed == "NULL" || trimmed == "0" || trimmed == "-1") return;
   // The count includes empty fields while the fields are read in word mode,
   // as every reader of this text form has always done.
@@ -148,11 +148,26 @@ void TDoubleList::UnSerialize(std::string_view text, bool report) {
     return;
   }
   if (count < 2) return;
-  const std::vector<std::string_view> fields = WordFields(text, '|');
-  for (int64_t i = 1; i <= count; i += 2) {
+  // The fields are taken one after the other in word mode, as they come, with
+  // no list of them made: pair k is of the fields 2k + 1 and 2k + 2 (an empty
+  // text past the last field), for the fields 1, 3 ... up to the count.
+  const int64_t pairs = (count + 1) / 2;
+  keys_.Reserve(static_cast<int32_t>(pairs));
+  values_.Reserve(static_cast<int32_t>(pairs));
+  size_t p = 0;
+  const auto nextField = [text, &p]() {
+    while (p < text.size() && text[p] == '|') ++p;
+    const size_t start = p;
+    while (p < text.size() && text[p] != '|') ++p;
+    return text.substr(start, p - start);
+  };
+  for (int64_t k = 0; k < pairs; ++k) {
     int32_t key = KeyedListsMinInt32, value = KeyedListsMinInt32;
-    const bool keyRead = TryParseInteger(FieldAt(fields, i), key);
-    const bool valueRead = TryParseInteger(FieldAt(fields, i + 1), value);
+    // The usual number is read at once, any other field the long way.
+    const std::string_view keyField = nextField();
+    const bool keyRead = ReadPlainNumber(keyField, key) || TryParseInteger(keyField, key);
+    const std::string_view valueField = nextField();
+    const bool valueRead = ReadPlainNumber(valueField, value) || TryParseInteger(valueField, value);
     if (!(keyRead && valueRead)) {
       if (report) {
         WriteLog({"TDoubleList.UnSerialize", "Invalid string", text}, LogError);

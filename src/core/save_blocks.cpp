@@ -1435,7 +1435,11 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
   return read;
 }
 
-std::string_view TBlockReader::Line() { return pos_ < end_ ? TrimmedView(lines_[pos_++]) : std::string_view(); }
+// Trimmed once from the line as held, its indentation passed over a word at a
+// time: a line given trimmed is the same trimmed again.
+std::string_view TBlockReader::Line() {
+  return pos_ < end_ ? TrimmedLineView(lines_.Untrimmed(pos_++)) : std::string_view();
+}
 
 namespace {
 
@@ -1465,9 +1469,89 @@ namespace {
   return std::string_view(first, static_cast<size_t>(last - first));
 }
 
+// The place of the first "=" of a key line, npos when it has none: looked
+// for eight bytes at a time, as a key line is a key of a dozen bytes or so
+// before it, rather than through a call to search memory for each line.
+inline size_t FirstEquals(std::string_view line) {
+  const char* const bytes = line.data();
+  const size_t size = line.size();
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= size; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      // The lowest bit set is that of the first "=" (see BytesEqual).
+      if (const uint64_t hits = BytesEqual(word, '='); hits != 0) return i + (std::countr_zero(hits) >> 3);
+    }
+  }
+  for (; i < size; ++i)
+    if (bytes[i] == '=') return i;
+  return std::string_view::npos;
+}
+
+// Whether two keys hold the same bytes: a key is seldom longer than sixteen
+// bytes, compared in two loads of eight or four that may overlap, rather
+// than through a call to compare memory.
+inline bool SameKeyBytes(std::string_view a, std::string_view b) {
+  const size_t size = a.size();
+  if (size != b.size()) return false;
+  const char* const x = a.data();
+  const char* const y = b.data();
+  if (size > 16) return std::memcmp(x, y, size) == 0;
+  if (size >= 8) {
+    uint64_t x0, x1, y0, y1;
+    std::memcpy(&x0, x, 8);
+    std::memcpy(&x1, x + size - 8, 8);
+    std::memcpy(&y0, y, 8);
+    std::memcpy(&y1, y + size - 8, 8);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+  if (size >= 4) {
+    uint32_t x0, x1, y0, y1;
+    std::memcpy(&x0, x, 4);
+    std::memcpy(&x1, x + size - 4, 4);
+    std::memcpy(&y0, y, 4);
+    std::memcpy(&y1, y + size - 4, 4);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+  for (size_t i = 0; i < size; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
 }  // namespace
 
+std::vector<TBlockKeys::Entry> TBlockKeys::keptEntries_;
+bool TBlockKeys::keptLent_ = false;
+
 TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
+  if (!keptLent_) {
+    // Taken empty: the kept room holds no entry between blocks.
+    entries_.swap(keptEntries_);
+    keptLent_ = true;
+    holdsKept_ = true;
+  }
+  try {
+    Fill(lines, from);
+  } catch (...) {
+    // A list that could not be made gives the room back, as the end of its life would.
+    if (holdsKept_) {
+      entries_.clear();
+      keptEntries_.swap(entries_);
+      keptLent_ = false;
+    }
+    throw;
+  }
+}
+
+TBlockKeys::~TBlockKeys() {
+  if (!holdsKept_) return;
+  entries_.clear();
+  keptEntries_.swap(entries_);
+  keptLent_ = false;
+}
+
+void TBlockKeys::Fill(const BlockLines& lines, size_t from) {
   const size_t end = lines.empty() ? 0 : lines.size() - 1;
   // At most one entry a line: the list is made once, not grown line by line.
   if (end > from) entries_.reserve(end - from);
@@ -1479,7 +1563,7 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
     // Trimmed once from the line as held, as a line given trimmed would be again.
     const std::string_view line = TrimmedLineView(lines.Untrimmed(i));
     if (!line.empty() && line.front() == '{') break;
-    const size_t eq = line.find('=');
+    const size_t eq = FirstEquals(line);
     if (eq == std::string_view::npos) continue;
     // The line's own ends are trimmed already: the key ends before the "=",
     // the value starts after it.
@@ -1511,7 +1595,7 @@ const std::string_view* TBlockKeys::Find(std::string_view key) const {
   // as they are before they are compared without regard to case.
   if (next_ < entries_.size()) {
     const std::string_view tried = entries_[next_].key;
-    if (tried == key || SameText(tried, key)) return &entries_[next_++].value;
+    if (SameKeyBytes(tried, key) || SameText(tried, key)) return &entries_[next_++].value;
   }
   const uint64_t fold = CaselessHash(key);
   for (size_t i = 0; i < entries_.size(); ++i)

@@ -414,6 +414,9 @@ class TBlockReader {
 class TBlockKeys {
  public:
   explicit TBlockKeys(const BlockLines& lines, size_t from = 1);
+  ~TBlockKeys();
+  TBlockKeys(const TBlockKeys&) = delete;
+  TBlockKeys& operator=(const TBlockKeys&) = delete;
   // The value of the key: the text after the line's first "=", trimmed;
   // nullptr when the block has no line of that key.
   const std::string_view* Find(std::string_view key) const;
@@ -432,10 +435,19 @@ class TBlockKeys {
     std::string_view key;
     std::string_view value;
   };
+  // Finds the key lines (see the constructor).
+  void Fill(const BlockLines& lines, size_t from);
   std::vector<Entry> entries_;
   // The entry after the last one found: readers ask most keys in the order
   // the block was written, so it is tried first.
   mutable size_t next_ = 0;
+  // Whether entries_ holds the kept room (see keptEntries_) while this lives.
+  bool holdsKept_ = false;
+  // The room of the entries, kept from one block to the next: the readers of
+  // every region's blocks fill it again rather than make and free a list
+  // each. A block read while another's keys live makes a list of its own.
+  static std::vector<Entry> keptEntries_;
+  static bool keptLent_;
 };
 
 // The nested blocks "{Tag}" ... "{/Tag}" found from line `from` to the end

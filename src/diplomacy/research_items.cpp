@@ -38,7 +38,7 @@ class TriggeredScriptMode {
 
 int32_t ResearchFieldInt(std::string_view field) {
   int32_t value = 0;
-  return TryParseInteger(Trim(field), value) ? value : 0;
+  return TryParseInteger(TrimmedView(field), value) ? value : 0;
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ bool TResearchItem::UnSerialize(std::string_view text) {
   TurnKnown = ResearchFieldInt(fields[4]);
   TurnMastered = ResearchFieldInt(fields[5]);
   int32_t boost = 0;
-  Boost = TryParseInteger(Trim(fields[6]), boost) && boost == 1;
+  Boost = TryParseInteger(TrimmedView(fields[6]), boost) && boost == 1;
   return true;
 }
 
@@ -206,7 +206,7 @@ bool TResearchList::UnSerialize(std::string_view text) {
   bool whole = true;
   for (std::string_view field : ExactFields(text, '&')) {
     // A blank field (a list text ending in a blank, say) holds no item.
-    if (Trim(field).empty()) continue;
+    if (TrimmedView(field).empty()) continue;
     auto item = std::make_unique<TResearchItem>(this);
     if (!item->UnSerialize(field)) {
       WriteLog({"TResearchList.UnSerialize", "Unable to unserialize the Research item, string: ", std::string(text)},

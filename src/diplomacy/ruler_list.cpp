@@ -30,7 +30,7 @@ int32_t RulerRating(int32_t value) { return std::clamp(value, LowestRulerRating,
 
 int32_t RulerFieldInt(std::string_view field, int32_t fallback) {
   int32_t value = fallback;
-  return TryParseInteger(Trim(field), value) ? value : fallback;
+  return TryParseInteger(TrimmedView(field), value) ? value : fallback;
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ bool TRulerItem::UnSerialize(std::string_view text) {
   }
   UID = RulerFieldInt(fields[0], 0);
   Kind = RulerFieldInt(fields[1], 0);
-  Name = DecodeSaveText(Trim(fields[2]));
+  Name = DecodeSaveText(TrimmedView(fields[2]));
   Imperialism = RulerFieldInt(fields[3], 0);
   Diplomacy = RulerFieldInt(fields[4], 0);
   Administration = RulerFieldInt(fields[5], 0);
@@ -214,7 +214,7 @@ bool TRulerList::UnSerialize(std::string_view text) {
   Clear();
   bool all = true;
   for (std::string_view part : ExactFields(text, RulerItemSeparator)) {
-    if (Trim(part).empty()) continue;
+    if (TrimmedView(part).empty()) continue;
     auto item = std::make_unique<TRulerItem>(this);
     if (!item->UnSerialize(part)) {
       // One damaged item costs only itself, not the faction's other rulers.

@@ -55,7 +55,7 @@ void RevoltHostLog(std::initializer_list<LogValue> values) {
 
 int32_t TextInt(std::string_view text, int32_t fallback) {
   int32_t value = 0;
-  return TryParseInteger(Trim(text), value) ? value : fallback;
+  return TryParseInteger(TrimmedView(text), value) ? value : fallback;
 }
 
 // The text between the marker at `from` and the next one; npos-safe.
@@ -130,8 +130,7 @@ std::string TAdvRevolts::Serialize() const {
 
 void TAdvRevolts::UnSerialize(std::string_view text) {
   Clear();
-  const std::string trimmedText = Trim(text);
-  const std::string_view trimmed = trimmedText;
+  const std::string_view trimmed = TrimmedView(text);
   if (trimmed.empty() || trimmed == "NULL" || trimmed == "0") return;
   size_t at = trimmed.find(RevoltMarker);
   if (at == std::string_view::npos) return;
@@ -143,7 +142,7 @@ void TAdvRevolts::UnSerialize(std::string_view text) {
   RevoltUnits.UnSerialize(PieceAfter(trimmed, at), true);
   RevoltLocations.UnSerialize(PieceAfter(trimmed, at), true);
   const std::string_view states = PieceAfter(trimmed, at);
-  if (Trim(states).empty()) return;
+  if (TrimmedView(states).empty()) return;
   LosePerc = TextInt(GetField(states, 1, '|'), DefaultLosePerc);
   WinPerc = TextInt(GetField(states, 2, '|'), DefaultWinPerc);
   Underway = TextInt(GetField(states, 3, '|'), 0) == 1;

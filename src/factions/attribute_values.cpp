@@ -61,7 +61,7 @@ bool TFactionAtt::UnSerialize(std::string_view text) {
   }
   for (size_t i = 0; i < values_.size(); ++i) {
     int32_t value = 0;
-    if (!TryParseInteger(Trim(fields[i]), value)) value = 0;
+    if (!TryParseInteger(TrimmedView(fields[i]), value)) value = 0;
     values_[i] = value;
   }
   return true;

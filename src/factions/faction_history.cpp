@@ -64,7 +64,7 @@ std::string EntriesText(const std::vector<std::unique_ptr<TDoubleList>>& entries
 void ReadEntries(std::string_view text, std::vector<std::unique_ptr<TDoubleList>>& entries) {
   for (const std::string_view field : WordFields(text, '&')) {
     if (entries.size() >= static_cast<size_t>(HistoryMaxTurns)) break;
-    if (Trim(field) == "NULL") {
+    if (TrimmedView(field) == "NULL") {
       entries.push_back(nullptr);
       continue;
     }
@@ -127,8 +127,8 @@ bool TFactionHistory::UnSerialize(std::string_view text) {
     const auto part = [&parts](size_t i) { return i < parts.size() ? parts[i] : std::string_view(); };
     FamilyTotals.UnSerialize(part(0), true);
     FamilyTotals2.UnSerialize(part(1), true);
-    NameTotals.UnSerialize(Trim(part(2)), true);
-    NameTotals2.UnSerialize(Trim(part(3)), true);
+    NameTotals.UnSerialize(TrimmedView(part(2)), true);
+    NameTotals2.UnSerialize(TrimmedView(part(3)), true);
     ClearArrays();
   }
   if (firstMark == std::string_view::npos) return true;

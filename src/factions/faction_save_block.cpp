@@ -208,11 +208,10 @@ std::string PairsText(const std::vector<std::pair<int32_t, int32_t>>& pairs) {
 
 std::vector<std::pair<int32_t, int32_t>> ReadPairs(const std::string& text) {
   std::vector<std::pair<int32_t, int32_t>> pairs;
-  std::vector<std::string_view> fields;
-  for (std::string_view field : WordFields(text, '|')) fields.push_back(field);
+  const std::vector<std::string_view> fields = WordFields(text, '|');
   for (size_t i = 0; i + 1 < fields.size(); i += 2) {
     int32_t key = 0, value = 0;
-    if (!TryParseInteger(Trim(std::string(fields[i])), key) || !TryParseInteger(Trim(std::string(fields[i + 1])), value))
+    if (!TryParseInteger(TrimmedView(fields[i]), key) || !TryParseInteger(TrimmedView(fields[i + 1]), value))
       break;
     pairs.emplace_back(key, value);
   }
@@ -252,7 +251,9 @@ std::string RemplsText(const std::vector<TRemplEntry>& entries) {
 
 int32_t FieldInt(std::string_view field) {
   int32_t value = 0;
-  return TryParseInteger(Trim(field), value) ? value : 0;
+  // The usual number is read at once, any other field the long way.
+  const std::string_view trimmed = TrimmedView(field);
+  return ReadPlainNumber(trimmed, value) || TryParseInteger(trimmed, value) ? value : 0;
 }
 
 }  // namespace
@@ -540,14 +541,14 @@ void TFaction::ReadListsFromTexts() {
     } else {
       for (size_t start = 0; start < fields.size(); start += RemplFieldCount) {
         TRemplEntry entry;
-        entry.Key = DecodeSaveText(Trim(fields[start]));
+        entry.Key = DecodeSaveText(TrimmedView(fields[start]));
         for (size_t v = 0; v < RemplValueCount; ++v) entry.Values[v] = FieldInt(fields[start + 1 + v]);
         CurrentRempls.push_back(std::move(entry));
       }
     }
   }
 
-  const auto filled = [this](int32_t slot) { return !Trim(TextSlots[static_cast<size_t>(slot)]).empty(); };
+  const auto filled = [this](int32_t slot) { return !TrimmedView(TextSlots[static_cast<size_t>(slot)]).empty(); };
   if (filled(TextAutoRaiseKeys) || filled(TextAutoRaiseValues)) {
     TIntList keys, values;
     keys.ReadFrmStr(TextSlots[TextAutoRaiseKeys], true);
@@ -567,8 +568,8 @@ void TFaction::ReadListsFromTexts() {
     if (filled(s.slot)) s.list->UnSerialize(TextSlots[static_cast<size_t>(s.slot)], true);
   // The readers of these take an empty text for "nothing".
   Prisoners.Unserialize(TextSlots[TextPrisoners]);
-  Attributes->UnSerialize(Trim(TextSlots[TextAttributes]));
-  Research->UnSerialize(Trim(TextSlots[TextResearch]));
+  Attributes->UnSerialize(TrimmedView(TextSlots[TextAttributes]));
+  Research->UnSerialize(TrimmedView(TextSlots[TextResearch]));
   Rulers->UnSerialize(TextSlots[TextRulers]);
   History->UnSerialize(TextSlots[TextHistory]);
   DiploObjects->UnSerialize(TextSlots[TextDiploObjects]);
@@ -755,7 +756,7 @@ bool TFaction::UnSerialize(const BlockLines& input, const TFactionBlockContext& 
                        : 0;
   try {
     size_t count = input.size();
-    while (count > 0 && Trim(input[count - 1]).empty()) --count;
+    while (count > 0 && TrimmedView(input[count - 1]).empty()) --count;
     const BlockLines lines = input.Range(0, count, false);
 
     nameCache_.clear();
@@ -875,7 +876,7 @@ namespace {
 
 int32_t BlockLineInteger(const BlockLines& lines, size_t line) {
   int32_t value = 0;
-  if (line >= lines.size() || !TryParseInteger(Trim(lines[line]), value)) return INT32_MIN;
+  if (line >= lines.size() || !TryParseInteger(TrimmedView(lines[line]), value)) return INT32_MIN;
   return value;
 }
 

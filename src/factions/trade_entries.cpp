@@ -159,8 +159,8 @@ std::string TEcoResources::Serialize() const {
 
 void TEcoResources::UnSerialize(std::string_view text) {
   Clear();
-  const std::string trimmed = Trim(text);
-  if (trimmed.rfind("NULL", 0) == 0) return;
+  const std::string_view trimmed = TrimmedView(text);
+  if (trimmed.starts_with("NULL")) return;
   for (std::string_view piece : ExactFields(trimmed, '&')) {
     // Every entry is followed by "&": the empty piece after the last one is no entry.
     if (TrimmedView(piece).empty()) continue;

@@ -221,7 +221,7 @@ bool SplitBlocks(const BlockLines& lines, std::vector<FileBlock>& blocks) {
 }  // namespace
 
 bool ParseHeaderInt(std::string_view text, int32_t& value) {
-  const std::string trimmed = Trim(text);
+  const std::string_view trimmed = TrimmedView(text);
   if (trimmed.empty()) return false;
   const char* first = trimmed.data();
   const char* end = first + trimmed.size();
@@ -278,7 +278,7 @@ void TGameSim::UnSerializeRulesOptions(std::string_view text) {
         *rule.number = std::max(1, RuleInt(field));
         break;
       case RuleKind::Maintenance:
-        *rule.number = Trim(field) == "PH2" ? 2 : RuleInt(field);
+        *rule.number = TrimmedView(field) == "PH2" ? 2 : RuleInt(field);
         break;
       case RuleKind::ProductionIndexes:
         rulProductionIndexes = field == "A" ? std::string() : std::string(field);

@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::string_view ListTag = "StrucList";
 constexpr std::string_view StructureListStructureTag = "Structure";
+// The list of a region's structure blocks, kept from one region read to the
+// next rather than made and freed for each region of every faction.
+TKeptBlockList keptStructureBlocks;
 
 }  // namespace
 
@@ -55,7 +58,10 @@ bool TStructures::UnSerialize(const BlockLines& list) {
     TBlockReader r(list);
     int32_t* const regionUID[] = {&RegionUID};
     r.Ints(regionUID);
-    for (const BlockLines& block : NestedBlocks(list, StructureListStructureTag, r.Position())) {
+    TLentBlockList lent(keptStructureBlocks);
+    std::vector<BlockLines>& blocks = lent.Blocks();
+    NestedBlocksInto(blocks, list, StructureListStructureTag, r.Position(), nullptr);
+    for (const BlockLines& block : blocks) {
       std::unique_ptr<TStructure> structure = TStructure::Create(this, block);
       if (structure) AddStruc(std::move(structure), true);
     }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -942,6 +943,61 @@ TEST(BlockKeys, FindsKeyLinesInAnyOrderUpToTheFirstNestedBlock) {
   EXPECT_EQ(TBlockKeys({}).Count(), 0u);
 }
 
+// The keys of one block after another's, of one read while another's live
+// (which make a list of their own), and of a smaller block after a larger
+// one: each set answers its own block's keys only, whatever room it filled.
+TEST(BlockKeys, EachSetHoldsOnlyItsOwnBlocksKeys) {
+  const TextLines large = {"{A}", "A1=1", "A2=2", "A3=3", "A4=4", "A5=5", "Shared=10", "{/A}"};
+  const TextLines small = {"{B}", "B1=7", "Shared=20", "{/B}"};
+  const TextLines none = {"{C}", "no key", "{/C}"};
+  const auto answers = [](const TBlockKeys& keys, const TextLines& block, size_t count, const char* shared) {
+    EXPECT_EQ(keys.Count(), count);
+    const std::string_view* value = keys.Find("Shared");
+    if (shared) {
+      ASSERT_NE(value, nullptr);
+      EXPECT_EQ(*value, shared);
+    } else {
+      EXPECT_EQ(value, nullptr);
+    }
+    // A key is found exactly when the set's own block has its line.
+    for (const char* key : {"A1", "A5", "B1"}) {
+      const bool written = std::any_of(block.begin(), block.end(), [key](const std::string& line) {
+        return line.starts_with(std::string(key) + "=");
+      });
+      EXPECT_EQ(keys.Has(key), written) << key;
+    }
+  };
+  const struct {
+    const char* label;
+    std::vector<int> order;  // the blocks read one after the other: 0 large, 1 small, 2 none
+    bool nested;             // each read while the one before still lives
+  } cases[] = {
+      {"large then small", {0, 1}, false},
+      {"small then large then small", {1, 0, 1}, false},
+      {"large then none", {0, 2}, false},
+      {"nested: large, small inside", {0, 1}, true},
+      {"nested: small, large inside, none inside that", {1, 0, 2}, true},
+      {"large read twice", {0, 0}, false},
+  };
+  const TextLines* blocks[] = {&large, &small, &none};
+  const size_t counts[] = {6, 2, 0};
+  const char* shared[] = {"10", "20", nullptr};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::unique_ptr<TBlockKeys>> live;
+    for (const int k : c.order) {
+      if (!c.nested) live.clear();
+      live.push_back(std::make_unique<TBlockKeys>(*blocks[k]));
+      answers(*live.back(), *blocks[k], counts[k], shared[k]);
+    }
+    // The sets read before the last one still answer for their own blocks.
+    for (size_t i = 0; i < live.size(); ++i) {
+      const int k = c.order[c.nested ? i : c.order.size() - 1];
+      answers(*live[i], *blocks[k], counts[k], shared[k]);
+    }
+  }
+}
+
 // The entry after the last one found is tried first: asked in the written
 // order, in the reverse order, again, in another case, after a miss or after
 // a key's second line, one set of keys gives each key its first line's value.
@@ -989,6 +1045,42 @@ TEST(BlockKeys, KeepsTheFirstLineOfEachKeyAmongManyKeys) {
     int32_t value = -100;
     EXPECT_TRUE(keys.Int("kEy" + std::to_string(i), value)) << i;
     EXPECT_EQ(value, i) << i;
+  }
+}
+
+// Keys of every length from 1 to 20: the value is the text after the first
+// "=", wherever it stands, and a key asked that differs from the written one
+// in any one byte, or by its length, finds nothing.
+TEST(BlockKeys, KeysOfEveryLengthAreFoundByTheirOwnBytesOnly) {
+  for (size_t length = 1; length <= 20; ++length) {
+    std::string key;
+    for (size_t i = 0; i < length; ++i) key += static_cast<char>('a' + i % 26);
+    SCOPED_TRACE(key);
+    const TextLines lines = {"{B}", key + "=v=w", "{/B}"};
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    TFileText file;
+    file.Assign(text);
+    for (const bool held : {false, true}) {
+      const TBlockKeys keys = held ? TBlockKeys(file.Lines()) : TBlockKeys(lines);
+      ASSERT_EQ(keys.Count(), 1u) << held;
+      const std::string_view* value = keys.Find(key);
+      ASSERT_NE(value, nullptr) << held;
+      EXPECT_EQ(*value, "v=w") << held;
+      // Each asked first of a set of its own, so that the written key is the one tried first.
+      const auto found = [&](const std::string& asked) {
+        const TBlockKeys fresh = held ? TBlockKeys(file.Lines()) : TBlockKeys(lines);
+        return fresh.Find(asked) != nullptr;
+      };
+      for (size_t at = 0; at < length; ++at) {
+        std::string other = key;
+        other[at] = '0';
+        EXPECT_FALSE(found(other)) << held << " byte " << at;
+      }
+      EXPECT_FALSE(found(key.substr(0, length - 1))) << held;
+      EXPECT_FALSE(found(key + "a")) << held;
+      EXPECT_TRUE(found(key)) << held;
+    }
   }
 }
 
