@@ -196,6 +196,42 @@ class RefreshListsInUse {
   RefreshLists& lists_;
 };
 
+// The units whose classes the kind's walk at the start of a refresh worked out without writing a log line. A unit's
+// class reads only its element list and its elements' models and ranks; changing the list clears the class, and
+// nothing a refresh does between that walk and the second one asked before the consistency check changes a model or
+// a rank. So a unit noted here whose class has not been cleared since would be given the same class again, and would
+// write no line: the second walk passes it over. A refresh of the stack run in between (a stack detached from its
+// headquarters is refreshed at once) may have changed anything, and then every unit is asked again. A stack of more
+// units than the note holds is asked again as well.
+class QuietUnitClasses {
+ public:
+  void Note(const TGroup& group, bool quiet) {
+    count_ = 0;
+    refresh_ = group.RefreshCount;
+    noted_ = quiet && group.Count() <= static_cast<int32_t>(units_.size());
+    if (!noted_) return;
+    for (int32_t i = 0; i < group.Count(); ++i) units_[count_++] = group.GetUnit(i);
+  }
+  // Works the classes out again where they might differ from those noted.
+  void AskAgain(const TGroup& group) const {
+    const bool standing = noted_ && refresh_ == group.RefreshCount;
+    for (int32_t i = 0; i < group.Count(); ++i) {
+      const TUnit* unit = group.GetUnit(i);
+      if (standing && unit->SubTypeCache != -1 &&
+          std::find(units_.begin(), units_.begin() + static_cast<std::ptrdiff_t>(count_), unit) !=
+              units_.begin() + static_cast<std::ptrdiff_t>(count_))
+        continue;
+      unit->GetSubType();
+    }
+  }
+
+ private:
+  std::array<const TUnit*, 32> units_;  // only the first count_ are read
+  size_t count_ = 0;
+  uint32_t refresh_ = 0;
+  bool noted_ = false;
+};
+
 }  // namespace
 
 void TGroup::Update(int32_t level) {
@@ -212,7 +248,10 @@ void TGroup::Update(int32_t level) {
     step = 130;
     CalcMainUnitDefs();
     step = 160;
+    const uint64_t kindLines = LogLinesAdded;
     CalcKind();
+    QuietUnitClasses classes;
+    if (level > 2) classes.Note(*this, LogLinesAdded == kindLines);
     step = 180;
     if (Posture != psOffensive && HasOrder(soAssault)) SetOrder(soAssault, false, false);
     step = 190;
@@ -260,7 +299,7 @@ void TGroup::Update(int32_t level) {
     CmdPenaltyCache = GetCmdPenalty();
     SizeClassCache = -1;
     step = 800;
-    for (int32_t i = 0; i < Count(); ++i) GetUnit(i)->GetSubType();
+    classes.AskAgain(*this);
     step = 810;
     // A consistency check may take a unit out: the list is walked from its end.
     // It may also give a unit its own type or drop its combination, which

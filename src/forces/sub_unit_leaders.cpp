@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "core/fields.h"
 #include "core/local_string_keys.h"
@@ -195,7 +196,8 @@ bool TSubUnit::IsAttachedHQLeader() const {
 bool TSubUnit::LeaderIsPrevalent(TSubUnit* other, int32_t stackKind, bool hqTest) {
   const TGroup* group = GetGroup();
   const int32_t groupUID = group ? group->UID : -1;
-  const std::string groupName = group ? group->Name : std::string();
+  // Read only by the two log lines: a view, so that the comparison made for every leader a stack meets copies no name.
+  const std::string_view groupName = group ? std::string_view(group->Name) : std::string_view();
   const int32_t regionUID = group ? group->EndSubSpace : -1;
   if (!other) {
     WriteLog({"TSubUnit.LeaderIsPrevalent", "While checking", UID, Name, "Other leader was found nil", "for",

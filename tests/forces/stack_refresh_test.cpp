@@ -407,6 +407,59 @@ TEST_F(StackRefreshTest, TotalsSumEveryUnit) {
 }
 
 
+// A full refresh works each unit's class out at its start (with the kind) and again before the consistency check,
+// where a unit is passed over only when its first walk wrote no line and nothing cleared its class in between. Cases:
+// the classes of the tables, a class changed in the table between refreshes (which clears no unit's class), a unit
+// whose elements were sorted before the refreshes, and an element of an erroneous class, whose walk writes a line at
+// each ask: a full refresh writes it twice as often as one of level 2 (the kind alone), and leaves the class of the
+// unit it cannot tell at 0.
+TEST_F(StackRefreshTest, EachUnitsClassIsWorkedOutAgainWhereTheFirstWalkMayNotStand) {
+  TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);
+  TUnit* detachment = AddUnitOf(*stack_, SmallDef);
+  TUnit* general = AddUnitOf(*stack_, LeaderDef);
+  ASSERT_NE(brigade, nullptr);
+  ASSERT_NE(detachment, nullptr);
+  ASSERT_NE(general, nullptr);
+  struct Case {
+    const char* what;
+    int32_t infantryClass, gunsClass;
+    bool clearBetween;  // the brigade's class cleared (its elements sorted) before the refreshes
+    int32_t brigadeClass, detachmentClass;
+    bool erroneous;
+  };
+  const Case cases[] = {
+      {"classes of the tables", 3, 4, false, 3, 3, false},
+      {"the infantry's class changed in the table", 5, 4, false, 4, 5, false},
+      {"the brigade's elements sorted", 6, 2, true, 2, 6, false},
+      {"the lowest class of the table", 1, 6, false, 1, 1, false},
+      {"the guns of an erroneous class", 2, 7, false, 0, 2, true},
+      {"the class right again", 2, 3, false, 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    Models->Get(Infantry)->ModelClass = c.infantryClass;
+    Models->Get(Guns)->ModelClass = c.gunsClass;
+    if (c.clearBetween) brigade->SortSubUnits();
+    const uint64_t linesBefore = LogLinesAdded;
+    const int erroneousBefore = CountLogLinesWith({"Erroneous sub-unit subtype"});
+    stack_->Update(2);
+    const int kindOnly = CountLogLinesWith({"Erroneous sub-unit subtype"}) - erroneousBefore;
+    stack_->Update(3);
+    const int full = CountLogLinesWith({"Erroneous sub-unit subtype"}) - erroneousBefore - kindOnly;
+    EXPECT_EQ(brigade->SubTypeCache, c.brigadeClass) << c.what;
+    EXPECT_EQ(detachment->SubTypeCache, c.detachmentClass) << c.what;
+    EXPECT_EQ(general->SubTypeCache, 0) << c.what << ": a leader's unit has no class";
+    if (c.erroneous) {
+      EXPECT_GT(kindOnly, 0) << c.what;
+      EXPECT_EQ(full, 2 * kindOnly) << c.what;
+    } else {
+      EXPECT_EQ(full, 0) << c.what;
+      EXPECT_EQ(LogLinesAdded, linesBefore) << c.what;
+    }
+  }
+  Models->Get(Infantry)->ModelClass = 0;
+  Models->Get(Guns)->ModelClass = 0;
+}
+
 // A stack of a faction that exists, so that its elements' maximum cohesion reads the stack's ability flags: the guns
 // raise the stack's maximum cohesion by 40 (kind 17), and the elements hold 20 cohesion, so that the raise lowers
 // their share of it and with it their power.
