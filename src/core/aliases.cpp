@@ -1,5 +1,7 @@
 // The parser's alias and parse-variable tables, alias files and alias replacement.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <set>
@@ -22,20 +24,84 @@ namespace {
 // parse variables are only ever looked up by name, never listed (their
 // order decides nothing): a hash table finds a name, or the place of a new
 // one, without comparing names on the way.
+//
+// The hash reads a name eight bytes at a time (the last eight, which may
+// overlap the ones before, for a name of eight bytes or more): every alias
+// and text the mod defines is hashed when added and when looked up, and the
+// general byte-wise hash cost more than the rest of an insertion.
 struct NameHash {
   using is_transparent = void;
-  size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+  size_t operator()(std::string_view name) const noexcept {
+    constexpr uint64_t Mix = 0x9E3779B97F4A7C15ull;
+    const char* p = name.data();
+    const size_t n = name.size();
+    uint64_t hash = n * Mix;
+    if (n >= 8) {
+      uint64_t word;
+      for (size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        hash = (hash ^ word) * Mix;
+        hash ^= hash >> 29;
+      }
+      std::memcpy(&word, p + n - 8, 8);
+      hash = (hash ^ word) * Mix;
+    } else {
+      uint64_t word = 0;
+      for (size_t i = 0; i < n; ++i) word = (word << 8) | static_cast<unsigned char>(p[i]);
+      hash = (hash ^ word) * Mix;
+    }
+    hash ^= hash >> 32;
+    return static_cast<size_t>(hash);
+  }
 };
 using NamedTexts = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
 
+// Room for the names of a mod made once: a table that grows name by name is
+// rehashed, every name hashed again, each time it doubles. Emptying a table
+// keeps its room.
+NamedTexts MadeTable() {
+  NamedTexts table;
+  table.reserve(1024);
+  return table;
+}
+
 NamedTexts& AliasTable() {
-  static NamedTexts table;
+  static NamedTexts table = MadeTable();
   return table;
 }
 
 NamedTexts& ParseVarTable() {
-  static NamedTexts table;
+  static NamedTexts table = MadeTable();
   return table;
+}
+
+// ASCII lower-case letters of a word of eight bytes in upper case, every
+// other byte as it was (as UpperChar does byte by byte): a letter's case is
+// its bit 5.
+inline uint64_t UpperWord(uint64_t word) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t High = 0x8080808080808080ull;
+  const uint64_t low7 = word & ~High;
+  // The high bit of each byte at or above 'a', and of each one above 'z'
+  // (no byte carries into the next: each is below 0x80 before the sum).
+  const uint64_t fromA = low7 + Ones * (0x80 - 'a');
+  const uint64_t pastZ = low7 + Ones * (0x80 - 'z' - 1);
+  const uint64_t lower = fromA & ~pastZ & ~word & High;
+  return word ^ (lower >> 2);
+}
+
+// The text in upper case, eight bytes at a time, as UpperCase gives it.
+void UpperInPlace(std::string& text) {
+  char* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    word = UpperWord(word);
+    std::memcpy(p + i, &word, 8);
+  }
+  for (; i < n; ++i) p[i] = UpperChar(p[i]);
 }
 
 // The place of a name in the case-insensitive order of the table's names
@@ -55,8 +121,10 @@ constexpr std::string_view Marker = TFileParser::AliasMarker;
 // The name upper-cased and without its leading marker; empty with the
 // marker's 1-based position when the marker also occurs inside it.
 std::string TableName(std::string_view name, size_t& markerPosition) {
-  std::string upper = UpperCase(name);
-  if (upper.compare(0, Marker.size(), Marker) == 0) upper.erase(0, Marker.size());
+  // The marker is no letter: it is the same before and after upper-casing.
+  if (name.substr(0, Marker.size()) == Marker) name.remove_prefix(Marker.size());
+  std::string upper(name);
+  UpperInPlace(upper);
   const size_t inner = upper.find(Marker);
   markerPosition = inner == std::string::npos ? 0 : inner + 1;
   return upper;
