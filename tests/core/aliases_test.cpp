@@ -296,6 +296,21 @@ TEST_F(AliasTest, EveryByteOfANameIsUpperCasedAlikeInEveryPlace) {
   }
 }
 
+// A table grows past the room it starts with (a thousand names or so) and
+// still finds every name, each with its first text.
+TEST_F(AliasTest, ATableOfThousandsOfNamesFindsEachWithItsFirstText) {
+  constexpr int Count = 5000;
+  for (int i = 0; i < Count; ++i) TFileParser::AddParseVar("Name" + std::to_string(i), std::to_string(i));
+  for (int i = 0; i < Count; i += 7) TFileParser::AddParseVar("NAME" + std::to_string(i), "again");
+  for (int i = 0; i < Count; ++i)
+    ASSERT_EQ(TFileParser::GetParseVarValue("name" + std::to_string(i), true), std::to_string(i)) << i;
+  EXPECT_EQ(TFileParser::GetParseVarValue("Name" + std::to_string(Count), true), "");
+  TFileParser::ClearParseVars();
+  EXPECT_EQ(TFileParser::GetParseVarValue("Name1", true), "");
+  TFileParser::AddParseVar("Name1", "new");
+  EXPECT_EQ(TFileParser::GetParseVarValue("Name1", true), "new");
+}
+
 TEST_F(AliasTest, ParseVariablesKeepTheFirstValueSilently) {
   TFileParser::AddParseVar("Title", "first");
   TFileParser::AddParseVar("TITLE", "second");
