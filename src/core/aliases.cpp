@@ -1,9 +1,10 @@
 // The parser's alias and parse-variable tables, alias files and alias replacement.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "core/fields.h"
@@ -18,15 +19,113 @@ namespace tolk {
 
 namespace {
 
-// Names are kept upper-cased, so that a look-up ignores case. Aliases and
-// parse variables are only ever looked up by name, never listed (their
-// order decides nothing): a hash table finds a name, or the place of a new
-// one, without comparing names on the way.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+// A hash of a name, read eight bytes at a time (the last eight, which may
+// overlap the ones before, for a name of eight bytes or more): every alias
+// and text the mod defines is hashed when added and when looked up, and the
+// general byte-wise hash cost more than the rest of an insertion.
+uint64_t NameHash(std::string_view name) {
+  constexpr uint64_t Mix = 0x9E3779B97F4A7C15ull;
+  const char* p = name.data();
+  const size_t n = name.size();
+  uint64_t hash = n * Mix;
+  if (n >= 8) {
+    uint64_t word;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&word, p + i, 8);
+      hash = (hash ^ word) * Mix;
+      hash ^= hash >> 29;
+    }
+    std::memcpy(&word, p + n - 8, 8);
+    hash = (hash ^ word) * Mix;
+  } else {
+    uint64_t word = 0;
+    for (size_t i = 0; i < n; ++i) word = (word << 8) | static_cast<unsigned char>(p[i]);
+    hash = (hash ^ word) * Mix;
+  }
+  return hash ^ (hash >> 32);
+}
+
+// Texts by name. Names are kept upper-cased, so that a look-up ignores
+// case. Aliases and parse variables are only ever looked up by name, never
+// listed (their order decides nothing): the entries are kept in the order
+// they were added, with an open-addressing table of them by the hash of
+// their names, which finds a name, or the place of a new one, comparing only
+// names of the same hash. An entry costs the allocation of its texts and no
+// node of its own, and the table has room for the names of a mod from the
+// start. A text found is valid until the next addition.
+class NamedTexts {
+ public:
+  struct Entry {
+    std::string Name;
+    std::string Text;
+  };
+
+  NamedTexts() {
+    entries_.reserve(InitialRoom);
+    slots_.assign(InitialRoom * 2, Slot{});
+  }
+
+  const std::string* Find(std::string_view name) const {
+    const Slot& slot = slots_[SlotOf(name, NameHash(name))];
+    return slot.entry == 0 ? nullptr : &entries_[slot.entry - 1].Text;
+  }
+
+  // Adds the name with the text unless the table holds the name: the
+  // name's entry, and whether it was added.
+  std::pair<const Entry*, bool> Add(std::string&& name, std::string_view text) {
+    const uint64_t hash = NameHash(name);
+    size_t i = SlotOf(name, hash);
+    if (slots_[i].entry != 0) return {&entries_[slots_[i].entry - 1], false};
+    if ((entries_.size() + 1) * 2 > slots_.size()) {
+      Grow();
+      i = SlotOf(name, hash);
+    }
+    entries_.push_back(Entry{std::move(name), std::string(text)});
+    slots_[i] = Slot{static_cast<uint32_t>(hash), static_cast<uint32_t>(entries_.size())};
+    return {&entries_.back(), true};
+  }
+
+  void Clear() {
+    entries_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+  }
+
+  const std::vector<Entry>& Entries() const { return entries_; }
+
+ private:
+  static constexpr size_t InitialRoom = 1024;
+
+  struct Slot {
+    uint32_t hash = 0;   // the low bits of the name's hash
+    uint32_t entry = 0;  // 1 + the index of the entry; 0 when free
+  };
+
+  // The slot of the name: the one holding it, or the free one where it belongs.
+  size_t SlotOf(std::string_view name, uint64_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.entry == 0 || (slot.hash == static_cast<uint32_t>(hash) && entries_[slot.entry - 1].Name == name))
+        return i;
+    }
+  }
+
+  // Twice the slots, the entries placed again by the hashes their slots keep.
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2, Slot{});
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.entry == 0) continue;
+      size_t i = slot.hash & mask;
+      while (slots_[i].entry != 0) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
 };
-using NamedTexts = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
 
 NamedTexts& AliasTable() {
   static NamedTexts table;
@@ -38,11 +137,41 @@ NamedTexts& ParseVarTable() {
   return table;
 }
 
+// ASCII lower-case letters of a word of eight bytes in upper case, every
+// other byte as it was (as UpperChar does byte by byte): a letter's case is
+// its bit 5.
+inline uint64_t UpperWord(uint64_t word) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t High = 0x8080808080808080ull;
+  const uint64_t low7 = word & ~High;
+  // The high bit of each byte at or above 'a', and of each one above 'z'
+  // (no byte carries into the next: each is below 0x80 before the sum).
+  const uint64_t fromA = low7 + Ones * (0x80 - 'a');
+  const uint64_t pastZ = low7 + Ones * (0x80 - 'z' - 1);
+  const uint64_t lower = fromA & ~pastZ & ~word & High;
+  return word ^ (lower >> 2);
+}
+
+// The text in upper case, eight bytes at a time, as UpperCase gives it.
+void UpperInPlace(std::string& text) {
+  char* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    word = UpperWord(word);
+    std::memcpy(p + i, &word, 8);
+  }
+  for (; i < n; ++i) p[i] = UpperChar(p[i]);
+}
+
 // The place of a name in the case-insensitive order of the table's names
 // (its upper-cased bytes): the number of names before it.
 size_t PlaceInOrder(const NamedTexts& table, const std::string& name) {
+  const std::vector<NamedTexts::Entry>& entries = table.Entries();
   return static_cast<size_t>(
-      std::count_if(table.begin(), table.end(), [&name](const auto& entry) { return entry.first < name; }));
+      std::count_if(entries.begin(), entries.end(), [&name](const auto& entry) { return entry.Name < name; }));
 }
 
 std::set<std::string, std::less<>>& ReportedUnknownAliases() {
@@ -55,8 +184,10 @@ constexpr std::string_view Marker = TFileParser::AliasMarker;
 // The name upper-cased and without its leading marker; empty with the
 // marker's 1-based position when the marker also occurs inside it.
 std::string TableName(std::string_view name, size_t& markerPosition) {
-  std::string upper = UpperCase(name);
-  if (upper.compare(0, Marker.size(), Marker) == 0) upper.erase(0, Marker.size());
+  // The marker is no letter: it is the same before and after upper-casing.
+  if (name.substr(0, Marker.size()) == Marker) name.remove_prefix(Marker.size());
+  std::string upper(name);
+  UpperInPlace(upper);
   const size_t inner = upper.find(Marker);
   markerPosition = inner == std::string::npos ? 0 : inner + 1;
   return upper;
@@ -66,13 +197,9 @@ const std::string* FindText(const NamedTexts& table, std::string_view name) {
   // A name of usual length is upper-cased on the stack: a look-up made for
   // every alias in every value allocates nothing.
   char upper[64];
-  if (name.size() > sizeof upper) {
-    const auto found = table.find(UpperCase(name));
-    return found == table.end() ? nullptr : &found->second;
-  }
+  if (name.size() > sizeof upper) return table.Find(UpperCase(name));
   for (size_t i = 0; i < name.size(); ++i) upper[i] = UpperChar(name[i]);
-  const auto found = table.find(std::string_view(upper, name.size()));
-  return found == table.end() ? nullptr : &found->second;
+  return table.Find(std::string_view(upper, name.size()));
 }
 
 std::string WithoutLeadingMarker(std::string_view name) {
@@ -108,9 +235,9 @@ size_t CountOccurrences(std::string_view text, std::string_view marker) {
 
 }  // namespace
 
-void TFileParser::ClearAliases() { AliasTable().clear(); }
+void TFileParser::ClearAliases() { AliasTable().Clear(); }
 
-void TFileParser::ClearParseVars() { ParseVarTable().clear(); }
+void TFileParser::ClearParseVars() { ParseVarTable().Clear(); }
 
 void TFileParser::ForgetReportedAliases() { ReportedUnknownAliases().clear(); }
 
@@ -167,10 +294,10 @@ void TFileParser::AddAlias(std::string_view name, std::string_view value) {
     return;
   }
   NamedTexts& table = AliasTable();
-  const auto [entry, added] = table.try_emplace(std::move(key), value);
+  const auto [entry, added] = table.Add(std::move(key), value);
   if (!added && MultipleAliasCheck == 1)
-    WriteLog({"=> TFileParser.AddAlias", ": Alias already in list:", entry->first, value, "at position",
-              static_cast<int64_t>(PlaceInOrder(table, entry->first))});
+    WriteLog({"=> TFileParser.AddAlias", ": Alias already in list:", entry->Name, value, "at position",
+              static_cast<int64_t>(PlaceInOrder(table, entry->Name))});
 }
 
 void TFileParser::AddParseVar(std::string_view name, std::string_view value) {
@@ -181,7 +308,7 @@ void TFileParser::AddParseVar(std::string_view name, std::string_view value) {
              LogWarning);
     return;
   }
-  ParseVarTable().try_emplace(std::move(key), value);
+  ParseVarTable().Add(std::move(key), value);
 }
 
 std::string TFileParser::GetAliasValue(std::string_view name, bool emptyIfUnknown) {

@@ -164,20 +164,34 @@ void TLineKeyIndex::Build(const TextLines& lines) {
   while (capacity < lines.size() * 2) capacity *= 2;
   // All bytes zero is a free slot: the fill is a plain run of stores.
   slots_.assign(capacity, Slot{0, 0, 0});
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view key = KeyPartOf(lines[i]);
-    if (key.empty()) continue;
-    const uint32_t hash = KeyHash(key);
-    Slot& slot = slots_[SlotOf(slots_, lines, key, hash)];
-    // An occupied slot holds the same key on an earlier line: the first one stays.
-    if (slot.keyLength == 0) slot = Slot{hash, static_cast<int32_t>(i), static_cast<uint32_t>(key.size())};
-  }
+  indexed_ = 0;
+  lineCount_ = lines.size();
 }
 
-int32_t TLineKeyIndex::Find(const TextLines& lines, std::string_view key) const {
+int32_t TLineKeyIndex::Find(const TextLines& lines, std::string_view key) {
   if (key.empty() || slots_.empty()) return -1;
-  const Slot& slot = slots_[SlotOf(slots_, lines, key, KeyHash(key))];
-  return slot.keyLength == 0 ? -1 : slot.line;
+  const uint32_t hash = KeyHash(key);
+  const Slot& slot = slots_[SlotOf(slots_, lines, key, hash)];
+  if (slot.keyLength != 0) return slot.line;
+  return indexed_ < lineCount_ ? IndexOnUpTo(lines, key, hash) : -1;
+}
+
+int32_t TLineKeyIndex::IndexOnUpTo(const TextLines& lines, std::string_view key, uint32_t hash) {
+  // Never more lines than the table was made for: it could fill up.
+  const size_t count = std::min(lineCount_, lines.size());
+  while (indexed_ < count) {
+    const size_t i = indexed_++;
+    const std::string_view lineKey = KeyPartOf(lines[i]);
+    if (lineKey.empty()) continue;
+    const uint32_t lineHash = KeyHash(lineKey);
+    Slot& slot = slots_[SlotOf(slots_, lines, lineKey, lineHash)];
+    // An occupied slot holds the same key on an earlier line: the first one
+    // stays, and it is not the key looked for, which no line before held.
+    if (slot.keyLength != 0) continue;
+    slot = Slot{lineHash, static_cast<int32_t>(i), static_cast<uint32_t>(lineKey.size())};
+    if (lineHash == hash && SameKey(lineKey, key)) return static_cast<int32_t>(i);
+  }
+  return -1;
 }
 
 namespace {

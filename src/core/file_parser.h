@@ -16,13 +16,25 @@ using TextLines = std::vector<std::string>;
 // once. Lines may lose blanks at their ends after indexing, which leaves their
 // key parts as they were: each key part is found again after the line's
 // leading blanks, at the length kept in its slot. The lines are given to each
-// call; they must be the ones indexed.
+// call; they must be the ones indexed, and a line not indexed yet must not
+// change.
+//
+// The lines are indexed as look-ups need them, from the first on: a key not
+// in the table yet is looked for in the lines after those indexed, which are
+// indexed on the way, up to its line (or to the last line for a key that no
+// line holds). A reader that asks for a few keys near the top of a long file
+// (a definition's UID) then indexes only the lines above them.
 class TLineKeyIndex {
  public:
+  // Makes the table ready for the lines; none is indexed yet.
   void Build(const TextLines& lines);
   // The first line whose key part is the key; -1 when none.
-  int32_t Find(const TextLines& lines, std::string_view key) const;
-  void Clear() { slots_ = {}; }
+  int32_t Find(const TextLines& lines, std::string_view key);
+  void Clear() {
+    slots_ = {};
+    indexed_ = 0;
+    lineCount_ = 0;
+  }
 
   // A cell of the table (its search, made inline where the parser reads
   // keys, is the parser's own).
@@ -33,7 +45,13 @@ class TLineKeyIndex {
   };
 
  private:
+  // Indexes the lines from indexed_ on, up to the first one whose key part
+  // is the key (of that hash), which it gives; -1 once every line is indexed.
+  int32_t IndexOnUpTo(const TextLines& lines, std::string_view key, uint32_t hash);
+
   std::vector<Slot> slots_;  // a power of two in size, at most half full
+  size_t indexed_ = 0;       // the lines before this one are in the table
+  size_t lineCount_ = 0;     // the count of lines the table was made for
 };
 
 // The one reader and writer of the game's text data files. It has no

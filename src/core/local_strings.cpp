@@ -153,10 +153,12 @@ void ReadLocalKey(std::string_view key, bool forced, std::string& target) {
   const int32_t found = PreparedKeyLines.Find(PreparedLines, key);
   if (found < 0) return;
   // The value is taken from the line as a view and copied once, into the
-  // target; a value that reads as the not-found mark is taken for none.
-  std::string_view value;
-  if (!TFileParser::ValueViewFromLine(key, PreparedLines[static_cast<size_t>(found)], value) || value == NotFound)
-    return;
+  // target; a value that reads as the not-found mark is taken for none. The
+  // line found has the key as its key part, which starts the line trimmed
+  // (a key found is trimmed itself): the value is what follows that.
+  std::string_view value =
+      TFileParser::ValueAfterKey(TrimmedView(PreparedLines[static_cast<size_t>(found)]), key.size());
+  if (value == NotFound) return;
   value.remove_prefix(std::min(value.find_first_not_of(" =\t"), value.size()));
   target.assign(value);
   TFileParser::AddParseVar(key, target);

@@ -232,17 +232,25 @@ const TextKey TextKeys[] = {
     {"Effect_Str_Ongoing", &TRgnDecisionDef::Effect_Str_Ongoing},
 };
 
-void RegionDecisionsLogTypo(const std::string& file, std::string_view key, const std::string& text) {
+void RegionDecisionsLogTypo(const std::string& file, std::string_view key, std::string_view text) {
   WriteLog({RegionDecisionsLoaderName, "RgnDecisionDef value is not a numeric in file", file, key, text}, LogError);
+}
+
+// The value of a key as a view of the parser's line (valid until the next
+// read), or def when the file lacks the key: what TFileParser::ReadValue
+// gives, without copying it, since the numbers are parsed where they lie.
+std::string_view RegionDecisionsValue(const std::string& file, std::string_view key, std::string_view def) {
+  std::string_view value;
+  return TFileParser::ReadValueView(file, key, false, value) ? value : def;
 }
 
 // An integer key: absent or empty, it is the default; a typo is logged and
 // read as its key decides.
 int32_t RegionDecisionsReadInt(const std::string& file, const IntKey& key) {
-  const std::string text = TFileParser::ReadValue(file, key.Key, "", false);
-  if (Trim(text).empty()) return key.Default;
+  const std::string_view text = RegionDecisionsValue(file, key.Key, "");
+  if (TrimmedView(text).empty()) return key.Default;
   int32_t parsed = 0;
-  if (TryParseInteger(Trim(text), parsed)) return parsed;
+  if (TryParseInteger(TrimmedView(text), parsed)) return parsed;
   RegionDecisionsLogTypo(file, key.Key, text);
   switch (key.Typo) {
     case RegionDecisionsOnTypo::Highest:
@@ -259,31 +267,36 @@ int32_t RegionDecisionsReadInt(const std::string& file, const IntKey& key) {
 // is logged and read as 0; another text is logged and read as a price no one
 // can pay, or as no gain.
 int32_t ReadAmount(const std::string& file, std::string_view key, bool paid) {
-  const std::string text = TFileParser::ReadValue(file, key, "0", false);
+  const std::string_view text = RegionDecisionsValue(file, key, "0");
   int32_t parsed = 0;
-  if (TryParseInteger(Trim(text), parsed)) return parsed;
+  if (TryParseInteger(TrimmedView(text), parsed)) return parsed;
   RegionDecisionsLogTypo(file, key, text);
-  return paid && !Trim(text).empty() ? Highest : 0;
+  return paid && !TrimmedView(text).empty() ? Highest : 0;
 }
 
 // A flag is true exactly when its value is the integer 1; absent, empty or a
 // typo, it is the default (a typo logged).
 bool RegionDecisionsReadFlag(const std::string& file, const FlagKey& key) {
-  const std::string text = TFileParser::ReadValue(file, key.Key, "", false);
-  if (Trim(text).empty()) return key.Default;
+  const std::string_view text = RegionDecisionsValue(file, key.Key, "");
+  if (TrimmedView(text).empty()) return key.Default;
   int32_t parsed = 0;
-  if (TryParseInteger(Trim(text), parsed)) return parsed == 1;
+  if (TryParseInteger(TrimmedView(text), parsed)) return parsed == 1;
   RegionDecisionsLogTypo(file, key.Key, text);
   return key.Default;
 }
 
 void ReadCostFamily(const std::string& file, const CostFamily& family, TAssetsRec& cost) {
-  const std::string prefix = family.Prefix;
-  for (const CounterWord& word : CounterWords)
-    cost.At(word.Counter) = ReadAmount(file, prefix + word.Word, family.Paid);
+  // Each key is made in one buffer, the family's prefix and then its word.
+  std::string key = family.Prefix;
+  const size_t prefixLength = key.size();
+  const auto keyOf = [&](const char* word) -> const std::string& {
+    key.resize(prefixLength);
+    key += word;
+    return key;
+  };
+  for (const CounterWord& word : CounterWords) cost.At(word.Counter) = ReadAmount(file, keyOf(word.Word), family.Paid);
   // Both words name the victory-point counter; "VP" wins when the file has it.
-  const std::string vp = prefix + "VP";
-  const std::string key = TFileParser::KeyExists(file, vp) ? vp : prefix + "Prestige";
+  if (!TFileParser::KeyExists(file, keyOf("VP"))) keyOf("Prestige");
   cost.At(acVictoryPoints) = ReadAmount(file, key, family.Paid);
 }
 

@@ -61,13 +61,14 @@ class RulerFileReader {
 
   // An integer the ruler must give: absent or not an integer, it is logged
   // with its own message and reads as onBad.
+  // The number is parsed where the value lies in the parser's line.
   int32_t Required(const char* key, const char* message, int32_t step, int32_t onBad = RulersNoInteger) {
     step_ = step;
-    int32_t line = -1;
-    const std::string text = TFileParser::ReadValueWithLine(file_, key, "", false, line);
+    std::string_view text;
+    const bool found = TFileParser::ReadValueView(file_, key, false, text);
     int32_t value = RulersNoInteger;
-    if (line >= 0 && StrToIntChecked(text, value, RulersNoInteger)) return value;
-    LogBadValue(message, key, line, text);
+    if (found && StrToIntChecked(text, value, RulersNoInteger)) return value;
+    LogBadValue(message, key, found, text);
     return onBad;
   }
 
@@ -75,12 +76,11 @@ class RulerFileReader {
   // integer, it is logged and matches no attribute value.
   int32_t Attribute(const char* key, const char* message, int32_t step) {
     step_ = step;
-    int32_t line = -1;
-    const std::string text = TFileParser::ReadValueWithLine(file_, key, "", false, line);
-    if (line < 0) return -1;
+    std::string_view text;
+    if (!TFileParser::ReadValueView(file_, key, false, text)) return -1;
     int32_t value = RulersNoInteger;
     if (StrToIntChecked(text, value, RulersNoInteger)) return value;
-    LogBadValue(message, key, line, text);
+    LogBadValue(message, key, true, text);
     return RulersNoInteger;
   }
 
@@ -91,7 +91,7 @@ class RulerFileReader {
     if (Trim(text).empty()) return 0;
     int32_t value = 0;
     if (StrToIntChecked(text, value, RulersNoInteger)) return value;
-    LogBadValue("Incorrect Value for database object (RemChanceEndDate) in file", key, 0, text);
+    LogBadValue("Incorrect Value for database object (RemChanceEndDate) in file", key, true, text);
     return 0;
   }
 
@@ -129,8 +129,8 @@ class RulerFileReader {
  private:
   // A bad value is a data fault the table survives, so it is an error, and
   // the line names the key and the text so that the author finds the typo.
-  void LogBadValue(const char* message, const char* key, int32_t line, const std::string& text) {
-    if (line < 0)
+  void LogBadValue(const char* message, const char* key, bool found, std::string_view text) {
+    if (!found)
       WriteLog({RulersLoaderName, message, file_, key}, LogError);
     else
       WriteLog({RulersLoaderName, message, file_, key, text}, LogError);

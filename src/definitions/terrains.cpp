@@ -116,87 +116,64 @@ bool ListHoldsUID(const std::string& list, int32_t uid) {
   return false;
 }
 
-// The keys of a terrain file's lines (or of one of its weather records),
-// each answered as TFileParser::ReadValueFromList answers it: from the first
-// line that holds the key. The keys are indexed once: a terrain file has some
-// two hundred keys, and searching the lines for each was most of the start-up.
-// The index is an open-addressing table of views of the lines' own key
-// texts, compared without regard to ASCII case, so that neither indexing nor
-// a look-up copies a key or allocates more than the table.
-class TerrainKeyedLines {
+// The keys of a terrain file's top level, each with a place of its own.
+constexpr std::array<const char*, 11> TopLevelKeys = {
+    "Name",          "Text",          "Kind",            "IsCrossing",       "IsBeach", "IsFort",
+    "IsOpenTerrain", "IsWildTerrain", "WeatherCategory", "WeatherHierarchy", "Color"};
+enum TopLevelKey : size_t {
+  TopName, TopText, TopKind, TopIsCrossing, TopIsBeach, TopIsFort,
+  TopIsOpenTerrain, TopIsWildTerrain, TopWeatherCategory, TopWeatherHierarchy, TopColor
+};
+
+// The lines of a terrain file that hold its top-level keys: for each key,
+// the first line whose key part (the trimmed text before its first "=") is
+// that key without regard to ASCII case, as the parser finds a key, from
+// one pass over the lines. A line's key part starts at its first byte that
+// is not blank: a line whose first such byte starts none of the keys is
+// passed over at that byte, and so are most lines of a terrain file (its
+// weather records). Indexing every key of the file, for the dozen read
+// here, cost more than the rest of its reading.
+class TopLevelLines {
  public:
-  explicit TerrainKeyedLines(std::span<const std::string> lines) : lines_(lines) {
-    size_t capacity = 16;
-    while (capacity < lines.size() * 2) capacity *= 2;
-    slots_.assign(capacity, Slot{});
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string_view line = lines[i];
-      const size_t eq = line.find('=');
-      if (eq == std::string_view::npos) continue;
-      const std::string_view key = TrimmedKey(line.substr(0, eq));
-      const uint32_t hash = CaselessHash(key);
-      Slot& slot = slots_[SlotOf(key, hash)];
-      // An occupied slot holds the same key on an earlier line: the first one stays.
-      if (slot.line < 0) slot = Slot{key, hash, static_cast<int32_t>(i)};
+  explicit TopLevelLines(std::span<const std::string> lines) {
+    std::array<bool, 256> heads{};
+    for (const char* key : TopLevelKeys) {
+      heads[static_cast<unsigned char>(UpperChar(key[0]))] = true;
+      heads[static_cast<unsigned char>(LowerChar(key[0]))] = true;
+    }
+    lines_.fill(nullptr);
+    size_t left = TopLevelKeys.size();
+    for (const std::string& line : lines) {
+      size_t start = 0;
+      while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
+      if (start == line.size() || !heads[static_cast<unsigned char>(line[start])]) continue;
+      const void* eq = std::memchr(line.data() + start, '=', line.size() - start);
+      if (!eq) continue;
+      size_t keyEnd = static_cast<size_t>(static_cast<const char*>(eq) - line.data());
+      while (keyEnd > start && static_cast<unsigned char>(line[keyEnd - 1]) <= 32) --keyEnd;
+      const std::string_view key(line.data() + start, keyEnd - start);
+      size_t k = 0;
+      while (k < TopLevelKeys.size() && !SameText(key, TopLevelKeys[k])) ++k;
+      if (k == TopLevelKeys.size() || lines_[k]) continue;
+      lines_[k] = &line;
+      // The line trimmed starts with its key part: its value is what follows that.
+      size_t end = line.size();
+      while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
+      values_[k] = TFileParser::ValueAfterKey(std::string_view(line.data() + start, end - start), key.size());
+      if (--left == 0) break;
     }
   }
 
-  // The parser's cached lines, through the index the parser keeps of them
-  // already: the same keys, the same first line for each.
-  struct ParserCached {};
-  explicit TerrainKeyedLines(ParserCached) : lines_(TFileParser::CachedLines()), parserIndex_(true) {}
-
-  // The line that holds the key, or nullptr.
-  const std::string* Line(std::string_view key) const {
-    const std::string_view trimmed = TrimmedKey(key);
-    if (parserIndex_) return trimmed.empty() ? nullptr : TFileParser::CachedKeyLine(trimmed);
-    const Slot& slot = slots_[SlotOf(trimmed, CaselessHash(trimmed))];
-    return slot.line < 0 ? nullptr : &lines_[static_cast<size_t>(slot.line)];
-  }
-
-  std::string Value(std::string_view key, std::string_view def) const {
-    std::string_view value = def;
-    ValueView(key, value);
-    return std::string(value);
-  }
-
-  // The value of the key as a view of its line; false when no line holds it.
-  // A line found holds the key as its key part, which starts its trimmed
-  // text, so the value is what follows that many bytes.
-  bool ValueView(std::string_view key, std::string_view& value) const {
-    const std::string* line = Line(key);
-    if (!line) return false;
-    value = TFileParser::ValueAfterKey(TrimmedKey(*line), TrimmedKey(key).size());
-    return true;
-  }
+  // Whether a line holds the key.
+  bool Has(TopLevelKey key) const { return lines_[key] != nullptr; }
+  // The value of the key's line, as TFileParser::ReadValueFromList gives
+  // it; empty for a key no line holds.
+  std::string_view Value(TopLevelKey key) const { return values_[key]; }
+  std::string Text(TopLevelKey key) const { return std::string(values_[key]); }
 
  private:
-  struct Slot {
-    std::string_view key;  // a view of the line's own key text
-    uint32_t hash = 0;
-    int32_t line = -1;  // -1 when free
-  };
-
-  // Blanks and control bytes off both ends, as the parser trims keys.
-  static std::string_view TrimmedKey(std::string_view text) {
-    size_t start = 0, end = text.size();
-    while (start < end && static_cast<unsigned char>(text[start]) <= 32) ++start;
-    while (end > start && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-    return text.substr(start, end - start);
-  }
-
-  // The slot of the key: the one holding it, or the free one where it belongs.
-  size_t SlotOf(std::string_view key, uint32_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.line < 0 || (slot.hash == hash && SameText(slot.key, key))) return i;
-    }
-  }
-
-  std::span<const std::string> lines_;
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
-  bool parserIndex_ = false;
+  std::array<const std::string*, TopLevelKeys.size()> lines_;
+  std::array<std::string_view, TopLevelKeys.size()> values_{};  // set with lines_
 };
 
 // The keys a weather record is read by, each with a place of its own: the
@@ -399,25 +376,20 @@ std::array<TerrainRecordSpan, TerrainWeatherCount> FindWeatherRecords(const Text
 // Reads the keys of one terrain file from its lines.
 class TerrainFileReader {
  public:
-  // parserCached: the lines are the parser's cached ones, whose index the
-  // top-level keys are looked up in.
-  TerrainFileReader(const TextLines& lines, bool parserCached, const std::string& file)
-      : lines_(lines),
-        keys_(parserCached ? TerrainKeyedLines(TerrainKeyedLines::ParserCached{}) : TerrainKeyedLines(lines)),
-        file_(file) {}
+  TerrainFileReader(const TextLines& lines, const std::string& file) : lines_(lines), top_(lines), file_(file) {}
 
   void ReadTopLevel(TTerrainDef& def) {
-    def.Name = keys_.Value("Name", "");
-    def.Text = keys_.Value("Text", "");
-    def.Kind = ReadInt(keys_, "Kind", 0);
-    def.IsCrossing = ReadFlag("IsCrossing");
-    def.IsBeach = ReadFlag("IsBeach");
-    def.IsFort = ReadFlag("IsFort");
-    def.OpenTerrain = ReadFlag("IsOpenTerrain");
-    def.WildTerrain = ReadFlag("IsWildTerrain");
-    def.WeatherCategory = keys_.Value("WeatherCategory", "");
-    def.WeatherHierarchy = ReadInt(keys_, "WeatherHierarchy", 0);
-    def.Color = StrToColor(keys_.Value("Color", ""));
+    def.Name = top_.Text(TopName);
+    def.Text = top_.Text(TopText);
+    def.Kind = ReadInt(TopKind, 0);
+    def.IsCrossing = ReadFlag(TopIsCrossing);
+    def.IsBeach = ReadFlag(TopIsBeach);
+    def.IsFort = ReadFlag(TopIsFort);
+    def.OpenTerrain = ReadFlag(TopIsOpenTerrain);
+    def.WildTerrain = ReadFlag(TopIsWildTerrain);
+    def.WeatherCategory = top_.Text(TopWeatherCategory);
+    def.WeatherHierarchy = ReadInt(TopWeatherHierarchy, 0);
+    def.Color = StrToColor(top_.Value(TopColor));
   }
 
   void ReadWeathers(TTerrainDef& def) {
@@ -436,20 +408,19 @@ class TerrainFileReader {
   }
 
  private:
-  bool ReadFlag(const char* key) { return StrToFlag(keys_.Value(key, "")); }
+  bool ReadFlag(TopLevelKey key) { return StrToFlag(top_.Value(key)); }
 
-  // A number key; absent gives def. A text that is no integer is logged and
-  // gives onTypo, which callers choose so that a typo is never cheap.
-  int32_t ReadInt(const TerrainKeyedLines& list, std::string_view key, int32_t def, int32_t onTypo) {
-    // The line found holds the key, so its value is read in place.
-    std::string_view text;
-    if (!list.ValueView(key, text)) return def;
+  // A top-level number key; absent gives def. A text that is no integer is
+  // logged and gives def.
+  int32_t ReadInt(TopLevelKey key, int32_t def) {
+    if (!top_.Has(key)) return def;
+    const std::string_view text = top_.Value(key);
     int32_t value = 0;
     if (ParseTerrainInt(text, value)) return value;
-    WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", key, "value:", text}, LogError);
-    return onTypo;
+    WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", TopLevelKeys[key], "value:", text},
+             LogError);
+    return def;
   }
-  int32_t ReadInt(const TerrainKeyedLines& list, std::string_view key, int32_t def) { return ReadInt(list, key, def, def); }
 
   // A number key of a weather record, by its place, as the keyed reading above reads it.
   int32_t ReadInt(const WeatherRecordLines& record, size_t id, int32_t def, int32_t onTypo) {
@@ -506,7 +477,7 @@ class TerrainFileReader {
   }
 
   const TextLines& lines_;
-  const TerrainKeyedLines keys_;
+  const TopLevelLines top_;
   const std::string& file_;
 };
 
@@ -523,7 +494,7 @@ void ReadTerrainFile(TUIDObject& record, const std::string& file) {
     replaced = TFileParser::CachedLines();
     TFileParser::ApplyAliases(replaced, TFileParser::AliasMarker);
   }
-  TerrainFileReader reader(cached ? TFileParser::CachedLines() : replaced, cached, file);
+  TerrainFileReader reader(cached ? TFileParser::CachedLines() : replaced, file);
   reader.ReadTopLevel(def);
   reader.ReadWeathers(def);
 }

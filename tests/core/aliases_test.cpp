@@ -271,6 +271,46 @@ TEST_F(AliasTest, NamesOfAnyLengthAreFoundInAnyCase) {
   }
 }
 
+// A name is upper-cased a word of eight bytes at a time when it is added and
+// a byte at a time when it is looked up: every byte, in every place of a
+// name (each place of a word, and past the last whole word), is upper-cased
+// alike both ways, ASCII letters alone changing.
+TEST_F(AliasTest, EveryByteOfANameIsUpperCasedAlikeInEveryPlace) {
+  const std::string base = "abcdefghijklmnopq";
+  for (size_t place = 0; place < base.size(); ++place) {
+    SCOPED_TRACE(place);
+    TFileParser::ClearParseVars();
+    const auto named = [&](int byte) {
+      std::string name = base;
+      name[place] = static_cast<char>(byte);
+      return name;
+    };
+    for (int byte = 1; byte < 256; ++byte)
+      if (byte != '$') TFileParser::AddParseVar(named(byte), std::to_string(byte));
+    for (int byte = 1; byte < 256; ++byte) {
+      if (byte == '$') continue;
+      // A lower-case letter was added after its upper-case one, whose value stays.
+      const int first = byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
+      EXPECT_EQ(TFileParser::GetParseVarValue(named(byte), true), std::to_string(first)) << byte;
+    }
+  }
+}
+
+// A table grows past the room it starts with (a thousand names or so) and
+// still finds every name, each with its first text.
+TEST_F(AliasTest, ATableOfThousandsOfNamesFindsEachWithItsFirstText) {
+  constexpr int Count = 5000;
+  for (int i = 0; i < Count; ++i) TFileParser::AddParseVar("Name" + std::to_string(i), std::to_string(i));
+  for (int i = 0; i < Count; i += 7) TFileParser::AddParseVar("NAME" + std::to_string(i), "again");
+  for (int i = 0; i < Count; ++i)
+    ASSERT_EQ(TFileParser::GetParseVarValue("name" + std::to_string(i), true), std::to_string(i)) << i;
+  EXPECT_EQ(TFileParser::GetParseVarValue("Name" + std::to_string(Count), true), "");
+  TFileParser::ClearParseVars();
+  EXPECT_EQ(TFileParser::GetParseVarValue("Name1", true), "");
+  TFileParser::AddParseVar("Name1", "new");
+  EXPECT_EQ(TFileParser::GetParseVarValue("Name1", true), "new");
+}
+
 TEST_F(AliasTest, ParseVariablesKeepTheFirstValueSilently) {
   TFileParser::AddParseVar("Title", "first");
   TFileParser::AddParseVar("TITLE", "second");

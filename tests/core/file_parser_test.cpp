@@ -91,6 +91,48 @@ TEST_F(FileParserTest, ReadValueFindsTheFirstLineWithTheWholeKey) {
   EXPECT_EQ(TFileParser::CachedLines()[5], "Tabbed =\t\t x");
 }
 
+// The index takes in a file's lines as reads ask for keys below those taken
+// in so far: whatever the order of the reads, each key is found on its first
+// line, a key that no line holds is not found, and a key found after a miss
+// (which takes in every line) is still the first one.
+TEST_F(FileParserTest, KeysAreFoundOnTheirFirstLinesWhateverTheOrderOfTheReads) {
+  const std::string file = Write("order.txt",
+                                 "A = 1\n"
+                                 "B = 2\n"
+                                 "// C = 0\n"
+                                 "C = 3\n"
+                                 "B = 4\n"
+                                 "a = 6\n"
+                                 "  E   = 7\n");
+  const std::map<std::string, std::pair<std::string, int32_t>> expected = {
+      {"A", {"1", 0}}, {"B", {"2", 1}},      {"C", {"3", 3}},       {"E", {"7", 6}},
+      {"a", {"1", 0}}, {"Z", {"<def>", -1}}, {"// C", {"0", 2}}};
+  std::vector<std::string> order;
+  for (const auto& [key, value] : expected) order.push_back(key);
+  std::sort(order.begin(), order.end());
+  ASSERT_TRUE(TFileParser::PreLoad(file));
+  TFileParser::TReadFile read;
+  ASSERT_TRUE(TFileParser::CopyCachedRead(read));
+  int orders = 0;
+  do {
+    {
+      // Loaded afresh from the same bytes, with nothing indexed yet.
+      ParserFlagsScope forced(true, true);
+      ASSERT_TRUE(TFileParser::PreLoadFromBytes(read));
+    }
+    std::string reads;
+    for (const std::string& key : order) {
+      reads += key + " ";
+      int32_t line = -2;
+      EXPECT_EQ(TFileParser::ReadValueWithLine(file, key, "<def>", false, line), expected.at(key).first) << reads;
+      EXPECT_EQ(line, expected.at(key).second) << reads;
+      EXPECT_EQ(TFileParser::KeyExists(file, key), expected.at(key).second >= 0) << reads;
+    }
+    ++orders;
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(orders, 5040);
+}
+
 TEST_F(FileParserTest, KeyExistsComparesWholeKeyParts) {
   const std::string file = Write("keys.txt", KeysFile);
   const struct {

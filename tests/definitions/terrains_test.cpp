@@ -586,9 +586,11 @@ TEST_F(TerrainTest, TopLevelKeysComeFromTheFirstLineHoldingThem) {
     TFileParser::Reset();
     TFileParser::ReplaceAliasesOnLoad = onLoad;
     testing::TempFolder fresh;
-    fresh.Write("Terrains/t.ter", "UID = 0\r\n  NAME  = First\r\nName = Second\r\nText=  Plain \r\n" +
-                                      TerrainsTestRecord("Clear", "  Kind = 3\r\n  Ranger = 4\r\n  ranger = 5\r\n") +
-                                      "Kind = 7\r\nColor\r\n");
+    fresh.Write("Terrains/t.ter", "UID = 0\r\n  NAME  = First\r\nName = Second\r\nText=  Plain \r\n"
+                                  "IsFortress = 1\r\nIsBeac = 1\r\n" +
+                                      TerrainsTestRecord("Clear", "\tkind = 3\r\n  Ranger = 4\r\n  ranger = 5\r\n"
+                                                                  "  isbeach=1\r\n") +
+                                      "Kind = 7\r\nColor\r\nIsBeach = 0\r\n");
     TTerrainDefs table(fresh.Root + "Terrains");
     ASSERT_NE(table.Get(0), nullptr);
     const TTerrainDef& t = *table.Get(0);
@@ -596,6 +598,8 @@ TEST_F(TerrainTest, TopLevelKeysComeFromTheFirstLineHoldingThem) {
     EXPECT_EQ(t.Text, "Plain");
     EXPECT_EQ(t.Kind, 3);
     EXPECT_EQ(t.Color, StrToColor(""));  // a line without "=" holds no key
+    EXPECT_TRUE(t.IsBeach);
+    EXPECT_FALSE(t.IsFort);  // only a longer name is there
     EXPECT_EQ(t.GetDayCost(0, 0), 4);
   }
 }
