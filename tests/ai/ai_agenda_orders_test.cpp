@@ -14,6 +14,8 @@
 #include "definitions/terrains.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "hosting/order_intake.h"
 #include "hosting/weather.h"
@@ -586,6 +588,64 @@ TEST_F(AgendaOrdersTest, AutoMergeJoinsIdleStacksStandingTogether) {
     EXPECT_EQ(units, 3);
     EXPECT_EQ(CountLogLinesWith({"will be merged into", "in region", "Chernovod"}),
               c.mergeLines);
+    std::vector<TGroup*> left = region->Groups;
+    for (TGroup* stack : left) Vol->KillGroup(stack, false);
+  }
+}
+
+// A stack slowed by the stack it took in is locked for the next pair that weighs it: a full stack that tried it
+// before does not try it again, where a keeper as fast as before is tried once more.
+TEST_F(AgendaOrdersTest, AutoMergeWeighsAKeeperByTheUnitsItTookIn) {
+  constexpr int32_t LancersModel = 29;
+  constexpr int32_t SlowRatio = 10;  // under AutoMerge's limit of 15 for the second stack of a pair
+  TModel* lancers = Models->Get(LancersModel);
+  ASSERT_NE(lancers, nullptr);
+  struct RatioScope {
+    TModel* model;
+    int32_t saved;
+    ~RatioScope() { model->MoveRatio = saved; }
+  } ratio{lancers, lancers->MoveRatio};
+  lancers->MoveRatio = SlowRatio;
+  struct Case {
+    const char* name;
+    bool slowUnit;   // the lone stack holds an element of the slow model
+    int mergeLines;  // attempts logged: the full stack's tries count with the merges
+  };
+  // The keeper K (2 units) stands first, the lone stack S second, the full stack F (3 units) last. F tries K and,
+  // unless S is slow, S; S tries F, then joins K; F tries K again only when K is not slowed by S; K takes F.
+  const Case cases[] = {{"the lone stack slow", true, 4}, {"the lone stack as fast", false, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGroup* keeper = NewVolStack(Chernovod);
+    TGroup* lone = NewVolStack(Chernovod);
+    ASSERT_NE(keeper, nullptr);
+    ASSERT_NE(lone, nullptr);
+    keeper->AddGroup(lone, true, false);
+    ASSERT_EQ(lone, nullptr);
+    lone = NewVolStack(Chernovod);
+    TGroup* full = NewVolStack(Chernovod);
+    ASSERT_NE(lone, nullptr);
+    ASSERT_NE(full, nullptr);
+    for (int i = 0; i < 2; ++i) {
+      TGroup* more = NewVolStack(Chernovod);
+      ASSERT_NE(more, nullptr);
+      full->AddGroup(more, true, false);
+    }
+    full->Capacity = full->Count();
+    if (c.slowUnit) lone->GetUnit(0)->GetSubUnit(0)->ModelUID = LancersModel;
+    TRegion* region = Vol->Regions->Fetch(Chernovod, false);
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->Groups, (std::vector<TGroup*>{keeper, lone, full}));
+    ASSERT_EQ(keeper->Count(), 2);
+    ASSERT_EQ(full->Count(), 3);
+    ASSERT_EQ(lone->GetMoveRatio() <= SlowRatio, c.slowUnit);
+    const int32_t keeperUID = keeper->UID;
+    ResetLogger();
+    Engine->AutoMerge(*Vol);
+    ASSERT_EQ(region->Groups.size(), 1u);
+    EXPECT_EQ(region->Groups[0]->UID, keeperUID);
+    EXPECT_EQ(region->Groups[0]->Count(), 6);
+    EXPECT_EQ(CountLogLinesWith({"will be merged into", "in region", "Chernovod"}), c.mergeLines);
     std::vector<TGroup*> left = region->Groups;
     for (TGroup* stack : left) Vol->KillGroup(stack, false);
   }
