@@ -658,6 +658,11 @@ void TAIEngine::AutoMerge(TFaction& faction) {
     // answers are worked out once and asked again only of those two.
     std::unordered_map<int32_t, TAutoMergeFacts> facts;
     auto factsOf = [&facts](const TGroup& stack) -> TAutoMergeFacts& { return facts[stack.UID]; };
+    // The refresh of a stack that takes the region's stacks one after the other may wait for the next merge into
+    // it (see TGroup.TMergeRun): until then the scan reads of it only what that refresh leaves as it is (its units,
+    // its kind, its name, that it stands without headquarters, its link and its route), but for the travel time of a
+    // stack on its way, which the refresh's power, orders and movement caches decide: the refresh comes first there.
+    TGroup::TMergeRun run;
     bool merged = true;
     while (merged) {
       merged = false;
@@ -678,8 +683,12 @@ void TAIEngine::AutoMerge(TFaction& faction) {
           if (y == x) continue;
           const auto pair = std::make_tuple(x->UID, y->UID, changes[x->UID], changes[y->UID]);
           if (unfit.count(pair)) continue;
-          if (factsOf(*y).LockedAt(*y, AutoMergeMoveRatioLimit) ||
-              GroupTravelMismatch(*x, *y) > AutoMergeMaxMismatch) {
+          if (factsOf(*y).LockedAt(*y, AutoMergeMoveRatioLimit)) {
+            unfit.insert(pair);
+            continue;
+          }
+          if ((run.Waiting() == x || run.Waiting() == y) && (x->IsMoving() || y->IsMoving())) run.Finish();
+          if (GroupTravelMismatch(*x, *y) > AutoMergeMaxMismatch) {
             unfit.insert(pair);
             continue;
           }
@@ -690,7 +699,7 @@ void TAIEngine::AutoMerge(TFaction& faction) {
                  "in region", joining->GetStartRegionName()});
           facts.erase(keeper->UID);
           facts.erase(joining->UID);
-          keeper->AddGroup(joining, true, false);
+          keeper->AddGroup(joining, true, false, &run);
           if (joining) {
             // A full stack took what it could and the rest stayed: the pair is not tried again, or the scan
             // would find it first every time and never end.
