@@ -1,5 +1,6 @@
 // The frame of the computer opponent's phases: their opening and closing lines on the AI log, their timing and
 // the guard that keeps a failing phase from stopping the faction's pass.
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <span>
@@ -8,11 +9,24 @@
 
 #include "ai/ai_engine.h"
 #include "core/log.h"
+#include "forces/group.h"
 
 namespace tolk {
 
 namespace {
 constexpr int PhaseTimerSlot = 5;
+}
+
+void TAIEngine::NameStackInContext(const TGroup& stack, std::string_view prefix) {
+  char digits[16];
+  const auto written = std::to_chars(digits, digits + sizeof digits, stack.UID);
+  const std::string& name = stack.ShownName();
+  PhaseContext.clear();
+  PhaseContext.reserve(prefix.size() + static_cast<size_t>(written.ptr - digits) + 1 + name.size());
+  PhaseContext.append(prefix);
+  PhaseContext.append(digits, written.ptr);
+  PhaseContext.push_back(' ');
+  PhaseContext.append(name);
 }
 
 bool TAIEngine::RunPhase(std::string_view name, std::string_view tag, bool closeOnError,
