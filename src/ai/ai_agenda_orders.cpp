@@ -87,6 +87,29 @@ int32_t RoundHalfEvenInt(double value) { return static_cast<int32_t>(std::nearby
 
 bool HasCombatUnits(const TGroup& group) { return group.CountCombatUnits(false) > 0; }
 
+// What AutoMerge asks of a stack's units, each worked out at its first question.
+struct TAutoMergeFacts {
+  int8_t Combat = -1;      // holds combat units (-1: not asked yet)
+  int8_t UnitLocked = -1;  // one of its units is locked (-1: not asked yet)
+  bool RatioKnown = false;
+  int32_t MoveRatio = 0;
+
+  bool HoldsCombatUnits(const TGroup& stack) {
+    if (Combat < 0) Combat = HasCombatUnits(stack) ? 1 : 0;
+    return Combat != 0;
+  }
+  // TGroup.IsLocked(true, limit): a limit at or over the move ratio, or a locked unit.
+  bool LockedAt(const TGroup& stack, int32_t limit) {
+    if (!RatioKnown) {
+      MoveRatio = stack.GetMoveRatio();
+      RatioKnown = true;
+    }
+    if (limit >= MoveRatio) return true;
+    if (UnitLocked < 0) UnitLocked = stack.IsLocked(false, 0) ? 1 : 0;
+    return UnitLocked != 0;
+  }
+};
+
 // "(l leaders/L combat/S support)", the composition both the log and the CSV show.
 std::string CountText(const TGroup& group) {
   return "Count: " + std::to_string(group.Count()) + "(l " + std::to_string(group.CountLeaderUnits(-1, false)) +
@@ -630,6 +653,16 @@ void TAIEngine::AutoMerge(TFaction& faction) {
     // kind, and a pair found unfit is not tested again until one of the two has absorbed another stack.
     std::unordered_map<int32_t, int32_t> changes;  // stack UID -> merges it took part in
     std::set<std::tuple<int32_t, int32_t, int32_t, int32_t>> unfit;
+    // Whether a stack holds combat units and whether it is locked are read from its own units alone (their hits,
+    // kinds, lock turns, halts and models), which a merge changes in the two stacks it joins only: each stack's
+    // answers are worked out once and asked again only of those two.
+    std::unordered_map<int32_t, TAutoMergeFacts> facts;
+    auto factsOf = [&facts](const TGroup& stack) -> TAutoMergeFacts& { return facts[stack.UID]; };
+    // The refresh of a stack that takes the region's stacks one after the other may wait for the next merge into
+    // it (see TGroup.TMergeRun): until then the scan reads of it only what that refresh leaves as it is (its units,
+    // its kind, its name, that it stands without headquarters, its link and its route), but for the travel time of a
+    // stack on its way, which the refresh's power, orders and movement caches decide: the refresh comes first there.
+    TGroup::TMergeRun run;
     bool merged = true;
     while (merged) {
       merged = false;
@@ -637,19 +670,25 @@ void TAIEngine::AutoMerge(TFaction& faction) {
       std::vector<bool> candidate(stacks.size());
       std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> byWay;  // (destination, kind) -> positions
       for (size_t i = 0; i < stacks.size(); ++i) {
-        candidate[i] = stacks[i]->IsIndependent() && HasCombatUnits(*stacks[i]) && stacks[i]->LinkGroupUID == -1;
+        candidate[i] = stacks[i]->IsIndependent() && factsOf(*stacks[i]).HoldsCombatUnits(*stacks[i]) &&
+                       stacks[i]->LinkGroupUID == -1;
         if (candidate[i]) byWay[{stacks[i]->EndSubSpace, stacks[i]->GetKind()}].push_back(i);
       }
       for (size_t xi = stacks.size(); xi-- > 0 && !merged;) {
         TGroup* x = stacks[xi];
-        if (!candidate[xi] || x->IsLocked(true, 0)) continue;
+        if (!candidate[xi] || factsOf(*x).LockedAt(*x, 0)) continue;
         const std::vector<size_t>& way = byWay[{x->EndSubSpace, x->GetKind()}];
         for (auto yit = way.rbegin(); yit != way.rend(); ++yit) {
           TGroup* y = stacks[*yit];
           if (y == x) continue;
           const auto pair = std::make_tuple(x->UID, y->UID, changes[x->UID], changes[y->UID]);
           if (unfit.count(pair)) continue;
-          if (y->IsLocked(true, AutoMergeMoveRatioLimit) || GroupTravelMismatch(*x, *y) > AutoMergeMaxMismatch) {
+          if (factsOf(*y).LockedAt(*y, AutoMergeMoveRatioLimit)) {
+            unfit.insert(pair);
+            continue;
+          }
+          if ((run.Waiting() == x || run.Waiting() == y) && (x->IsMoving() || y->IsMoving())) run.Finish();
+          if (GroupTravelMismatch(*x, *y) > AutoMergeMaxMismatch) {
             unfit.insert(pair);
             continue;
           }
@@ -658,7 +697,9 @@ void TAIEngine::AutoMerge(TFaction& faction) {
           TGroup* joining = keeper == y ? x : y;
           AILog({joining->UID, joining->GetName(), "will be merged into", keeper->UID, keeper->GetName(),
                  "in region", joining->GetStartRegionName()});
-          keeper->AddGroup(joining, true, false);
+          facts.erase(keeper->UID);
+          facts.erase(joining->UID);
+          keeper->AddGroup(joining, true, false, &run);
           if (joining) {
             // A full stack took what it could and the rest stayed: the pair is not tried again, or the scan
             // would find it first every time and never end.

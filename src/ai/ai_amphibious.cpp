@@ -615,7 +615,7 @@ bool TAIEngine::AmpibiousStaging(TFaction& faction, TArea& theatre) {
     // 4. The stacks in the harbour join the preparation.
     for (TGroup* stack : std::vector<TGroup*>(harbour->Groups)) {
       if (!stack || HasAgendaOf(*stack, agPrepAmphibious)) continue;
-      PhaseContext = std::to_string(stack->UID) + " " + stack->GetName();
+      NameStackInContext(*stack);
       TAIAgenda* waiting = FindAgenda(*stack, agWaitForEmbarkment, -1);
       if (!waiting) waiting = FindAgenda(*stack, agKeepPosition, -1);
       if (waiting) {

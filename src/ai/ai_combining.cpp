@@ -229,7 +229,7 @@ bool TAIEngine::CombineUnitsHQ(TFaction& faction, TArea& theatre) {
     for (int32_t i = 0; i < faction.GroupCount(); ++i) {
       TGroup* stack = faction.GetGroup(i);
       if (!stack || !CombiStackUsable(*stack, theatre)) continue;
-      PhaseContext = "Combining " + std::to_string(stack->UID) + " " + stack->GetName();
+      NameStackInContext(*stack, "Combining ");
       for (bool merged = true; merged;) {
         merged = false;
         TUnit* combined = nullptr;
@@ -254,7 +254,7 @@ bool TAIEngine::CombineUnitsHQ(TFaction& faction, TArea& theatre) {
       if (!region || unit->GetCombiCount() > 0 || region->LocalRatio <= CombiSeekLeastRatio ||
           !IsSmallCombination(*unit) || stack->IsBesieged())
         continue;
-      PhaseContext = "Distant Merging (Medium) " + std::to_string(stack->UID) + " " + stack->GetName();
+      NameStackInContext(*stack, "Distant Merging (Medium) ");
       TGroup* target = nullptr;
       while (!target) {
         TGroup* drawn = PickGroup(faction, stack, *region, CombiSeekRadius, LandKind, CombiSeekMaxLock, {},
@@ -292,7 +292,7 @@ bool TAIEngine::PrivilegedCombine(TFaction& faction, TArea& theatre) {
     for (int32_t i = 0; i < faction.GroupCount(); ++i) {
       TGroup* stack = faction.GetGroup(i);
       if (!stack || !CombiStackUsable(*stack, theatre)) continue;
-      PhaseContext = "Integrated Command Dismissal " + std::to_string(stack->UID) + " " + stack->GetName();
+      NameStackInContext(*stack, "Integrated Command Dismissal ");
       for (int32_t u = stack->Count() - 1; u >= 0; --u) {
         if (u >= stack->Count()) continue;
         TUnit* unit = stack->GetUnit(u);
@@ -395,7 +395,7 @@ bool TAIEngine::PrivilegedCombine(TFaction& faction, TArea& theatre) {
     for (int32_t i = 0; i < faction.GroupCount(); ++i) {
       TGroup* stack = faction.GetGroup(i);
       if (!stack || !CombiStackUsable(*stack, theatre)) continue;
-      PhaseContext = "Strengthening Combined Units " + std::to_string(stack->UID) + " " + stack->GetName();
+      NameStackInContext(*stack, "Strengthening Combined Units ");
       for (int32_t u = 0; u < stack->Count(); ++u) {
         TUnit* combined = stack->GetUnit(u);
         if (!combined->IsCombiCapable() || !combined->HasLeader() || combined->Count() >= CombiMaxElements) continue;

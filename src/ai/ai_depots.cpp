@@ -373,7 +373,7 @@ void TAIEngine::RepairRailInPlace(TFaction& faction, TRandomBag& bag, int32_t& r
     if (!unit || unit->GetPower() >= aiCMN_CbtPwrBigLine) continue;
     TGroup* stack = unit->GetParentGroup();
     if (!stack || MaxLockOf(*stack) > RailRepairMaxStackLock) continue;
-    PhaseContext = std::to_string(stack->UID) + " " + stack->GetName();
+    NameStackInContext(*stack);
     TGroup* worker = DepotWorker(*stack, stack->Count() < 2, false);
     if (!worker) continue;
     bag.Remove(uid, true);
@@ -403,7 +403,7 @@ void TAIEngine::RepairRailFromDistance(TFaction& faction, TArea& theatre, TRando
                   &tried);
     if (!stack) break;
     tried.Add(stack->UID);
-    PhaseContext = std::to_string(stack->UID) + " " + stack->GetName();
+    NameStackInContext(*stack);
     TUnit* unit = stack->PickUnitOfClasses(DepotsClasses({DepotsMilitiaClass, DepotsCavalryClass}), true,
                                            DepotsPickFlat);
     if (!unit) unit = stack->PickUnitOfClasses(DepotsClasses({DepotsRegularClass}), true, DepotsPickFlat);

@@ -93,7 +93,13 @@ class TAIEngine {
     bool ContextAfterMessage = false;
   };
   bool RunPhase(const TPhaseLines& lines, const std::function<bool()>& body);
+  // The frame of both; with shortMethod the lines' Method is the phase's name, "TAIEngine." put before it only on
+  // the exception line.
+  bool RunFramedPhase(const TPhaseLines& lines, bool shortMethod, const std::function<bool()>& body);
   std::string PhaseContext;
+  // PhaseContext becomes the prefix, the stack's UID, a blank and its name: the text a phase keeps while it handles
+  // the stack, written over the last one in place.
+  void NameStackInContext(const TGroup& stack, std::string_view prefix = {});
   // Set by a phase's body that ends where its rules write no closing line; the frame clears it before each body.
   bool PhaseEndsSilently = false;
   // What a body adds to its closing line, emptied when a phase starts: a note joined to "Ended <name>" (such as

@@ -22,8 +22,6 @@ namespace tolk {
 
 namespace {
 
-std::string SeaMoveStackText(const TGroup& stack) { return std::to_string(stack.UID) + " " + stack.GetName(); }
-
 // The faction's record of the region the stack stands in; nullptr when it has none.
 TRegion* SeaMoveRegionOf(TFaction& faction, const TGroup& stack) {
   return faction.Regions ? faction.Regions->Fetch(stack.StartSubSpace, false) : nullptr;
@@ -150,7 +148,7 @@ bool TAIEngine::EvacuateForce(TFaction& faction, TArea& theatre) {
           if (!stack) continue;
           TRegion* region = SeaMoveRegionOf(faction, *stack);
           TGroup* fleet = region ? region->GetBestTransportFleet() : nullptr;
-          PhaseContext = SeaMoveStackText(*stack);
+          NameStackInContext(*stack);
           if (!FleetMayCarry(fleet, false)) continue;
           const int32_t chance = EvacuationChance(theatre, *stack, *region);
           AILog({"_EVA_", DescribeForAI(*stack), stack->IsBesieged() ? "(Besieged)" : "", "Loading Chance:", chance});
@@ -200,7 +198,7 @@ bool TAIEngine::CheckSimpleLanding(TFaction& faction, TArea& theatre) {
           if (!stack) continue;
           TRegion* region = SeaMoveRegionOf(faction, *stack);
           TGroup* fleet = region ? region->GetBestTransportFleet() : nullptr;
-          PhaseContext = SeaMoveStackText(*stack);
+          NameStackInContext(*stack);
           if (!FleetMayCarry(fleet, true)) continue;
           // The fleet plans through waters a stronger enemy holds while the landing region is chosen; the flag
           // is lowered again even when the pick fails, or every later path of the pass would ignore that enemy.

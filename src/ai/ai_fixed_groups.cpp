@@ -31,8 +31,6 @@ constexpr int32_t AssignedPowerLock = 200;
 constexpr int32_t StaticUnitRatio = 15;
 constexpr int32_t CapitalPowerPercent = 10;
 
-std::string StackContext(const TGroup& stack) { return std::to_string(stack.UID) + " " + stack.GetName(); }
-
 bool RegionHasCityScape(const TAIEngine& engine, int32_t regionUID) {
   const TRegionCmns* commons = engine.GameSim ? engine.GameSim->RegionCmns.get() : nullptr;
   const TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
@@ -82,7 +80,7 @@ bool TAIEngine::LockFixedGroups(TFaction& faction) {
     for (int32_t i = 0; i < count; ++i) {
       TGroup* stack = faction.GetGroup(i);
       if (!stack) continue;
-      PhaseContext = StackContext(*stack);
+      NameStackInContext(*stack);
       if (stack->IsLocked(true, 0) && stack->IsMoving()) stack->CancelMove(false);
       if (!stack->IsLocked(false, 0)) continue;
       if (stack->AreAllUnitsLocked()) {
@@ -121,7 +119,7 @@ bool TAIEngine::SplitStaticUnits(TFaction& faction) {
       TGroup* stack = faction.GetGroup(i);
       if (!stack || stack->GetKind() != LandKind || MaxLockOf(*stack) == GarrisonLock) continue;
       if (stack->GetMoveRatio() > StaticUnitRatio && !stack->IsLocked(false, 0)) continue;
-      PhaseContext = StackContext(*stack);
+      NameStackInContext(*stack);
       if (stack->IsBesieged()) {
         AILog({"_SSU_", DescribeForAI(*stack), "qualify as static but is besieged, eval skipped."});
         continue;
@@ -156,7 +154,7 @@ bool TAIEngine::DefendCapitalRegion(TFaction& faction, TArea& theatre) {
       const std::vector<TGroup*> present = region->Groups;
       for (TGroup* stack : present) {
         if (!stack) continue;
-        PhaseContext = StackContext(*stack);
+        NameStackInContext(*stack);
         if (!CanGarrisonCapital(*stack, static_cast<int32_t>(std::min<int64_t>(wanted, INT32_MAX)))) continue;
         AddGarrisonAgenda(faction, &theatre, GarrisonLock, nullptr, *stack);
         AILog({"_DCR_", DescribeForAI(*stack), "will garrison capital"});

@@ -55,8 +55,6 @@ int32_t GarrisonAIValue(const TAIEngine& engine, TFaction& faction, int32_t regi
   return commons ? commons->GetRegionAIValue(&faction, regionUID, bestOfAll) : 0;
 }
 
-std::string GarrisonContext(const TGroup& stack) { return std::to_string(stack.UID) + " " + stack.GetName(); }
-
 int32_t GarrisonLockFor(const TArea& theatre) {
   return theatre.LandRatio > 1.0 ? GarrisonLooseLock : GarrisonFirmLock;
 }
@@ -139,7 +137,7 @@ void TAIEngine::GarrisonSmallStacks(TFaction& faction, TArea& theatre) {
       if (!stack || !IsFreeLandStackOfTheatre(*stack, theatre)) continue;
       if (stack->IsHQStack() || HasGarrisonAgenda(*stack)) continue;
       if (stack->IsRaiderStack() || stack->IsScoutStack()) continue;
-      PhaseContext = GarrisonContext(*stack);
+      NameStackInContext(*stack);
       if (commons && commons->PickEnemyGroup(faction.UID, stack->StartSubSpace, LandKind)) continue;
       if (stack->GetPower() >= aiCMN_CbtPwrBigLine) continue;
       TRegion* region = stack->pStartRegion();
@@ -170,7 +168,7 @@ void TAIEngine::DetachGarrisons(TFaction& faction, TArea& theatre) {
       TGroup* stack = faction.GetGroup(i);
       if (!stack || !IsFreeLandStackOfTheatre(*stack, theatre)) continue;
       if (HasGarrisonHoldOrRecovery(*stack) || MaxLockOf(*stack) >= GarrisonWalkMaxLock) continue;
-      PhaseContext = GarrisonContext(*stack);
+      NameStackInContext(*stack);
       TRegion* region = stack->pStartRegion();
       if (!region) continue;
       const int32_t aiValue = GarrisonAIValue(*this, faction, region->UID, false);
@@ -219,7 +217,7 @@ void TAIEngine::GarrisonWeakenedUnits(TFaction& faction, TArea& theatre) {
     if (!region || !region->HasStructures()) continue;
     if (HasGarrisonHoldOrRecovery(*stack) || MaxLockOf(*stack) >= GarrisonWalkMaxLock) continue;
     if (!region->GetCityScapeStruc() || stack->GetCmdPenalty() <= 0) continue;
-    PhaseContext = GarrisonContext(*stack);
+    NameStackInContext(*stack);
     // The weakened units, the militia first; the last unit always stays, so the stack is never emptied.
     std::vector<TUnit*> weakened;
     const auto collect = [&](bool militia) {
@@ -287,7 +285,7 @@ bool TAIEngine::DistantGarrison(TFaction& faction, TArea& theatre) {
                                   pgcSqrtPower | pgcTravelToTarget, &excluded);
         if (!stack) break;
         excluded.Add(stack->UID);
-        PhaseContext = GarrisonContext(*stack);
+        NameStackInContext(*stack);
         if (!stack->IsIndependent() || stack->IsRaiderStack() || stack->IsScoutStack() || HasGarrisonAgenda(*stack))
           continue;
         const TRegion* home = stack->pStartRegion();
@@ -354,7 +352,7 @@ bool TAIEngine::KeepPosition(TFaction& faction, TArea& theatre) {
       if (!stack || !IsFreeLandStackOfTheatre(*stack, theatre) || stack->IsRaiderStack()) continue;
       TRegion* region = stack->pStartRegion();
       if (!region) continue;
-      PhaseContext = GarrisonContext(*stack);
+      NameStackInContext(*stack);
       if (region->LocalRatio * 100 > KeepPosMaxRatio) continue;
       const TStructure* fort = region->GetFort();
       if (!fort && static_cast<int64_t>(stack->Entrenchment) * 2 <= faction.GetMaxEntrench() &&
@@ -417,7 +415,7 @@ bool TAIEngine::GatherGarrisons(TFaction& faction, TArea& theatre) {
       for (size_t g = 1; g < garrisons.size(); ++g) {
         TGroup* other = faction.GetGroupByUID(garrisons[g], true);
         if (!other || !other->IsIndependent()) continue;
-        PhaseContext = GarrisonContext(*other);
+        NameStackInContext(*other);
         keeper->SetEntrenchment(std::max(keeper->Entrenchment, other->Entrenchment));
         keeper->AddGroup(other, true, false);
       }

@@ -194,7 +194,7 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
       if (!stack || !RegionDefs || !RegionDefs->IsLandRegion(stack->StartSubSpace)) continue;
       if (stack->GetKind() != LandKind || !inTheatre(*stack) || LeadersLocked(*stack)) continue;
       if (MaxLockOf(*stack) >= LeadersPhaseLock) continue;
-      PhaseContext = std::string("\n\r") + "_CLD_ Split Phase " + std::to_string(stack->UID) + " " + stack->GetName();
+      NameStackInContext(*stack, "\n\r_CLD_ Split Phase ");
       if (LeadersKeepsItsLeader(*stack)) continue;
       if (stack->IsLeadersOnly()) {
         // Segment I: a stack of leaders only sends all but one away.

@@ -48,8 +48,6 @@ constexpr int32_t DetachmentSteps = 3;
 // The enemy value around a target counts its locked units by these percentages of their lock.
 constexpr int32_t LockShares[5] = {10, 25, 50, 75, 100};
 
-std::string LocalOpsStackText(const TGroup& stack) { return std::to_string(stack.UID) + " " + stack.GetName(); }
-
 TRegionCmns& LocalOpsCommons(const TAIEngine& engine) { return *engine.GameSim->RegionCmns; }
 
 int32_t LocalOpsTurn(const TAIEngine& engine) { return engine.GameSim ? engine.GameSim->CurrentTurn : 0; }
@@ -97,7 +95,7 @@ bool TAIEngine::DetachDamagedUnits(TFaction& faction, TArea& theatre) {
     for (int32_t i = faction.GroupCount() - 1; i >= 0; --i) {
       TGroup* stack = faction.GetGroup(i);
       if (!stack) continue;
-      PhaseContext = "Checking " + LocalOpsStackText(*stack);
+      NameStackInContext(*stack, "Checking ");
       if (stack->GetKind() != LandKind || IsCarriedByFleet(*stack) || !theatre.InAIRegions(stack->StartSubSpace) ||
           stack->IsLocked(true, 0))
         continue;
@@ -125,7 +123,7 @@ bool TAIEngine::DetachDamagedUnits(TFaction& faction, TArea& theatre) {
       }
       if (!recovering) continue;
 
-      PhaseContext = "Recover " + LocalOpsStackText(*recovering);
+      NameStackInContext(*recovering, "Recover ");
       const int32_t after = DamagedHealth(*recovering);
       if (after > threshold)
         AILog({"_DDU_ Erroneous logic for group", recovering->UID, recovering->GetName(),
@@ -353,7 +351,7 @@ bool TAIEngine::CheckLocalOpportunities(TFaction& faction, TArea& theatre) {
         for (int32_t i = 0; i < count; ++i) {
           TGroup* stack = faction.GetGroup(i);
           if (!stack) continue;
-          PhaseContext = LocalOpsStackText(*stack);
+          NameStackInContext(*stack);
           if (!theatre.InAIRegions(stack->StartSubSpace) || stack->GetKind() != LandKind ||
               stack->IsLocked(true, 0) || stack->GetPower() <= 0 || stack->CountCombatUnits(false) < 1)
             continue;

@@ -1,13 +1,14 @@
 // The frame of the computer opponent's phases: their opening and closing lines on the AI log, their timing and
 // the guard that keeps a failing phase from stopping the faction's pass.
+#include <charconv>
 #include <cmath>
 #include <exception>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "ai/ai_engine.h"
 #include "core/log.h"
+#include "forces/group.h"
 
 namespace tolk {
 
@@ -15,16 +16,37 @@ namespace {
 constexpr int PhaseTimerSlot = 5;
 }
 
+void TAIEngine::NameStackInContext(const TGroup& stack, std::string_view prefix) {
+  char digits[16];
+  const auto written = std::to_chars(digits, digits + sizeof digits, stack.UID);
+  const std::string& name = stack.ShownName();
+  PhaseContext.clear();
+  PhaseContext.reserve(prefix.size() + static_cast<size_t>(written.ptr - digits) + 1 + name.size());
+  PhaseContext.append(prefix);
+  PhaseContext.append(digits, written.ptr);
+  PhaseContext.push_back(' ');
+  PhaseContext.append(name);
+}
+
 bool TAIEngine::RunPhase(std::string_view name, std::string_view tag, bool closeOnError,
                          const std::function<bool()>& body) {
-  const std::string method = "TAIEngine." + std::string(name);
-  const std::string opening = "Entering " + std::string(name) + " (" + std::string(tag) + ")";
-  const std::string closing = "Ended " + std::string(name);
-  return RunPhase(TPhaseLines{method, opening, closing, closeOnError, false}, body);
+  // The method's full name is wanted only on an exception line: the frame makes it from the name there.
+  std::string opening;
+  opening.reserve(9 + name.size() + 2 + tag.size() + 1);
+  opening.append("Entering ").append(name).append(" (").append(tag).append(")");
+  std::string closing;
+  closing.reserve(6 + name.size());
+  closing.append("Ended ").append(name);
+  return RunFramedPhase(TPhaseLines{name, opening, closing, closeOnError, false}, true, body);
 }
 
 bool TAIEngine::RunPhase(const TPhaseLines& lines, const std::function<bool()>& body) {
-  AILog({std::string(lines.Opening)});
+  return RunFramedPhase(lines, false, body);
+}
+
+bool TAIEngine::RunFramedPhase(const TPhaseLines& lines, bool shortMethod, const std::function<bool()>& body) {
+  // Each line is one text, written as the values it joins would be: the AI channel's lines are not padded.
+  WriteLogText(lines.Opening, LogReporting, ChannelAI, false);
   StartTimer(PhaseTimerSlot);
   PhaseContext.clear();
   PhaseEndsSilently = false;
@@ -36,18 +58,25 @@ bool TAIEngine::RunPhase(const TPhaseLines& lines, const std::function<bool()>& 
     result = body();
   } catch (const std::exception& e) {
     failed = true;
+    const std::string method = (shortMethod ? "TAIEngine." : "") + std::string(lines.Method);
     if (lines.ContextAfterMessage)
-      WriteLog({std::string(lines.Method), "Exception caught:", e.what(), PhaseContext}, LogError);
+      WriteLog({method, "Exception caught:", e.what(), PhaseContext}, LogError);
     else
-      WriteLog({std::string(lines.Method), "Exception caught:", PhaseContext, e.what()}, LogError);
+      WriteLog({method, "Exception caught:", PhaseContext, e.what()}, LogError);
   }
   const int64_t micros = StopTimer(PhaseTimerSlot, "", false);
   if ((!failed || lines.CloseOnError) && !PhaseEndsSilently) {
-    std::vector<LogValue> closing{LogValue(std::string(lines.Closing) + PhaseClosingNote)};
-    for (const std::string& value : PhaseClosingValues) closing.emplace_back(value);
-    closing.emplace_back(static_cast<int64_t>(std::nearbyint(micros / 1000.0)));
-    closing.emplace_back("ms");
-    AILog(std::span<const LogValue>(closing));
+    char digits[24];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(std::nearbyint(micros / 1000.0)));
+    size_t length = lines.Closing.size() + PhaseClosingNote.size() + static_cast<size_t>(written.ptr - digits) + 4;
+    for (const std::string& value : PhaseClosingValues) length += 1 + value.size();
+    std::string closing;
+    closing.reserve(length);
+    closing.append(lines.Closing).append(PhaseClosingNote);
+    for (const std::string& value : PhaseClosingValues) closing.append(" ").append(value);
+    closing.append(" ").append(digits, written.ptr).append(" ms");
+    WriteLogText(closing, LogReporting, ChannelAI, false);
   }
   return failed ? false : result;
 }

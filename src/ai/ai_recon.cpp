@@ -158,7 +158,7 @@ bool TAIEngine::ReconAndRaids(TFaction& faction, TArea& theatre) {
     for (int32_t g = 0; g < stacks; ++g) {
       TGroup* stack = faction.GetGroup(g);
       if (!stack || !ReconMayDetachFrom(*stack, theatre)) continue;
-      PhaseContext = std::to_string(stack->UID) + " " + stack->GetName();
+      NameStackInContext(*stack);
       for (int32_t i = stack->Count() - 1; i >= 0 && stack->Count() > 1; --i) {
         TUnit* unit = stack->GetUnit(i);
         if (!unit) continue;
@@ -181,7 +181,7 @@ bool TAIEngine::ReconAndRaids(TFaction& faction, TArea& theatre) {
       if (g >= faction.GroupCount()) continue;
       TGroup* scout = faction.GetGroup(g);
       if (!scout || !ReconIsScout(*scout, theatre)) continue;
-      PhaseContext = std::to_string(scout->UID) + " " + scout->GetName();
+      NameStackInContext(*scout);
       TGroup* found = nullptr;
       for (const int32_t steps : {ReconNearSteps, ReconFarSteps}) {
         for (const int32_t r : ReconRegionsAround(scout->StartSubSpace, steps)) {
@@ -227,7 +227,7 @@ bool TAIEngine::ReconAndRaids(TFaction& faction, TArea& theatre) {
         if (!gatherer || !ReconInTheatre(*gatherer, theatre) || !gatherer->IsIndependent() ||
             !ReconGatherable(*gatherer, raiders))
           continue;
-        PhaseContext = std::to_string(gatherer->UID) + " " + gatherer->GetName();
+        NameStackInContext(*gatherer);
         TRegion* region = gatherer->pStartRegion();
         if (!region) continue;
         for (int32_t t = static_cast<int32_t>(region->Groups.size()) - 1; t >= 0; --t) {
@@ -256,7 +256,7 @@ bool TAIEngine::ReconAndRaids(TFaction& faction, TArea& theatre) {
           const int32_t role = ReconLoneLeaderRole(*lead, raid);
           if (fullRoleOnly ? role != ReconFullRole : role <= 0) continue;
           const TSubUnit* leader = lead->GetUnit(0)->GetLeader();
-          PhaseContext = std::to_string(lead->UID) + " " + lead->GetName();
+          NameStackInContext(*lead);
           auto fits = [&](const TGroup& led) {
             return &led != lead && led.GetKind() == LandKind &&
                    (!led.GetLeader() || led.GetStackCmdPenalty(false) != 0) && MaxLockOf(led) < ReconLeadMaxLock &&
@@ -312,7 +312,7 @@ bool TAIEngine::ReconAndRaids(TFaction& faction, TArea& theatre) {
       if (!stack || stack->GetKind() != LandKind || !ReconInTheatre(*stack, theatre) || !stack->IsScoutStack() ||
           !ReconIdle(*stack) || stack->CountCombatUnits(false) == 0)
         continue;
-      PhaseContext = std::to_string(stack->UID) + " " + stack->GetName();
+      NameStackInContext(*stack);
       const int64_t power = stack->GetPower();
       bag.Clear();
       for (const int32_t r : ReconRegionsAround(stack->StartSubSpace, ReconNearSteps)) {
@@ -370,7 +370,7 @@ bool TAIEngine::ReconAndRaids(TFaction& faction, TArea& theatre) {
       // The cohesion counts only under the cohesion rule: the stack answers 100 without it.
       const int32_t condition = std::min(stack->GetAvgStrengthPct(false), stack->GetAvgCohesionPct());
       if (condition < ReconMinCondition) continue;
-      PhaseContext = std::to_string(stack->UID) + " " + stack->GetName();
+      NameStackInContext(*stack);
       const bool raider = stack->IsRaiderStack();
       const int64_t power = stack->GetPower();
       bag.Clear();

@@ -131,7 +131,7 @@ bool TAIEngine::CheckForLandResupply(TFaction& faction, TArea& theatre) {
             continue;
           TRegion* here = stack->pStartRegion();
           if (!here) continue;
-          PhaseContext = ResupplyStackText(*stack);
+          NameStackInContext(*stack);
           const int32_t supplyPercent = stack->GetSupplyPercent(0);
           if (supplyPercent >= param(TAIFactionGuide::aiCLR_SupplyPerc) &&
               stack->GetAvgCohesionPct() > param(TAIFactionGuide::aiCLR_SupplyPerc) &&
@@ -232,7 +232,7 @@ bool TAIEngine::Concentrate(TFaction& faction, TArea& theatre) {
           TRegion* here = stack->pStartRegion();
           if (!here || here->LocalRatio * 100 >= ConcMaxLocalRatio || theatre.LandRatio * 100 >= ConcMaxTheaterRatio)
             continue;
-          PhaseContext = ResupplyStackText(*stack);
+          NameStackInContext(*stack);
           const int32_t maxLock =
               stack->GetAvgConditionPct(true) > ConcWeakCondition ? ConcentrateMaxLock : ConcentrateWeakMaxLock;
 
@@ -338,7 +338,7 @@ void TAIEngine::MergeIdleStacks(std::vector<TGroup*>& idle) {
 
 void TAIEngine::DecideGathering(TFaction& faction, TGroup& stack, TRegion& gathering, TIntList& exclusion,
                                 int32_t& longDecisions) {
-  PhaseContext = "Gather " + ResupplyStackText(stack);
+  NameStackInContext(stack, "Gather ");
   SetSpecialMoves(stack, true);
   const int32_t days = std::max(1, DaysPerTurn);
   const int32_t turn = ResupplyTurn(*this);

@@ -40,8 +40,6 @@ constexpr int32_t SiegesFromDistance = -1;     // AddRegionAgenda's fitness from
 
 int32_t SiegesTurn(const TAIEngine& engine) { return engine.GameSim ? engine.GameSim->CurrentTurn : 0; }
 
-std::string SiegesContext(const TGroup& stack) { return std::to_string(stack.UID) + " " + stack.GetName(); }
-
 int32_t SiegesBaseValue(const TRegion& region) { return std::min(TAIEngine::SiegeMaxBaseValue, region.AISelfVal); }
 
 // The stack's power booked against the region: assigned there and no longer needed; the need never goes below 0.
@@ -87,7 +85,7 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& faction, TArea& theatre) {
       TGroup* besieged = faction.GetGroup(i);
       if (!besieged || !theatre.InAIRegions(besieged->StartSubSpace)) continue;
       TGroup& b = *besieged;
-      PhaseContext = SiegesContext(b);
+      NameStackInContext(b);
       if (!SiegesFreeLandStack(b)) continue;
       if (MaxLockOf(b) >= SiegesMaxPickLock || b.IsLeadersOnly()) continue;
       // Only a stack shut in its own besieged walls: a stack besieging an enemy city also stands beside enemies
@@ -149,7 +147,7 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& faction, TArea& theatre) {
 
       if (single) {
         // 4. The single relief attacks the besiegers.
-        PhaseContext = SiegesContext(*single);
+        NameStackInContext(*single);
         const int32_t fitness = std::max(
             SiegesBreakOutMinFitness, GetOperationFitness(faction, theatre, region, OperationAttack, *single, 0));
         AgendasOf(*single).AddFromDesc(SiegesDesc(*this, *single, region, agAttack, SiegesCommittedLock, fitness));
@@ -167,7 +165,7 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& faction, TArea& theatre) {
           for (int32_t uid : relievers) {
             TGroup* reliever = faction.GetGroupByUID(uid, true);
             if (!reliever) continue;
-            PhaseContext = SiegesContext(*reliever);
+            NameStackInContext(*reliever);
             const double travel = GetPathCost(*reliever, region, true, false, false) / days;
             if (travel > std::max(reliever->GetSupplyDaysLeft(0), static_cast<double>(ReliefMinSupplyDays))) {
               relieverPower -= reliever->GetPower();
@@ -177,7 +175,7 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& faction, TArea& theatre) {
           }
           if (worthSending())
             for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-              PhaseContext = SiegesContext(**it);
+              NameStackInContext(**it);
               AddRegionAgenda(**it, here, agAttack, SiegesReliefForceValue, SiegesReliefForceLock,
                               SiegesFromDistance);
             }
@@ -185,7 +183,7 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& faction, TArea& theatre) {
       }
 
       // 6. The garrison holds on until help comes.
-      PhaseContext = SiegesContext(b);
+      NameStackInContext(b);
       AgendasOf(b).AddFromDesc(SiegesDesc(*this, b, region, agWaitForHelp, SiegesWaitLock, SiegesWaitFitness));
       SiegesBook(region, b);
       AILog({"_CBG_", DescribeForAI(b), "Will wait for help"});
@@ -241,7 +239,7 @@ bool TAIEngine::CheckBesieging(TFaction& faction, TArea& theatre) {
       TGroup* chosen = nullptr;
       for (TGroup* stack : present) {
         if (!stack) continue;
-        PhaseContext = SiegesContext(*stack);
+        NameStackInContext(*stack);
         if (!canStormAlone(*stack)) continue;
         chosen = stack;
         break;
@@ -255,7 +253,7 @@ bool TAIEngine::CheckBesieging(TFaction& faction, TArea& theatre) {
       // 4. A larger stack detaches an assault force of the size needed.
       for (TGroup* stack : present) {
         if (!stack) continue;
-        PhaseContext = SiegesContext(*stack);
+        NameStackInContext(*stack);
         if (!stack->IsIndependent() || !SiegesFreeLandStack(*stack) || !stack->CanPillageRegion(region.UID) ||
             stack->CountCombatUnits(false) < ldrCommandMaximaRank1 || stack->GetPower() < need)
           continue;
@@ -292,7 +290,7 @@ bool TAIEngine::CheckBesieging(TFaction& faction, TArea& theatre) {
       // have been taken by step 3, so it never acts; it is kept as it stands.
       for (TGroup* stack : present) {
         if (!stack) continue;
-        PhaseContext = SiegesContext(*stack);
+        NameStackInContext(*stack);
         if (MaxLockOf(*stack) > ReliefPassOverLock || !canStormAlone(*stack)) continue;
         chosen = stack;
         break;
@@ -306,7 +304,7 @@ bool TAIEngine::CheckBesieging(TFaction& faction, TArea& theatre) {
       // 5. At least cover the siege.
       for (TGroup* stack : present) {
         if (!stack) continue;
-        PhaseContext = SiegesContext(*stack);
+        NameStackInContext(*stack);
         if (!SiegesFreeLandStack(*stack) || MaxLockOf(*stack) > ReliefPassOverLock ||
             !stack->CanPillageRegion(region.UID) || stack->CountCombatUnits(false) < ldrCommandMaximaRank1 ||
             stack->GetPower() < e)

@@ -204,7 +204,7 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
         bag.Remove(uid, true);
         continue;
       }
-      PhaseContext = SplitsContext(*stack);
+      NameStackInContext(*stack);
       TRegion* home = stack->pStartRegion();
       if (!home) {
         bag.Remove(uid, true);

@@ -102,7 +102,7 @@ bool TAIEngine::CalcTribalBehavior(TFaction& faction) {
     for (int32_t i = 0; i < count; ++i) {
       TGroup* stack = faction.GetGroup(i);
       if (!stack || stack->IsLocked(false, 0)) continue;
-      PhaseContext = std::to_string(stack->UID) + " " + stack->GetName();
+      NameStackInContext(*stack);
       TribalStackBehavior(faction, *stack);
     }
     return true;

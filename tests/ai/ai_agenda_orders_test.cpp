@@ -14,6 +14,8 @@
 #include "definitions/terrains.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "hosting/order_intake.h"
 #include "hosting/weather.h"
@@ -589,6 +591,139 @@ TEST_F(AgendaOrdersTest, AutoMergeJoinsIdleStacksStandingTogether) {
     std::vector<TGroup*> left = region->Groups;
     for (TGroup* stack : left) Vol->KillGroup(stack, false);
   }
+}
+
+// A stack slowed by the stack it took in is locked for the next pair that weighs it: a full stack that tried it
+// before does not try it again, where a keeper as fast as before is tried once more.
+TEST_F(AgendaOrdersTest, AutoMergeWeighsAKeeperByTheUnitsItTookIn) {
+  constexpr int32_t LancersModel = 29;
+  constexpr int32_t SlowRatio = 10;  // under AutoMerge's limit of 15 for the second stack of a pair
+  TModel* lancers = Models->Get(LancersModel);
+  ASSERT_NE(lancers, nullptr);
+  struct RatioScope {
+    TModel* model;
+    int32_t saved;
+    ~RatioScope() { model->MoveRatio = saved; }
+  } ratio{lancers, lancers->MoveRatio};
+  lancers->MoveRatio = SlowRatio;
+  struct Case {
+    const char* name;
+    bool slowUnit;   // the lone stack holds an element of the slow model
+    int mergeLines;  // attempts logged: the full stack's tries count with the merges
+  };
+  // The keeper K (2 units) stands first, the lone stack S second, the full stack F (3 units) last. F tries K and,
+  // unless S is slow, S; S tries F, then joins K; F tries K again only when K is not slowed by S; K takes F.
+  const Case cases[] = {{"the lone stack slow", true, 4}, {"the lone stack as fast", false, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGroup* keeper = NewVolStack(Chernovod);
+    TGroup* lone = NewVolStack(Chernovod);
+    ASSERT_NE(keeper, nullptr);
+    ASSERT_NE(lone, nullptr);
+    keeper->AddGroup(lone, true, false);
+    ASSERT_EQ(lone, nullptr);
+    lone = NewVolStack(Chernovod);
+    TGroup* full = NewVolStack(Chernovod);
+    ASSERT_NE(lone, nullptr);
+    ASSERT_NE(full, nullptr);
+    for (int i = 0; i < 2; ++i) {
+      TGroup* more = NewVolStack(Chernovod);
+      ASSERT_NE(more, nullptr);
+      full->AddGroup(more, true, false);
+    }
+    full->Capacity = full->Count();
+    if (c.slowUnit) lone->GetUnit(0)->GetSubUnit(0)->ModelUID = LancersModel;
+    TRegion* region = Vol->Regions->Fetch(Chernovod, false);
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->Groups, (std::vector<TGroup*>{keeper, lone, full}));
+    ASSERT_EQ(keeper->Count(), 2);
+    ASSERT_EQ(full->Count(), 3);
+    ASSERT_EQ(lone->GetMoveRatio() <= SlowRatio, c.slowUnit);
+    const int32_t keeperUID = keeper->UID;
+    ResetLogger();
+    Engine->AutoMerge(*Vol);
+    ASSERT_EQ(region->Groups.size(), 1u);
+    EXPECT_EQ(region->Groups[0]->UID, keeperUID);
+    EXPECT_EQ(region->Groups[0]->Count(), 6);
+    EXPECT_EQ(CountLogLinesWith({"will be merged into", "in region", "Chernovod"}), c.mergeLines);
+    std::vector<TGroup*> left = region->Groups;
+    for (TGroup* stack : left) Vol->KillGroup(stack, false);
+  }
+}
+
+// A stack that took a slower stack in is priced at its new pace when the next stack on its way weighs it, though
+// its refresh may wait for another merge: a faster stack that kept pace with it before no longer joins it.
+TEST_F(AgendaOrdersTest, AutoMergePricesAKeeperOnItsWayAtItsNewPace) {
+  // Three models of the same move type, their paces set for the case: the slow stack S keeps pace with the keeper
+  // K, K with the fast stack F, but F not with S, nor with K once K holds S.
+  constexpr int32_t FastModel = 27, KeeperModel = 39, SlowModel = 1;
+  struct RatioScope {
+    TModel* model;
+    int32_t saved;
+    ~RatioScope() { model->MoveRatio = saved; }
+  };
+  ASSERT_NE(Models->Get(KeeperModel), nullptr);
+  ASSERT_NE(Models->Get(SlowModel), nullptr);
+  ASSERT_EQ(Models->Get(FastModel)->MoveType, Models->Get(KeeperModel)->MoveType);
+  ASSERT_EQ(Models->Get(FastModel)->MoveType, Models->Get(SlowModel)->MoveType);
+  const RatioScope keeperPace{Models->Get(KeeperModel), Models->Get(KeeperModel)->MoveRatio};
+  const RatioScope slowPace{Models->Get(SlowModel), Models->Get(SlowModel)->MoveRatio};
+  const RatioScope fastPace{Models->Get(FastModel), Models->Get(FastModel)->MoveRatio};
+  Models->Get(FastModel)->MoveRatio = 100;
+  Models->Get(KeeperModel)->MoveRatio = 88;
+  Models->Get(SlowModel)->MoveRatio = 75;
+  const bool savedExtend = AIExtendTime;
+  // Without the stacks' own cost caches, every price is read from the shared records or worked out anew.
+  AIExtendTime = true;
+  struct ExtendScope {
+    bool saved;
+    ~ExtendScope() { AIExtendTime = saved; }
+  } extend{savedExtend};
+  Engine->ClearPathRecords();
+
+  auto made = [&](int32_t model) {
+    TGroup* stack = NewVolStack(Chernovod);
+    EXPECT_NE(stack, nullptr);
+    if (!stack) return stack;
+    for (int32_t u = 0; u < stack->Count(); ++u)
+      for (int32_t k = 0; k < stack->GetUnit(u)->Count(); ++k) stack->GetUnit(u)->GetSubUnit(k)->ModelUID = model;
+    stack->Update(4);
+    return stack;
+  };
+  TGroup* keeper = made(KeeperModel);
+  TGroup* second = made(KeeperModel);
+  ASSERT_NE(keeper, nullptr);
+  ASSERT_NE(second, nullptr);
+  keeper->AddGroup(second, true, false);
+  ASSERT_EQ(second, nullptr);
+  TGroup* fast = made(FastModel);
+  TGroup* slow = made(SlowModel);
+  ASSERT_NE(fast, nullptr);
+  ASSERT_NE(slow, nullptr);
+  for (TGroup* stack : {keeper, fast, slow}) {
+    stack->PositionEditable = 1;
+    stack->SetEndSubSpace(Ostrakov);
+    stack->PositionEditable = 0;
+    ASSERT_TRUE(stack->IsMoving());
+  }
+  TRegion* region = Vol->Regions->Fetch(Chernovod, false);
+  ASSERT_NE(region, nullptr);
+  ASSERT_EQ(region->Groups, (std::vector<TGroup*>{keeper, fast, slow}));
+  ASSERT_GT(Engine->GroupTravelMismatch(*fast, *slow), 25);
+  ASSERT_LE(Engine->GroupTravelMismatch(*keeper, *slow), 25);
+  ASSERT_LE(Engine->GroupTravelMismatch(*fast, *keeper), 25);
+  const int32_t keeperUID = keeper->UID, fastUID = fast->UID;
+
+  ResetLogger();
+  Engine->AutoMerge(*Vol);
+  // S joins K; F then finds K too slow, and K finds F too fast.
+  std::vector<int32_t> left;
+  for (TGroup* stack : region->Groups) left.push_back(stack->UID);
+  EXPECT_EQ(left, (std::vector<int32_t>{keeperUID, fastUID}));
+  EXPECT_EQ(keeper->Count(), 3);
+  EXPECT_EQ(CountLogLinesWith({"will be merged into", "in region", "Chernovod"}), 1);
+  std::vector<TGroup*> stacks = region->Groups;
+  for (TGroup* stack : stacks) Vol->KillGroup(stack, false);
 }
 
 // The agenda CSV is written every turn; the per-kind dumps only with FullDebug.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "ai/ai_faction_guide.h"
@@ -611,6 +612,76 @@ TEST_F(AIEngineTest, ARailPoolOfNoLevelIsWorkedOutAnewAfterThePass) {
   EXPECT_GT(Ard->GetRailPool(), 0);
   for (const auto& [uid, level] : savedLevels) Game.RegionCmns->Get(uid)->TransportLvl = level;
   rulEconomyMode = savedEconomy;
+}
+
+// ---- The phase frame ----
+
+// A phase opens and closes with its lines on the AI log, the closing line with its note, its values and the
+// milliseconds; a failing phase is named on the main log by its method, with its context before the message or
+// after it, and closes only when it closes on errors.
+TEST_F(AIEngineTest, APhaseFrameWritesItsLinesAndNamesAFailedPhase) {
+  struct Case {
+    const char* name;
+    bool shortForm;    // named by the phase's name, or by its own lines
+    bool fails;
+    bool closeOnError;
+    bool contextAfter;
+    std::string errorText;  // what the main log's line holds after the method's name; empty: no error line
+    std::string closing;    // the AI log's closing line up to the milliseconds; empty: none
+  };
+  const Case cases[] = {
+      {"short, done", true, false, false, false, "", "Ended FramePhaseA, no turn Bought: 3 "},
+      {"short, failed", true, true, false, false, "Exception caught: ctx-b boom-b", ""},
+      {"short, failed, closing on errors", true, true, true, false, "Exception caught: ctx-c boom-c",
+       "Ended FramePhaseC, no turn Bought: 3 "},
+      {"own lines, failed, context after", false, true, true, true, "Exception caught: boom-d ctx-d",
+       "Closing FramePhaseD, no turn Bought: 3 "},
+  };
+  char letter = 'A';
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string phase = std::string("FramePhase") + letter;
+    const std::string lower(1, static_cast<char>(letter - 'A' + 'a'));
+    ++letter;
+    const std::string method = c.shortForm ? "TAIEngine." + phase : "Own." + phase;
+    const std::string opening = c.shortForm ? "Entering " + phase + " (_FRM_)" : "Opening " + phase;
+    const std::string closingText = "Closing " + phase;
+    auto body = [&] {
+      Engine->PhaseClosingNote = ", no turn";
+      Engine->PhaseClosingValues = {"Bought:", "3"};
+      Engine->PhaseContext = "ctx-" + lower;
+      if (c.fails) throw std::runtime_error("boom-" + lower);
+      return true;
+    };
+    const bool result =
+        c.shortForm ? Engine->RunPhase(phase, "_FRM_", c.closeOnError, body)
+                    : Engine->RunPhase(TAIEngine::TPhaseLines{method, opening, closingText, c.closeOnError,
+                                                               c.contextAfter},
+                                       body);
+    EXPECT_EQ(result, !c.fails);
+    EXPECT_EQ(CountAILines("  " + opening), 1);
+    int closings = 0;
+    for (const std::string& line : AILines()) {
+      const size_t at = line.find(phase);
+      if (at == std::string::npos || line.find(opening) != std::string::npos) continue;
+      ++closings;
+      ASSERT_FALSE(c.closing.empty()) << line;
+      const size_t start = line.find(c.closing);
+      ASSERT_NE(start, std::string::npos) << line;
+      const std::string rest = line.substr(start + c.closing.size());
+      ASSERT_GE(rest.size(), 4u) << line;
+      EXPECT_EQ(rest.substr(rest.size() - 3), " ms") << line;
+      EXPECT_EQ(rest.find_first_not_of("0123456789"), rest.size() - 3) << line;
+    }
+    EXPECT_EQ(closings, c.closing.empty() ? 0 : 1);
+    int errors = 0;
+    for (const std::string& line : LogBuffers[ChannelMain])
+      if (line.find(method) != std::string::npos) {
+        ++errors;
+        EXPECT_NE(line.find(c.errorText), std::string::npos) << line;
+      }
+    EXPECT_EQ(errors, c.errorText.empty() ? 0 : 1);
+  }
 }
 
 }  // namespace

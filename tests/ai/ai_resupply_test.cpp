@@ -425,4 +425,27 @@ TEST_F(AIGatherTest, WithoutAGatheringRegionOrIdleStacksThePhaseEndsEarly) {
   EXPECT_EQ(CountAILines("Ended AI Gather Units"), 0);
 }
 
+// The text a phase keeps while it handles a stack: the prefix, the UID, a blank and the name the stack shows, its
+// own name when it has one; written over a longer text before it, nothing of which stays.
+TEST_F(AIResupplyTest, AStackIsNamedInThePhaseContextByItsUIDAndShownName) {
+  TGroup& stack = NewStack(ResupplyGorelitsa, {ResupplyLineBrigade});
+  struct Case {
+    const char* name;
+    std::string customName;
+    std::string_view prefix;
+  };
+  const Case cases[] = {{"no prefix", "", ""},
+                        {"a prefix", "", "Gather "},
+                        {"a custom name after a line break", "Iron Column", "\n\r_CLD_ Split Phase "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stack.CustomName = c.customName;
+    Engine->PhaseContext = std::string(200, 'x');
+    Engine->NameStackInContext(stack, c.prefix);
+    EXPECT_EQ(Engine->PhaseContext, std::string(c.prefix) + std::to_string(stack.UID) + " " + stack.GetName());
+    EXPECT_EQ(stack.GetName(), c.customName.empty() ? stack.Name : c.customName);
+  }
+  stack.CustomName.clear();
+}
+
 }  // namespace tolk::testing
