@@ -79,17 +79,27 @@ class TFieldRun {
     if (!text.empty()) std::memcpy(bytes_ + used_, text.data(), text.size());
     used_ += text.size();
   }
-  // The spare texts, nearly always empty: each run of empty ones is its zero counts set at once.
-  void Texts(const std::string* texts, size_t count) {
+  // The spare texts, nearly always empty: each run of empty ones is its zero counts set at once, and when all are
+  // empty (their lengths or-ed together make 0, with no branch for each) their zero counts are cleared in one block.
+  template <size_t N>
+  void Texts(const std::array<std::string, N>& texts) {
+    static_assert(N <= ReplaySpareCount);
+    size_t lengths = 0;
+    for (const std::string& text : texts) lengths |= text.size();
+    if (lengths == 0 && sizeof bytes_ - used_ >= ReplaySpareCount * ReplayIntBytes) {
+      std::memset(bytes_ + used_, 0, ReplaySpareCount * ReplayIntBytes);
+      used_ += N * ReplayIntBytes;
+      return;
+    }
     size_t blanks = 0;
-    for (size_t i = 0; i < count; ++i) {
-      if (texts[i].empty()) {
+    for (const std::string& text : texts) {
+      if (text.empty()) {
         ++blanks;
         continue;
       }
       Zeros(blanks);
       blanks = 0;
-      Text(texts[i]);
+      Text(text);
     }
     Zeros(blanks);
   }
@@ -277,7 +287,7 @@ void TReplayInfos::SaveToStream(TReplayWriter* stream) const {
   stream->Int(ScrollY);
   TFieldRun run(*stream);
   run.Ints(IntSpare.data(), IntSpare.size());
-  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Texts(StrSpare);
   run.Flush();
 }
 
@@ -312,7 +322,7 @@ void TRpRegion::SaveToStream(TReplayWriter* stream) const {
   run.Ints({VPRegion ? 1 : 0, OwnObjective ? 1 : 0, Capital ? 1 : 0, Known, Development, CityStyle, SpriteFacing,
             WSUProd, SupplyStock, AmmoStock, ConsProd});
   run.Ints(IntSpare.data(), IntSpare.size());
-  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Texts(StrSpare);
   run.Flush();
 }
 
@@ -376,7 +386,7 @@ void TRpGroup::SaveToStream(TReplayWriter* stream) const {
   run.Text(SideText);
   run.Text(SizeText);
   run.Text(StrengthText);
-  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Texts(StrSpare);
   run.Flush();
 }
 
@@ -508,7 +518,7 @@ void TReplayItem::SaveToStream(TReplayWriter* stream) {
   TFieldRun run(*stream);
   run.Int(Day);
   run.Ints(IntSpare.data(), IntSpare.size());
-  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Texts(StrSpare);
   run.Flush();
   Regions.SaveToStream(stream);
   Groups.SaveToStream(stream);
