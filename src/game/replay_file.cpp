@@ -414,15 +414,20 @@ void TRpGroup::LoadFromStream(TReplayReader* stream) {
 void TGroupsData::SaveToStream(TReplayWriter* stream) {
   if (!stream) return;
   // Stable, so that writing a replay read back gives the same bytes: stacks of one key keep their order, which
-  // sorting the keys with each stack's place behind it gives without moving the stacks while they are sorted.
-  std::vector<std::pair<int64_t, size_t>> order;
+  // sorting the keys with each stack's place behind it gives without moving the stacks while they are sorted. Key
+  // and place share one unsigned number, compared at once: a key (a 32-bit power and at most 100000 more) moved up
+  // by 2^31 takes the high 33 bits, the place (below 2^31, as the list's count is a 32-bit integer) the low 31.
+  constexpr int PlaceBits = 31;
+  constexpr uint64_t PlaceMask = (uint64_t{1} << PlaceBits) - 1;
+  std::vector<uint64_t> order;
   order.reserve(Items.size());
-  for (size_t i = 0; i < Items.size(); ++i) order.emplace_back(Items[i]->SortKey(), i);
+  for (size_t i = 0; i < Items.size(); ++i)
+    order.push_back(static_cast<uint64_t>(Items[i]->SortKey() + (int64_t{1} << PlaceBits)) << PlaceBits | i);
   if (!std::is_sorted(order.begin(), order.end())) {
     std::sort(order.begin(), order.end());
     std::vector<std::unique_ptr<TRpGroup>> sorted;
     sorted.reserve(Items.size());
-    for (const auto& [key, place] : order) sorted.push_back(std::move(Items[place]));
+    for (const uint64_t entry : order) sorted.push_back(std::move(Items[entry & PlaceMask]));
     Items.swap(sorted);
   }
   stream->Int(Count());
