@@ -167,16 +167,16 @@ void KeepStructures(TReplayWriter::TKeptStructures& kept, const TStructures& str
   kept.Text.assign(text);
 }
 
-// The structures' block as the text of the stream: its lines go straight
-// into the bytes, each ended by CR LF, behind a count filled in once they are
+// The structures' block as the text of the stream. A list's text reads only the region's number and its structures'
+// saved fields: the text written for the region the day before is taken again while they stand (an empty list's,
+// which reads only the number, whenever it is empty again), gathered into the record's run with its byte count.
+// Any other list's lines go straight into the bytes, each ended by CR LF, behind a count filled in once they are
 // written, with no list of lines built and joined first.
-void WriteStructuresText(TReplayWriter& w, const TStructures* structures) {
-  const size_t countAt = w.Bytes.size();
-  w.Int(0);
-  if (!structures) return;
-  // A list's text reads only the region's number and its structures' saved fields: the text written for the region
-  // the day before is taken again while they stand (an empty list's, which reads only the number, whenever it is
-  // empty again).
+void WriteStructuresText(TFieldRun& run, TReplayWriter& w, const TStructures* structures) {
+  if (!structures) {
+    run.Int(0);
+    return;
+  }
   const bool numbered = structures->RegionUID >= 0 &&
                         static_cast<size_t>(structures->RegionUID) < w.EmptyStructureTexts.size() &&
                         static_cast<size_t>(structures->RegionUID) < w.StructureTexts.size();
@@ -184,17 +184,22 @@ void WriteStructuresText(TReplayWriter& w, const TStructures* structures) {
   std::string* keptEmpty = numbered && structures->Count() == 0 ? &w.EmptyStructureTexts[slot] : nullptr;
   TReplayWriter::TKeptStructures* kept = numbered && structures->Count() > 0 ? &w.StructureTexts[slot] : nullptr;
   if (keptEmpty && !keptEmpty->empty()) {
-    w.Bytes.append(*keptEmpty);
-  } else if (kept && KeptStructuresStand(*kept, *structures)) {
-    w.Bytes.append(kept->Text);
-  } else {
-    TBlockWriter lines(w.Bytes);
-    structures->Serialize(lines);
-    const std::string_view text = std::string_view(w.Bytes).substr(countAt + ReplayIntBytes);
-    if (keptEmpty) keptEmpty->assign(text);
-    if (kept) KeepStructures(*kept, *structures, text);
+    run.Text(*keptEmpty);
+    return;
   }
-  const auto bits = static_cast<uint32_t>(w.Bytes.size() - countAt - ReplayIntBytes);
+  if (kept && KeptStructuresStand(*kept, *structures)) {
+    run.Text(kept->Text);
+    return;
+  }
+  run.Flush();
+  const size_t countAt = w.Bytes.size();
+  w.Int(0);
+  TBlockWriter lines(w.Bytes);
+  structures->Serialize(lines);
+  const std::string_view text = std::string_view(w.Bytes).substr(countAt + ReplayIntBytes);
+  if (keptEmpty) keptEmpty->assign(text);
+  if (kept) KeepStructures(*kept, *structures, text);
+  const auto bits = static_cast<uint32_t>(text.size());
   char count[ReplayIntBytes];
   for (size_t i = 0; i < ReplayIntBytes; ++i) count[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
   std::memcpy(w.Bytes.data() + countAt, count, ReplayIntBytes);
@@ -316,8 +321,7 @@ void TRpRegion::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
   TFieldRun run(*stream);
   run.Ints({RegionUID, OwnerDefUID, RegionWeather});
-  run.Flush();
-  WriteStructuresText(*stream, Structures.get());
+  WriteStructuresText(run, *stream, Structures.get());
   run.Text(ShownName);
   run.Ints({VPRegion ? 1 : 0, OwnObjective ? 1 : 0, Capital ? 1 : 0, Known, Development, CityStyle, SpriteFacing,
             WSUProd, SupplyStock, AmmoStock, ConsProd});
