@@ -79,17 +79,27 @@ class TFieldRun {
     if (!text.empty()) std::memcpy(bytes_ + used_, text.data(), text.size());
     used_ += text.size();
   }
-  // The spare texts, nearly always empty: each run of empty ones is its zero counts set at once.
-  void Texts(const std::string* texts, size_t count) {
+  // The spare texts, nearly always empty: each run of empty ones is its zero counts set at once, and when all are
+  // empty (their lengths or-ed together make 0, with no branch for each) their zero counts are cleared in one block.
+  template <size_t N>
+  void Texts(const std::array<std::string, N>& texts) {
+    static_assert(N <= ReplaySpareCount);
+    size_t lengths = 0;
+    for (const std::string& text : texts) lengths |= text.size();
+    if (lengths == 0 && sizeof bytes_ - used_ >= ReplaySpareCount * ReplayIntBytes) {
+      std::memset(bytes_ + used_, 0, ReplaySpareCount * ReplayIntBytes);
+      used_ += N * ReplayIntBytes;
+      return;
+    }
     size_t blanks = 0;
-    for (size_t i = 0; i < count; ++i) {
-      if (texts[i].empty()) {
+    for (const std::string& text : texts) {
+      if (text.empty()) {
         ++blanks;
         continue;
       }
       Zeros(blanks);
       blanks = 0;
-      Text(texts[i]);
+      Text(text);
     }
     Zeros(blanks);
   }
@@ -157,16 +167,16 @@ void KeepStructures(TReplayWriter::TKeptStructures& kept, const TStructures& str
   kept.Text.assign(text);
 }
 
-// The structures' block as the text of the stream: its lines go straight
-// into the bytes, each ended by CR LF, behind a count filled in once they are
+// The structures' block as the text of the stream. A list's text reads only the region's number and its structures'
+// saved fields: the text written for the region the day before is taken again while they stand (an empty list's,
+// which reads only the number, whenever it is empty again), gathered into the record's run with its byte count.
+// Any other list's lines go straight into the bytes, each ended by CR LF, behind a count filled in once they are
 // written, with no list of lines built and joined first.
-void WriteStructuresText(TReplayWriter& w, const TStructures* structures) {
-  const size_t countAt = w.Bytes.size();
-  w.Int(0);
-  if (!structures) return;
-  // A list's text reads only the region's number and its structures' saved fields: the text written for the region
-  // the day before is taken again while they stand (an empty list's, which reads only the number, whenever it is
-  // empty again).
+void WriteStructuresText(TFieldRun& run, TReplayWriter& w, const TStructures* structures) {
+  if (!structures) {
+    run.Int(0);
+    return;
+  }
   const bool numbered = structures->RegionUID >= 0 &&
                         static_cast<size_t>(structures->RegionUID) < w.EmptyStructureTexts.size() &&
                         static_cast<size_t>(structures->RegionUID) < w.StructureTexts.size();
@@ -174,17 +184,22 @@ void WriteStructuresText(TReplayWriter& w, const TStructures* structures) {
   std::string* keptEmpty = numbered && structures->Count() == 0 ? &w.EmptyStructureTexts[slot] : nullptr;
   TReplayWriter::TKeptStructures* kept = numbered && structures->Count() > 0 ? &w.StructureTexts[slot] : nullptr;
   if (keptEmpty && !keptEmpty->empty()) {
-    w.Bytes.append(*keptEmpty);
-  } else if (kept && KeptStructuresStand(*kept, *structures)) {
-    w.Bytes.append(kept->Text);
-  } else {
-    TBlockWriter lines(w.Bytes);
-    structures->Serialize(lines);
-    const std::string_view text = std::string_view(w.Bytes).substr(countAt + ReplayIntBytes);
-    if (keptEmpty) keptEmpty->assign(text);
-    if (kept) KeepStructures(*kept, *structures, text);
+    run.Text(*keptEmpty);
+    return;
   }
-  const auto bits = static_cast<uint32_t>(w.Bytes.size() - countAt - ReplayIntBytes);
+  if (kept && KeptStructuresStand(*kept, *structures)) {
+    run.Text(kept->Text);
+    return;
+  }
+  run.Flush();
+  const size_t countAt = w.Bytes.size();
+  w.Int(0);
+  TBlockWriter lines(w.Bytes);
+  structures->Serialize(lines);
+  const std::string_view text = std::string_view(w.Bytes).substr(countAt + ReplayIntBytes);
+  if (keptEmpty) keptEmpty->assign(text);
+  if (kept) KeepStructures(*kept, *structures, text);
+  const auto bits = static_cast<uint32_t>(text.size());
   char count[ReplayIntBytes];
   for (size_t i = 0; i < ReplayIntBytes; ++i) count[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
   std::memcpy(w.Bytes.data() + countAt, count, ReplayIntBytes);
@@ -277,7 +292,7 @@ void TReplayInfos::SaveToStream(TReplayWriter* stream) const {
   stream->Int(ScrollY);
   TFieldRun run(*stream);
   run.Ints(IntSpare.data(), IntSpare.size());
-  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Texts(StrSpare);
   run.Flush();
 }
 
@@ -306,13 +321,12 @@ void TRpRegion::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
   TFieldRun run(*stream);
   run.Ints({RegionUID, OwnerDefUID, RegionWeather});
-  run.Flush();
-  WriteStructuresText(*stream, Structures.get());
+  WriteStructuresText(run, *stream, Structures.get());
   run.Text(ShownName);
   run.Ints({VPRegion ? 1 : 0, OwnObjective ? 1 : 0, Capital ? 1 : 0, Known, Development, CityStyle, SpriteFacing,
             WSUProd, SupplyStock, AmmoStock, ConsProd});
   run.Ints(IntSpare.data(), IntSpare.size());
-  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Texts(StrSpare);
   run.Flush();
 }
 
@@ -376,7 +390,7 @@ void TRpGroup::SaveToStream(TReplayWriter* stream) const {
   run.Text(SideText);
   run.Text(SizeText);
   run.Text(StrengthText);
-  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Texts(StrSpare);
   run.Flush();
 }
 
@@ -404,15 +418,20 @@ void TRpGroup::LoadFromStream(TReplayReader* stream) {
 void TGroupsData::SaveToStream(TReplayWriter* stream) {
   if (!stream) return;
   // Stable, so that writing a replay read back gives the same bytes: stacks of one key keep their order, which
-  // sorting the keys with each stack's place behind it gives without moving the stacks while they are sorted.
-  std::vector<std::pair<int64_t, size_t>> order;
+  // sorting the keys with each stack's place behind it gives without moving the stacks while they are sorted. Key
+  // and place share one unsigned number, compared at once: a key (a 32-bit power and at most 100000 more) moved up
+  // by 2^31 takes the high 33 bits, the place (below 2^31, as the list's count is a 32-bit integer) the low 31.
+  constexpr int PlaceBits = 31;
+  constexpr uint64_t PlaceMask = (uint64_t{1} << PlaceBits) - 1;
+  std::vector<uint64_t> order;
   order.reserve(Items.size());
-  for (size_t i = 0; i < Items.size(); ++i) order.emplace_back(Items[i]->SortKey(), i);
+  for (size_t i = 0; i < Items.size(); ++i)
+    order.push_back(static_cast<uint64_t>(Items[i]->SortKey() + (int64_t{1} << PlaceBits)) << PlaceBits | i);
   if (!std::is_sorted(order.begin(), order.end())) {
     std::sort(order.begin(), order.end());
     std::vector<std::unique_ptr<TRpGroup>> sorted;
     sorted.reserve(Items.size());
-    for (const auto& [key, place] : order) sorted.push_back(std::move(Items[place]));
+    for (const uint64_t entry : order) sorted.push_back(std::move(Items[entry & PlaceMask]));
     Items.swap(sorted);
   }
   stream->Int(Count());
@@ -508,7 +527,7 @@ void TReplayItem::SaveToStream(TReplayWriter* stream) {
   TFieldRun run(*stream);
   run.Int(Day);
   run.Ints(IntSpare.data(), IntSpare.size());
-  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Texts(StrSpare);
   run.Flush();
   Regions.SaveToStream(stream);
   Groups.SaveToStream(stream);

@@ -96,7 +96,8 @@ class JoinedLine {
     length_ += 1 + text.size();
     return *this;
   }
-  JoinedLine& operator<<(int32_t value) {
+  // Taken into each caller, as the room it asks for: nearly every line ends in a number written here.
+  [[gnu::always_inline]] JoinedLine& operator<<(int32_t value) {
     char* out = Room(1 + MaxDecimalLength);
     *out++ = ' ';
     length_ = static_cast<size_t>(PutDecimal(out, value) - text_.data());
@@ -121,11 +122,14 @@ class JoinedLine {
 
  private:
   // Where the next characters go, with room for `more` of them: the storage
-  // grows (keeping the line) when it lacks it.
-  char* Room(size_t more) {
-    if (text_.size() - length_ < more) text_.resize(std::max(2 * text_.size(), length_ + more));
+  // grows (keeping the line) when it lacks it, which only a line longer than
+  // every line before it asks.
+  [[gnu::always_inline]] char* Room(size_t more) {
+    if (text_.size() - length_ < more) [[unlikely]]
+      Grow(more);
     return text_.data() + length_;
   }
+  [[gnu::noinline]] void Grow(size_t more) { text_.resize(std::max(2 * text_.size(), length_ + more)); }
   std::string text_;
   size_t length_ = 0;
 };

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <span>
+#include <utility>
 
 #include "core/random.h"
 #include "core/rounding.h"
@@ -67,30 +69,22 @@ bool TRegionCmn::ChgPopByClass(int32_t amount, bool serviles, bool peasants, boo
                                bool upperClass, bool aristocrats) {
   if (amount == 0) return true;
   if (GetPopTotal() == 0) return false;
-  // The classes in the order the changes visit them.
-  struct ClassSlot {
-    bool flagged;
-    int32_t* people;
-  };
-  const std::array<ClassSlot, 6> slots = {{{serviles, &Serviles},
-                                           {peasants, &Peasants},
-                                           {workers, &Workers},
-                                           {middleClass, &MiddleClass},
-                                           {upperClass, &UpperClass},
-                                           {aristocrats, &Aristocrats}}};
-  const int32_t flaggedCount =
-      static_cast<int32_t>(std::count_if(slots.begin(), slots.end(), [](const ClassSlot& s) { return s.flagged; }));
+  // The flagged classes in the order the changes visit them.
+  std::array<int32_t*, 6> flagged{};
+  size_t flaggedCount = 0;
+  for (const auto& [isFlagged, people] : {std::pair{serviles, &Serviles}, std::pair{peasants, &Peasants},
+                                          std::pair{workers, &Workers}, std::pair{middleClass, &MiddleClass},
+                                          std::pair{upperClass, &UpperClass}, std::pair{aristocrats, &Aristocrats}})
+    if (isFlagged) flagged[flaggedCount++] = people;
   if (flaggedCount == 1) {
-    for (const ClassSlot& slot : slots) {
-      if (!slot.flagged) continue;
-      const int64_t v = static_cast<int64_t>(*slot.people) + amount;
-      if (v < 0) {
-        *slot.people = 0;
-        return false;
-      }
-      *slot.people = static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX));
-      return true;
+    int32_t& people = *flagged[0];
+    const int64_t v = static_cast<int64_t>(people) + amount;
+    if (v < 0) {
+      people = 0;
+      return false;
     }
+    people = static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX));
+    return true;
   }
   int64_t n = amount;
   // A class's share is taken against a running total: with the classes
@@ -99,28 +93,29 @@ bool TRegionCmn::ChgPopByClass(int32_t amount, bool serviles, bool peasants, boo
   // The stored total is brought up to date once, after the last pass.
   const bool summed = rulSocialMode > 1;
   int32_t total = GetPopTotal();
+  const int32_t step = summed ? 1 : 0;
   // Each pass moves at most one person per flagged class; the bound keeps a
   // change that no class can absorb from looping for ever.
   const int64_t passes = std::max<int64_t>(10 * n, static_cast<int64_t>(total) + 1);
+  const std::span<int32_t* const> classes(flagged.data(), flaggedCount);
   for (int64_t pass = 0; pass < passes && n != 0; ++pass) {
     if (n < 0) {
-      for (const ClassSlot& slot : slots) {
+      for (int32_t* people : classes) {
         if (n >= 0) break;
-        if (!slot.flagged || *slot.people <= 0) continue;
-        if (ClassPct(*slot.people, total) >= Dice(100)) {
-          --*slot.people;
+        if (*people <= 0) continue;
+        if (ClassPct(*people, total) >= Dice(100)) {
+          --*people;
           ++n;
-          if (summed) --total;
+          total -= step;
         }
       }
     } else {
-      for (const ClassSlot& slot : slots) {
+      for (int32_t* people : classes) {
         if (n <= 0) break;
-        if (!slot.flagged) continue;
-        if (ClassPct(*slot.people, total) >= Dice(100)) {
-          ++*slot.people;
+        if (ClassPct(*people, total) >= Dice(100)) {
+          ++*people;
           --n;
-          if (summed) ++total;
+          total += step;
         }
       }
     }

@@ -1,6 +1,7 @@
 // Tests of replays: the binary layout read back plain and zipped, what a day's shot records, the bounded reading of damaged files, and each faction's own shots and battles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -402,6 +403,41 @@ TEST_F(ReplayTest, StacksAreWrittenByKindThenPower) {
   // Power 10000 of a plain stack equals the key of an attached stack of power
   // 0, and stays before the attached stack of power 1.
   EXPECT_EQ(order, (std::vector<int32_t>{4, 2, 6, 3, 5, 1}));
+}
+
+// The keys at the ends of a power's range order as the keys themselves: the lowest and highest powers of every kind
+// of stack, beside powers just above and below 0, and stacks of one extreme key keep their order.
+TEST_F(ReplayTest, StacksOfExtremePowersAreWrittenByTheirKeys) {
+  TReplayItem item(nullptr);
+  struct Case {
+    int32_t uid, power, hq;
+  };
+  const Case cases[] = {{1, INT32_MAX, 2}, {2, INT32_MIN, 0}, {3, -1, 1},       {4, INT32_MAX, 0},
+                        {5, 0, 2},         {6, INT32_MIN, 2}, {7, INT32_MAX, 1}, {8, 1, 0},
+                        {9, INT32_MIN, 0}, {10, -100000, 2},  {11, INT32_MAX, 2}, {12, -10000, 1}};
+  for (const Case& c : cases) {
+    auto stack = std::make_unique<TRpGroup>();
+    stack->GroupUID = c.uid;
+    stack->Power = c.power;
+    stack->HQStatus = c.hq;
+    item.Groups.Items.push_back(std::move(stack));
+  }
+  std::vector<std::pair<int64_t, int32_t>> expected;
+  for (const auto& stack : item.Groups.Items) expected.emplace_back(stack->SortKey(), stack->GroupUID);
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  TReplayWriter w;
+  item.SaveToStream(&w);
+  std::vector<std::pair<int64_t, int32_t>> order;
+  for (int32_t i = 0; i < item.Groups.Count(); ++i)
+    order.emplace_back(item.Groups.Get(i)->SortKey(), item.Groups.Get(i)->GroupUID);
+  EXPECT_EQ(order, expected);
+  // The ends of the range: the lowest plain stacks first, the highest headquarters last, each in the order taken.
+  ASSERT_EQ(order.size(), std::size(cases));
+  EXPECT_EQ(order.front().second, 2);
+  EXPECT_EQ(order[1].second, 9);
+  EXPECT_EQ(order[order.size() - 2].second, 1);
+  EXPECT_EQ(order.back().second, 11);
 }
 
 // Stacks of one key keep the order they were taken in, however many stacks a day holds.
