@@ -73,7 +73,15 @@ int32_t TGroup::GetSupplyUnitStorage(int32_t kind) const {
 }
 
 int32_t TGroup::GetSupplyUnitRoom(int32_t kind) const {
-  return Clamp32(static_cast<int64_t>(GetSupplyUnitStorage(kind)) - GetSupplyUnitStock(kind));
+  // The storage and the stock summed in one walk over the units, each sum bounded as its own question bounds it.
+  int64_t storage = 0, stock = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit* unit = GetUnit(i);
+    if (!unit->IsSupplyUnit()) continue;
+    storage += unit->GetTotalSuppliesStorage(kind);
+    stock += unit->GetTotalCurrentSupplies(kind);
+  }
+  return Clamp32(static_cast<int64_t>(Clamp32(storage)) - Clamp32(stock));
 }
 
 bool TGroup::HasSupplyUnitRoom() const {

@@ -80,6 +80,38 @@ void AddText(TFaction& faction, const char* key, int32_t regionUID, int32_t cate
   if (faction.Events) faction.Events->AddTextEvent(key, regionUID, category, p1, p2, "", "");
 }
 
+// What the error log names when a structure's handling fails: the region, the structure and the stage reached. The
+// text is put together only then, not for every structure of every day. Where the structure may be renamed or freed
+// before the next stage is named (an upgrade, a completion, the day's removals, the on-built effects), the text is
+// kept as it reads at that moment.
+class StructureTrace {
+ public:
+  void Name(const TRegion& region, const TStructure& structure, const char* stage) {
+    region_ = &region;
+    structure_ = &structure;
+    stage_ = stage;
+    kept_ = false;
+  }
+  void Stage(const char* stage) { stage_ = stage; }
+  void Keep() {
+    if (kept_) return;
+    text_ = Text();
+    kept_ = true;
+  }
+  std::string Text() const {
+    if (kept_) return text_;
+    if (!region_) return std::string();
+    return region_->GetName() + " " + structure_->Name + stage_;
+  }
+
+ private:
+  const TRegion* region_ = nullptr;
+  const TStructure* structure_ = nullptr;
+  const char* stage_ = "";
+  std::string text_;
+  bool kept_ = false;
+};
+
 void Schedule(std::vector<TStructure*>& removals, TStructure* structure) {
   if (std::find(removals.begin(), removals.end(), structure) == removals.end()) removals.push_back(structure);
 }
@@ -232,7 +264,7 @@ class TSpecOpStrucs {
 }  // namespace
 
 bool THost::BuildStructures() {
-  std::string trace;
+  StructureTrace trace;
   try {
     HostLog({"Starting BuildStructures"}, false, LogReporting);
     TGameSim& sim = *Sim;
@@ -249,12 +281,13 @@ bool THost::BuildStructures() {
           TStructure* structure = record->Structures.Get(s);
           const TStrucDef* def = structure->GetDef();
           if (!def) continue;
-          trace = record->GetName() + " " + structure->Name;
+          trace.Name(*record, *structure, "");
           if (structure->IsNotStarted() || structure->IsUnderConstruction()) {
-            trace += " completion step";
+            trace.Stage(" completion step");
             --structure->RemainingCost;
             if (structure->Active == 1) structure->Active = 0;
             if (structure->RemainingCost <= 0) {
+              trace.Keep();
               structure->RemainingCost = 0;
               structure->SetActive(true);
               HostLog({"Faction, Region", faction->GetFactionName(), record->GetName(), "Structure complete", def->Name},
@@ -265,7 +298,7 @@ bool THost::BuildStructures() {
               ApplyCompletionAttributes(*record, *structure, *def, removals, commons);
             }
           } else if (structure->IsCompleted() && structure->UpgradeOrder != 0) {
-            trace += " upgrading step";
+            trace.Stage(" upgrading step");
             if (!faction->IsStrucDefAvailable(structure->DefUID)) {
               structure->UpgradeOrder = 0;
             } else {
@@ -285,6 +318,7 @@ bool THost::BuildStructures() {
               else
                 faction->GetUpgradeCost2(structure->DefUID, cost);
               if (faction->CanPayResources(cost)) {
+                trace.Keep();
                 Redefine(*structure, *upgrade);
                 faction->PayResources(cost);
                 AddText(*faction, "strStructureUpgradedMsg", record->UID, MessageCategoryStructures, structure->Name,
@@ -295,10 +329,10 @@ bool THost::BuildStructures() {
           }
           const TStrucDef* current = structure->GetDef();
           if (rulEconomyMode > 1 && current) {
-            trace = record->GetName() + " " + structure->Name + " Maintain step, part 1";
+            trace.Name(*record, *structure, " Maintain step, part 1");
             const int32_t code = faction->CheckBuildStructure(record->UID, structure, true, false, current);
             if (code != 0) {
-              trace = record->GetName() + " " + structure->Name + " Maintain step, part 2";
+              trace.Stage(" Maintain step, part 2");
               const int32_t category =
                   current->Kind == StructureKindForMaintenance ? MessageCategoryMaintenance : MessageCategoryStructures;
               AddText(*faction, MaintenanceKey(code), record->UID, category, structure->Name, record->GetName());
@@ -311,6 +345,7 @@ bool THost::BuildStructures() {
                     structure->Name, record->GetName());
           }
         }
+        if (!removals.empty()) trace.Keep();
         for (TStructure* structure : removals) {
           // The bag keeps no structures, only records: a removed structure
           // that was built today simply has no on-built effects left.
@@ -326,7 +361,8 @@ bool THost::BuildStructures() {
       for (int32_t s = record->Structures.Count() - 1; s >= 0; --s) {
         TStructure* structure = record->Structures.Get(s);
         if (!structure || !structure->JustCompleted) continue;
-        trace = record->GetName() + " " + structure->Name + " On Built step";
+        trace.Name(*record, *structure, " On Built step");
+        trace.Keep();
         structure->JustCompleted = false;
         structure->ApplyBuildEffects();
       }
@@ -335,7 +371,7 @@ bool THost::BuildStructures() {
     HostLog({"Ending BuildStructures"}, false, LogReporting);
     return true;
   } catch (const std::exception& e) {
-    WriteLog({"THost.BuildStructures", "Exception caught:", e.what(), trace}, LogError);
+    WriteLog({"THost.BuildStructures", "Exception caught:", e.what(), trace.Text()}, LogError);
     return false;
   }
 }

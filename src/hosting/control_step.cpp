@@ -239,7 +239,12 @@ bool OwnerSideDefends(const TRegionCmn& common, const TFaction& owner) {
 }  // namespace
 
 bool THost::CheckPillagers() {
+  // What the failure line names: the stack under way, and the structure it was at. Their text is put together only
+  // if the line is written; where a unit pillages, which may free the structure, it is written out at once.
   std::string trace = "Init";
+  const TGroup* traceGroup = nullptr;
+  const TStructure* traceStructure = nullptr;
+  const auto stackHead = [](const TGroup& group) { return std::to_string(group.UID) + " " + group.GetName(); };
   try {
     HostLog({"Starting CheckPillagers"}, false, LogReporting);
     TGameSim& sim = *Sim;
@@ -250,15 +255,16 @@ bool THost::CheckPillagers() {
       if (!common || common->Structures.Count() == 0) continue;
       for (int32_t g = 0; g < common->Groups->Count(); ++g) {
         TGroup* group = common->Groups->Get(g);
-        const std::string head = std::to_string(group->UID) + " " + group->GetName();
-        trace.assign(head);  // in place: the text keeps its room from one stack to the next
+        traceGroup = group;
+        traceStructure = nullptr;
         if (group->Posture == 2 || !LeaderAllowsPillage(*group)) continue;
         TFaction* pillager = group->GetFaction();
         if (!pillager) continue;
         for (int32_t s = common->Structures.Count() - 1; s >= 0; --s) {
           TStructure* structure = common->Structures.Get(s);
           if (!structure) continue;
-          trace.assign(head).append(" ").append(std::to_string(structure->UID)).append(" ").append(structure->Name);
+          traceGroup = group;
+          traceStructure = structure;
           if (!structure->CanBeRazed() || !structure->Faction) continue;
           TFaction* owner = structure->Faction;
           TRegion* ownerRecord = RecordOf(*owner, regionUID, true);
@@ -266,7 +272,8 @@ bool THost::CheckPillagers() {
           for (int32_t u = 0; u < group->Count(); ++u) {
             TUnit* unit = group->GetUnit(u);
             if (!unit->IsPillager()) continue;
-            trace.assign(head).append(" ").append(std::to_string(unit->UID)).append(" ").append(unit->GetName());
+            trace = stackHead(*group) + " " + std::to_string(unit->UID) + " " + unit->GetName();
+            traceGroup = nullptr;
             if (rulSupply == 2) {
               const TStructure* main = commons->GetOwnerMainStruc(regionUID);
               if (!main) continue;
@@ -293,6 +300,10 @@ bool THost::CheckPillagers() {
     HostLog({"Ending CheckPillagers"}, false, LogReporting);
     return true;
   } catch (const std::exception& e) {
+    if (traceGroup) {
+      trace = stackHead(*traceGroup);
+      if (traceStructure) trace += " " + std::to_string(traceStructure->UID) + " " + traceStructure->Name;
+    }
     WriteLog({"THost.CheckPillagers", "Exception caught:", e.what(), trace}, LogError);
     return false;
   }

@@ -209,7 +209,12 @@ bool THost::CheckFleets() {
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction || !faction->Regions) continue;
-      for (int32_t r = 0; r < faction->Regions->Count(); ++r) faction->Regions->Get(r)->CheckEjectFleets(true);
+      // Nearly every record holds no stack, and a record without one has no fleet to eject: it is passed over
+      // here, as the check itself would pass it over at once.
+      for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
+        TRegion* record = faction->Regions->Get(r);
+        if (!record->Groups.empty()) record->CheckEjectFleets(true);
+      }
     }
     PumpMessages();
     HostLog({"Ending CheckFleets"}, false, LogReporting);
@@ -367,9 +372,13 @@ void LandOnTarget(TGroup& fleet) {
 
 bool THost::CheckSpecOrdersByStep() {
   int32_t stage = 0;
-  // The stack under way, for the failure line: its number is written out only if the line is written.
+  // The stack under way, for the failure line: its number is written out only if the line is written. Its name is
+  // kept only once the stack is found to hold an order, since only then may the step free it; a stack holding none
+  // is left as it is, and its name is read from it if the line is written.
   bool traced = false;
   int64_t traceUID = 0;
+  const TGroup* traceGroup = nullptr;
+  bool traceNamed = false;
   std::string traceName;
   try {
     HostLog({"Starting CheckSpecOrdersByStep"}, false, LogReporting);
@@ -381,15 +390,18 @@ bool THost::CheckSpecOrdersByStep() {
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
-        // Written over in place: the name keeps its room from one stack to the next.
         traced = true;
         traceUID = group->UID;
-        traceName.assign(group->ShownName());
+        traceGroup = group;
+        traceNamed = false;
         TRegion* record = group->pStartRegion();
         const int32_t region = group->StartSubSpace;
         stage = 0;
         // The orders below are all the step acts on: a stack holding none, as most do, is left as it is.
         if (group->Orders.Count() == 0) continue;
+        // Written over in place: the name keeps its room from one stack to the next.
+        traceName.assign(group->ShownName());
+        traceNamed = true;
         if (group->HasOrder(OrderDisband) && !group->CanUseSpecOrder(OrderDisband)) DropStackOrder(*group, OrderDisband);
         if (group->HasOrder(OrderDisband)) {
           stage = 10;
@@ -459,7 +471,7 @@ bool THost::CheckSpecOrdersByStep() {
     return true;
   } catch (const std::exception& e) {
     std::string trace;
-    if (traced) AssignNumberedText(trace, traceUID, traceName);
+    if (traced) AssignNumberedText(trace, traceUID, traceNamed || !traceGroup ? traceName : traceGroup->ShownName());
     WriteLog({"THost.CheckSpecOrdersByStep", "Exception caught:", "ExportStep:", stage, e.what(), trace}, LogError,
              ChannelHost);
     return false;

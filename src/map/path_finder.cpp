@@ -40,7 +40,11 @@ void TPathNode::Reset(bool clearCache) {
 }
 
 bool TPathNode::AddNeighborByUID(int32_t uid, bool log) {
-  const auto freeSlot = std::find(Neighbours.begin(), Neighbours.end(), nullptr);
+  // The slots fill from the first and are freed all at once, so the filled ones come before the first free one:
+  // one walk over them finds both the free slot and a link already made.
+  auto freeSlot = Neighbours.begin();
+  bool registered = false;
+  for (; freeSlot != Neighbours.end() && *freeSlot; ++freeSlot) registered = registered || (*freeSlot)->UID == uid;
   if (freeSlot == Neighbours.end()) {
     if (log)
       WriteLog({"TPathNode.AddNeighborByUID", "all neighbors are already filled in node (UID)", UID, "max allowed is:",
@@ -48,14 +52,13 @@ bool TPathNode::AddNeighborByUID(int32_t uid, bool log) {
                LogError);
     return false;
   }
-  for (const TPathNode* n : Neighbours)
-    if (n && n->UID == uid) {
-      if (log)
-        WriteLog({"TPathNode.AddNeighborByUID", "The Node of UID", uid, "is already registered in node (UID)", UID,
-                  ", not added."},
-                 LogError);
-      return false;
-    }
+  if (registered) {
+    if (log)
+      WriteLog({"TPathNode.AddNeighborByUID", "The Node of UID", uid, "is already registered in node (UID)", UID,
+                ", not added."},
+               LogError);
+    return false;
+  }
   TPathNode* node = Finder ? Finder->GetNode(uid) : nullptr;
   if (!node) {
     if (log)
@@ -80,7 +83,8 @@ int32_t TPathNode::GetNodeCost(TPathNode* from) {
               "is adjacent to itself! Check the region files for an erroneous linkage or jumplink."},
              LogError);
   int32_t slot = -1;
-  for (int32_t i = 0; i < MaxNeighbours; ++i)
+  // No link lies past the first free slot.
+  for (int32_t i = 0; i < MaxNeighbours && Neighbours[static_cast<size_t>(i)]; ++i)
     if (Neighbours[static_cast<size_t>(i)] == from) {
       slot = i;
       break;
@@ -151,6 +155,10 @@ int32_t TPathFinder::Add(std::unique_ptr<TPathNode> node, bool log) {
 }
 
 TPathNode* TPathFinder::GetNode(int32_t uid) const {
+  // A map's nodes are its regions, whose UIDs count from 0: the node of a UID is then found at that place. The
+  // UIDs are distinct, so that node is the one the search below would find.
+  if (uid >= 0 && uid < Count() && nodes_[static_cast<size_t>(uid)]->UID == uid)
+    return nodes_[static_cast<size_t>(uid)].get();
   const auto it = std::lower_bound(nodes_.begin(), nodes_.end(), uid,
                                    [](const std::unique_ptr<TPathNode>& n, int32_t value) { return n->UID < value; });
   return it != nodes_.end() && (*it)->UID == uid ? it->get() : nullptr;
@@ -298,7 +306,7 @@ bool TPathFinder::Search(TPathNode* start, TPathNode* goal, std::vector<TPathNod
   start->openSeq_ = openSeq_++;
   ++openCount_;
   for (TPathNode* n : start->Neighbours) {
-    if (!n) continue;
+    if (!n) break;
     // A self-link would make the start its own parent; its cost is still
     // asked, so that the faulty link is reported.
     if (n->GetNodeCost(start) >= CostLimit || n == start) continue;
@@ -337,7 +345,7 @@ bool TPathFinder::Search(TPathNode* start, TPathNode* goal, std::vector<TPathNod
         found = true;
       }
       for (TPathNode* n : best->Neighbours) {
-        if (!n) continue;
+        if (!n) break;
         if (n->GetNodeCost(best) >= CostLimit || n->closed_) continue;
         if (!n->open_) {
           Touch(n);

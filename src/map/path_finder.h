@@ -36,6 +36,7 @@ class TPathNode : public TUIDObject {
   TPathNode* Parent = nullptr;
   std::array<int32_t, MaxNeighbours> CostCache{};
   TPathFinder* Finder = nullptr;
+  // Filled from the first slot and freed all at once: no link lies past the first free slot.
   std::array<TPathNode*, MaxNeighbours> Neighbours{};
   int32_t X = 0, Y = 0;
 

@@ -175,6 +175,27 @@ TEST_F(PathFinderTest, NodesAddedOutOfOrderAreFoundByUID) {
   EXPECT_EQ(finder_.GetNode(4), nullptr);
 }
 
+// A node found at its UID's place in the list and one found by the search answer alike: with UIDs that leave gaps,
+// nodes of no UID, or a list that matches its places only in part.
+TEST_F(PathFinderTest, EveryUIDFindsItsOwnNodeWhereverItStands) {
+  const std::vector<std::vector<int32_t>> graphs = {
+      {0, 1, 2, 3}, {0, 2, 3}, {-1, 1, 2, 5}, {-1, -1, 2, 3}, {1, 2, 3}, {4}, {}};
+  for (const std::vector<int32_t>& uids : graphs) {
+    TPathFinder finder{"uids", 0.0f, 3000, false};
+    for (int32_t uid : uids) {
+      auto node = std::make_unique<TPathNode>(&finder);
+      node->UID = uid;
+      finder.Add(std::move(node), true);
+    }
+    for (int32_t asked = -2; asked <= 6; ++asked) {
+      TPathNode* expected = nullptr;
+      for (int32_t i = 0; i < finder.Count() && !expected; ++i)
+        if (finder.Get(i)->UID == asked) expected = finder.Get(i);
+      EXPECT_EQ(finder.GetNode(asked), expected) << "UID " << asked << " among " << uids.size() << " nodes";
+    }
+  }
+}
+
 TEST_F(PathFinderTest, MissingEndsAndSelfLinksAreReported) {
   Nodes(2);
   Link(0, 1, 1, 1);
