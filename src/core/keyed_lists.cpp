@@ -125,11 +125,14 @@ void TDoubleList::Sort(bool descending, bool byValue) { keys_.SortPaired(values_
 std::string TDoubleList::Serialize() const {
   if (Count() == 0) return "NULL";
   std::string text;
+  // A pair's two fields are made in a buffer and added together.
+  char pair[2 * MaxDecimalLength + 2];
   for (int32_t i = 0; i < Count(); ++i) {
-    text += IntToText(keys_.Get(i));
-    text += '|';
-    text += IntToText(values_.Get(i));
-    text += '|';
+    char* end = PutDecimal(pair, keys_.Get(i));
+    *end++ = '|';
+    end = PutDecimal(end, values_.Get(i));
+    *end++ = '|';
+    text.append(pair, static_cast<size_t>(end - pair));
   }
   return text;
 }
