@@ -229,8 +229,10 @@ std::string TMixedDoubleList::Serialize(bool replaceAmpersand) {
   for (int32_t i = 0; i < Count(); ++i) {
     std::string& value = values_[static_cast<size_t>(i)];
     if (replaceAmpersand) ReplaceChar(value, '&', '/');
-    text += IntToText(keys_.Get(i));
-    text += '|';
+    char key[MaxDecimalLength + 1];
+    char* const end = PutDecimal(key, keys_.Get(i));
+    *end = '|';
+    text.append(key, static_cast<size_t>(end - key) + 1);
     // A "|" inside a value would split it in two when read back and shift
     // every pair after it; it is written as "/" (the list keeps its value).
     if (value.find('|') != std::string::npos) {
