@@ -143,7 +143,13 @@ std::string TAIFactionGuide::Serialize() {
   text += OrNull(TheaPrev.Serialize());
   text += GuideMark;
   text += "|";
-  for (int32_t index : SavedParamOrder()) text += IntToText(Params[static_cast<size_t>(index)]) + "|";
+  // Each figure and its separator are added together, without a string of their own.
+  char field[MaxDecimalLength + 1];
+  for (int32_t index : SavedParamOrder()) {
+    char* const end = PutDecimal(field, Params[static_cast<size_t>(index)]);
+    *end = '|';
+    text.append(field, static_cast<size_t>(end - field) + 1);
+  }
   text += GuideMark;
   text += OrNull(DiploRelBias.Serialize(false));
   text += GuideMark;

@@ -125,11 +125,14 @@ void TDoubleList::Sort(bool descending, bool byValue) { keys_.SortPaired(values_
 std::string TDoubleList::Serialize() const {
   if (Count() == 0) return "NULL";
   std::string text;
+  // A pair's two fields are made in a buffer and added together.
+  char pair[2 * MaxDecimalLength + 2];
   for (int32_t i = 0; i < Count(); ++i) {
-    text += IntToText(keys_.Get(i));
-    text += '|';
-    text += IntToText(values_.Get(i));
-    text += '|';
+    char* end = PutDecimal(pair, keys_.Get(i));
+    *end++ = '|';
+    end = PutDecimal(end, values_.Get(i));
+    *end++ = '|';
+    text.append(pair, static_cast<size_t>(end - pair));
   }
   return text;
 }
@@ -241,8 +244,10 @@ std::string TMixedDoubleList::Serialize(bool replaceAmpersand) {
   for (int32_t i = 0; i < Count(); ++i) {
     std::string& value = values_[static_cast<size_t>(i)];
     if (replaceAmpersand) ReplaceChar(value, '&', '/');
-    text += IntToText(keys_.Get(i));
-    text += '|';
+    char key[MaxDecimalLength + 1];
+    char* const end = PutDecimal(key, keys_.Get(i));
+    *end = '|';
+    text.append(key, static_cast<size_t>(end - key) + 1);
     // A "|" inside a value would split it in two when read back and shift
     // every pair after it; it is written as "/" (the list keeps its value).
     if (value.find('|') != std::string::npos) {

@@ -387,12 +387,38 @@ constexpr char Blanks[ShortIndent + 1] = "                                      
 // few, 16 of them for the indentations of most lines (a few levels deep),
 // else all: out has room for them, and the body written next covers those
 // beyond the indentation.
-char* PutIndent(char* out, size_t indent) {
+[[gnu::always_inline]] inline char* PutIndent(char* out, size_t indent) {
   if (indent <= 16)
     std::memcpy(out, Blanks, 16);
   else
     std::memcpy(out, Blanks, ShortIndent);
   return out + indent;
+}
+
+// Copies a short run of bytes (a tag, a name) to out and answers the byte
+// after it. Up to sixteen bytes are copied by two loads and stores of a
+// fixed size that overlap as the size asks, read only within the run: most
+// tags and names are that short, and a call of the library's copy costs more
+// than the copy itself.
+[[gnu::always_inline]] inline char* PutShortBytes(char* out, const char* from, size_t size) {
+  if (size >= 8 && size <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + size - 8, &tail, 8);
+  } else if (size >= 4 && size < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + size - 4, &tail, 4);
+  } else if (size < 4) {
+    for (size_t i = 0; i < size; ++i) out[i] = from[i];
+  } else {
+    std::memcpy(out, from, size);
+  }
+  return out + size;
 }
 
 char* PutLineEnd(char* out) {
@@ -415,10 +441,8 @@ void AppendShortLine(std::string& text, size_t indent, std::string_view body) {
 void AppendShortTagLine(std::string& text, size_t indent, std::string_view opening, std::string_view tag) {
   char line[ShortIndent + ShortBody + 6];
   char* out = PutIndent(line, indent);
-  std::memcpy(out, opening.data(), opening.size());
-  out += opening.size();
-  std::memcpy(out, tag.data(), tag.size());
-  out += tag.size();
+  out = PutShortBytes(out, opening.data(), opening.size());
+  out = PutShortBytes(out, tag.data(), tag.size());
   *out++ = '}';
   out = PutLineEnd(out);
   text.append(line, static_cast<size_t>(out - line));
@@ -495,6 +519,31 @@ static_assert(LineEndThenBlanks[2] == ' ' && LineEndThenBlanks[2 + LinkedIndent 
 constexpr size_t LongestShortLine = ShortIndent + ShortBody + 6;
 static_assert(ShortBody % 16 == 0, "a short text is looked at in whole loads of sixteen bytes within its room");
 
+// The room of a key line made whole in a buffer: its indentation, the blanks
+// and "=" around its key, a key and value of at most ShortBody bytes
+// together, and its line end.
+constexpr size_t ShortKeyLine = ShortIndent + 2 + PaddedKeyWidth + 4 + ShortBody + 2;
+
+// Writes a key line's indentation and key, up to its value, at out and
+// answers where the value goes.
+char* PutKeyHead(char* out, size_t indent, std::string_view key, bool padded) {
+  out = PutIndent(out, indent);
+  if (padded) {
+    // The layout of TFileParser::FormatLine.
+    std::memcpy(out, "  ", 2);
+    out = PutShortBytes(out + 2, key.data(), key.size());
+    if (key.size() < PaddedKeyWidth) {
+      std::memset(out, ' ', PaddedKeyWidth - key.size());
+      out += PaddedKeyWidth - key.size();
+    }
+    std::memcpy(out, "  = ", 4);
+    return out + 4;
+  }
+  out = PutShortBytes(out, key.data(), key.size());
+  *out++ = '=';
+  return out;
+}
+
 // Lines made one after the other in a buffer on the stack and added to a
 // text a buffer at a time: a block's head (its tag, numbers and texts) costs
 // one append rather than one a line. The lines reach the text when the
@@ -514,10 +563,8 @@ class LineStage {
   // "{Tag}" or "{/Tag}" (opening "{" or "{/"); the tag is at most ShortBody long.
   void Tag(std::string_view opening, std::string_view tag) {
     char* out = PutIndent(Room(LongestShortLine), indent_);
-    std::memcpy(out, opening.data(), opening.size());
-    out += opening.size();
-    std::memcpy(out, tag.data(), tag.size());
-    out += tag.size();
+    out = PutShortBytes(out, opening.data(), opening.size());
+    out = PutShortBytes(out, tag.data(), tag.size());
     *out++ = '}';
     end_ = PutLineEnd(out);
   }
@@ -555,7 +602,7 @@ class LineStage {
     if (text.front() == ' ' || text.back() == ' ' || text == BlockNullText) return false;
     char* const line = PutIndent(Room(LongestShortLine), indent_);
     const size_t size = text.size();
-    std::memcpy(line, text.data(), size);
+    PutShortBytes(line, text.data(), size);
 #if defined(__SSE2__)
     if constexpr (std::endian::native == std::endian::little) {
       for (size_t i = 0; i < size; i += 16) {
@@ -572,11 +619,17 @@ class LineStage {
     end_ = PutLineEnd(line + size);
     return true;
   }
+  // A key line of a number (see TBlockWriter::Key); the key is at most
+  // ShortBody - MaxDecimalLength long.
+  void KeyLine(std::string_view key, int64_t value, bool padded) {
+    char* const head = PutKeyHead(Room(ShortKeyLine), indent_, key, padded);
+    end_ = PutLineEnd(value >= INT32_MIN && value <= INT32_MAX ? PutIntDigits(head, static_cast<int32_t>(value))
+                                                              : PutDecimal(head, value));
+  }
   // A body of at most ShortBody bytes, written as it stands.
   void Line(std::string_view body) {
     char* out = PutIndent(Room(LongestShortLine), indent_);
-    if (!body.empty()) std::memcpy(out, body.data(), body.size());
-    end_ = PutLineEnd(out + body.size());
+    end_ = PutLineEnd(PutShortBytes(out, body.data(), body.size()));
   }
 
  private:
@@ -747,38 +800,6 @@ void TBlockWriter::Nested(const TextLines& block) {
   }
 }
 
-namespace {
-
-// The room of a key line made whole in a buffer: its indentation, the blanks
-// and "=" around its key, a key and value of at most ShortBody bytes
-// together, and its line end.
-constexpr size_t ShortKeyLine = ShortIndent + 2 + PaddedKeyWidth + 4 + ShortBody + 2;
-
-// Writes a key line's indentation and key, up to its value, at out and
-// answers where the value goes.
-char* PutKeyHead(char* out, size_t indent, std::string_view key, bool padded) {
-  out = PutIndent(out, indent);
-  if (padded) {
-    // The layout of TFileParser::FormatLine.
-    std::memcpy(out, "  ", 2);
-    out += 2;
-    std::memcpy(out, key.data(), key.size());
-    out += key.size();
-    if (key.size() < PaddedKeyWidth) {
-      std::memset(out, ' ', PaddedKeyWidth - key.size());
-      out += PaddedKeyWidth - key.size();
-    }
-    std::memcpy(out, "  = ", 4);
-    return out + 4;
-  }
-  std::memcpy(out, key.data(), key.size());
-  out += key.size();
-  *out++ = '=';
-  return out;
-}
-
-}  // namespace
-
 void TBlockWriter::Key(std::string_view key, std::string_view value, bool padded) {
   // A short line into a text is made whole in a buffer and added at once.
   if (text_ && indent_ <= ShortIndent && key.size() + value.size() <= ShortBody) {
@@ -817,6 +838,22 @@ void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) {
   }
   char digits[MaxDecimalLength];
   Key(key, std::string_view(digits, static_cast<size_t>(PutDecimal(digits, value) - digits)), padded);
+}
+
+void TBlockWriter::Keys(std::span<const KeyNumber> lines, bool padded) {
+  if (!text_ || indent_ > ShortIndent) {
+    for (const KeyNumber& line : lines) Key(line.key, line.value, padded);
+    return;
+  }
+  LineStage stage(*text_, indent_);
+  for (const KeyNumber& line : lines) {
+    if (line.key.size() + MaxDecimalLength <= ShortBody) {
+      stage.KeyLine(line.key, line.value, padded);
+    } else {
+      stage.Flush();
+      Key(line.key, line.value, padded);
+    }
+  }
 }
 
 size_t TBlockWriter::Written() const { return text_ ? text_->size() : 0; }

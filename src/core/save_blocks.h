@@ -328,6 +328,14 @@ class TBlockWriter {
   // otherwise the key, "=" and the value, with no blank.
   void Key(std::string_view key, std::string_view value, bool padded);
   void Key(std::string_view key, int64_t value, bool padded);
+  // The key and number of one key line.
+  struct KeyNumber {
+    std::string_view key;
+    int64_t value = 0;
+  };
+  // Key lines of numbers one after the other, each as Key writes it, made in
+  // a buffer and added to a text together.
+  void Keys(std::span<const KeyNumber> lines, bool padded);
 
   // The bytes written so far into the text; 0 for a writer into a list.
   size_t Written() const;

@@ -129,24 +129,36 @@ std::string TBattleLogUnitInfo::Serialize() const {
     text += field;
     text += '|';
   };
-  add(IntToText(UnitUID));
-  add(IntToText(Round));
+  // A number and its separator are made in a buffer and added together, without a string of their own.
+  const auto addNumber = [&text](int64_t value) {
+    char field[MaxDecimalLength + 1];
+    char* const end = PutDecimal(field, value);
+    *end = '|';
+    text.append(field, static_cast<size_t>(end - field) + 1);
+  };
+  addNumber(UnitUID);
+  addNumber(Round);
   add(BattleLogField(UnitName));
   add(BattleLogField(GroupName));
   add(BattleLogField(CommanderName));
   for (const int32_t value : {UnitDefUID, StartHits, StartCohesion, StartExperience, EndHits, EndCohesion,
                               EndExperience, HitsInflicted, CohesionInflicted, HitsSuffered, CohesionSuffered,
                               LeaderModel, LeaderStrategic, LeaderOffensive, LeaderDefensive})
-    add(IntToText(value));
-  add(IntToText(CbtFlags));
-  add(IntToText(Committed));
+    addNumber(value);
+  addNumber(CbtFlags);
+  addNumber(Committed);
   for (int32_t i = 1; i <= UnitRowFields - UnitWrittenFields; ++i) add("PH" + std::to_string(i));
   return text;
 }
 
 std::string TBattleLogSUInfo::Serialize() const {
   std::string text = BattleLogField(Text) + "|";
-  for (const int32_t value : Values) text += IntToText(value) + "|";
+  char field[MaxDecimalLength + 1];
+  for (const int32_t value : Values) {
+    char* const end = PutDecimal(field, value);
+    *end = '|';
+    text.append(field, static_cast<size_t>(end - field) + 1);
+  }
   for (int32_t i = 1; i <= SURowFields - 5; ++i) text += "PH" + std::to_string(i) + "|";
   return text;
 }

@@ -244,7 +244,13 @@ std::string RemplsText(const std::vector<TRemplEntry>& entries) {
     for (int32_t value : entry.Values) any = any || value != 0;
     if (!any) continue;
     text += EncodeFieldText(entry.Key) + "|";
-    for (int32_t value : entry.Values) text += IntToText(value) + "|";
+    // Each figure and its separator are added together, without a string of their own.
+    char field[MaxDecimalLength + 1];
+    for (int32_t value : entry.Values) {
+      char* const end = PutDecimal(field, value);
+      *end = '|';
+      text.append(field, static_cast<size_t>(end - field) + 1);
+    }
   }
   return text;
 }

@@ -1,6 +1,7 @@
 // The root object's game commands: a new game from a scenario, loading a turn, saving the orders and ending the turn.
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "core/file_utils.h"
 #include "core/global_paths.h"
@@ -24,6 +25,22 @@ namespace {
 std::string WithExtension(const std::string& path, const std::string& extension) {
   return ExtractFilePath(path) + ExtractBaseName(path) + "." + extension;
 }
+
+// Whether the text holds at least count line ends: an orders file is saved
+// only when it holds a block, and only its first few line ends are looked
+// for, not every one of a faction's megabytes.
+bool HoldsLineEnds(std::string_view text, size_t count) {
+  size_t from = 0;
+  for (size_t found = 0; found < count; ++found) {
+    const size_t end = text.find('\n', from);
+    if (end == std::string_view::npos) return false;
+    from = end + 1;
+  }
+  return true;
+}
+
+// The fewest lines a saved file holds: a block's opening, something, its closing.
+constexpr size_t FewestSavedLines = 3;
 
 // A faction's game password protects every turn and orders file written for
 // it, zipped or plain: the file opens only with the player's own password.
@@ -166,11 +183,11 @@ bool TGameSim::OnSaveGame(bool /*openNameDialog*/) {
   // ended by CR LF as a list of lines is when saved, rather than into a
   // string for every line joined afterwards.
   std::string text;
-  size_t lineCount = 0;
+  bool enoughLines = false;
   std::string target;
   if (EditorMode) {
     Serialize(lines, nullptr);
-    lineCount = lines.size();
+    enoughLines = lines.size() >= FewestSavedLines;
     target = ScensFolder + "\\" + ScenarioFileName(GameFile);
   } else {
     PlayerFaction->RequestMode = true;
@@ -183,11 +200,11 @@ bool TGameSim::OnSaveGame(bool /*openNameDialog*/) {
       throw;
     }
     PlayerFaction->RequestMode = false;
-    lineCount = CountLineEnds(text);
+    enoughLines = HoldsLineEnds(text, FewestSavedLines);
     target = WithExtension(GameFile, ExtOrders);
   }
   bool saved = false;
-  if (lineCount >= 3) {
+  if (enoughLines) {
     const bool zipped = !EditorMode && UseZip;
     const auto save = [&] {
       return EditorMode ? SaveGameFileLines(target, lines, zipped) : SaveGameFileText(target, text, zipped);

@@ -1,5 +1,7 @@
 // A faction's record of a region: its {Region} block and the record read from one.
 #include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 #include "core/fields.h"
@@ -45,17 +47,21 @@ bool TRegion::Serialize(TextLines& list) const {
 
 bool TRegion::Serialize(TBlockWriter& w) const {
   w.Open(RegionTag);
-  w.Key("UID", UID, true);
-  w.Key("Control", Control, true);
-  w.Key("AirRecoMod", AirRecoMod, true);
-  w.Key("WasBesieged", WasBesieged, true);
-  w.Key("AIValue", AISelfVal, true);
-  if (!rulSimpleLoyalty) w.Key("Loyalty", GetLoyalty(), true);
-  w.Key(ColonialPenKey, ColonialPen, true);
-  w.Key(ColStatusKey, ColStatus, true);
-  w.Key(EntrenchPtsKey, EntrenchPts, true);
-  w.Key(EntrenchPtsStructKey, EntrenchPtsStruct, true);
-  w.Key(AirRecoTurnKey, AirRecoTurn, true);
+  // The number lines are made together and added to the text at once.
+  std::array<TBlockWriter::KeyNumber, 11> values;
+  size_t count = 0;
+  values[count++] = {"UID", UID};
+  values[count++] = {"Control", Control};
+  values[count++] = {"AirRecoMod", AirRecoMod};
+  values[count++] = {"WasBesieged", WasBesieged};
+  values[count++] = {"AIValue", AISelfVal};
+  if (!rulSimpleLoyalty) values[count++] = {"Loyalty", GetLoyalty()};
+  values[count++] = {ColonialPenKey, ColonialPen};
+  values[count++] = {ColStatusKey, ColStatus};
+  values[count++] = {EntrenchPtsKey, EntrenchPts};
+  values[count++] = {EntrenchPtsStructKey, EntrenchPtsStruct};
+  values[count++] = {AirRecoTurnKey, AirRecoTurn};
+  w.Keys(std::span<const TBlockWriter::KeyNumber>(values.data(), count), true);
   TBlockWriter nested = w.Inner();
   Structures.Serialize(nested);
   w.Close(RegionTag);

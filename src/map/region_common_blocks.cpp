@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <iterator>
 #include <string>
 
 #include "core/fields.h"
@@ -73,23 +74,14 @@ bool TRegionCmn::Serialize(TextLines& list) const {
 
 bool TRegionCmn::Serialize(TBlockWriter& w) const {
   w.Open(BlockTag);
-  w.Key("UID", UID, false);
-  w.Key("Development", Development, false);
-  w.Key("Forage", Forage, false);
-  w.Key("Loyalty", Loyalty, false);
-  w.Key("VP", VP, false);
-  w.Key("BlockState", BlockState, false);
-  w.Key("TransportLvl", TransportLvl, false);
-  w.Key("SupplyStock", SupplyStock, false);
-  w.Key("AmmoStock", AmmoStock, false);
-  w.Key("PowerStock", PowerStock, false);
-  w.Key("SupplyProd", SupplyProd, false);
-  w.Key("AmmoProd", AmmoProd, false);
-  w.Key("PowerProd", PowerProd, false);
-  w.Key("MoneyProd", MoneyProd, false);
-  w.Key("WSUProd", WSUProd, false);
-  w.Key("ConsProd", ConsProd, false);
-  w.Key("CityStyle", CityStyle, false);
+  // The runs of number lines are made together and added to the text at once.
+  const TBlockWriter::KeyNumber values[] = {
+      {"UID", UID},           {"Development", Development}, {"Forage", Forage},         {"Loyalty", Loyalty},
+      {"VP", VP},             {"BlockState", BlockState},   {"TransportLvl", TransportLvl}, {"SupplyStock", SupplyStock},
+      {"AmmoStock", AmmoStock}, {"PowerStock", PowerStock}, {"SupplyProd", SupplyProd}, {"AmmoProd", AmmoProd},
+      {"PowerProd", PowerProd}, {"MoneyProd", MoneyProd},   {"WSUProd", WSUProd},       {"ConsProd", ConsProd},
+      {"CityStyle", CityStyle}};
+  w.Keys(values, false);
   std::string flow;
   for (const int32_t counter : {SupplyIn, SupplyOut, AmmoIn, AmmoOut, PowerIn, PowerOut, SupplyIn2, SupplyOut2,
                                 AmmoIn2, AmmoOut2, PowerIn2, PowerOut2}) {
@@ -98,8 +90,11 @@ bool TRegionCmn::Serialize(TBlockWriter& w) const {
   }
   w.Key("SupplyFlow", flow, false);
   w.Key("DynGraphics", GetDynGraphicsText(), false);
-  w.Key(PopTotalKey, PopTotal, false);
-  for (const PopulationLine& line : PopulationLines) w.Key(line.key, this->*line.field, false);
+  std::array<TBlockWriter::KeyNumber, std::size(PopulationLines) + 1> population;
+  population[0] = {PopTotalKey, PopTotal};
+  for (size_t i = 0; i < std::size(PopulationLines); ++i)
+    population[i + 1] = {PopulationLines[i].key, this->*PopulationLines[i].field};
+  w.Keys(population, false);
   for (const SharesLine& line : SharesLines) w.Key(line.key, (this->*line.list).Serialize(), false);
   w.Key(LegitOwnerKey, LegitOwnerUID, false);
   w.Key(PlannedCityKey, TextSlotLine(PlannedCityName), false);

@@ -765,6 +765,54 @@ TEST(BlockWriter, KeyLinesOfNumbersAreTheLinesOfTheirTexts) {
   }
 }
 
+// A run of key lines of numbers is made in a buffer added to the text a
+// buffer at a time: at every depth, key length and number length, and
+// across the buffer's end, it holds the lines written one by one, into a
+// text as into a list.
+TEST(BlockWriter, RunsOfKeyLinesAreTheLinesWrittenOneByOne) {
+  const std::string keys[] = {"",
+                              "K",
+                              "UID",
+                              "AIVa",
+                              "Control",
+                              "Aristoc",
+                              "Aristocr",
+                              std::string(15, 'k'),
+                              std::string(16, 'k'),
+                              std::string(17, 'k'),
+                              std::string(108, 'k'),
+                              std::string(109, 'k'),
+                              std::string(130, 'k')};
+  const int64_t values[] = {0,        7,          -1,         42,           -42,          999,           1000,
+                            10203040, -12345678,  100000000,  INT32_MAX,    -INT32_MAX,   -2147483648LL, 2147483648LL,
+                            -2147483649LL, 9999999999LL, INT64_MIN, INT64_MAX};
+  std::vector<TBlockWriter::KeyNumber> run;
+  for (const std::string& key : keys)
+    for (const int64_t value : values) run.push_back({key, value});
+  for (const int depth : {0, 1, 7, 8, 31, 32, 33})
+    for (const bool padded : {false, true}) {
+      std::string byRun, oneByOne;
+      TextLines list;
+      TBlockWriter intoRun(byRun), intoLines(oneByOne), intoList(list);
+      for (int i = 0; i < depth; ++i) {
+        intoRun = intoRun.Inner();
+        intoLines = intoLines.Inner();
+        intoList = intoList.Inner();
+      }
+      // A line written before and after the run stays in its place.
+      for (TBlockWriter* writer : {&intoRun, &intoLines, &intoList}) writer->Int(5);
+      intoRun.Keys(run, padded);
+      intoList.Keys(run, padded);
+      for (const TBlockWriter::KeyNumber& line : run) intoLines.Key(line.key, line.value, padded);
+      for (TBlockWriter* writer : {&intoRun, &intoLines, &intoList}) writer->Int(6);
+      EXPECT_GT(byRun.size(), size_t{4096}) << "depth " << depth;
+      EXPECT_EQ(byRun, oneByOne) << "depth " << depth << " padded " << padded;
+      std::string joined;
+      for (const std::string& line : list) joined += line + "\r\n";
+      EXPECT_EQ(byRun, joined) << "depth " << depth << " padded " << padded;
+    }
+}
+
 // Whether a text goes on its line as it stands: every byte is judged as a
 // list's line (always escaped in full) judges it, wherever it stands in the
 // text, by a text's head as by its own line.

@@ -485,6 +485,8 @@ TEST_F(BattleLogTest, TheLogTextReadsBackEntryByEntry) {
   log_.UpdateUnitInfo(second_, 1, false, 8, -1);  // every flag: the highest bit too
   std::string text = log_.Serialize();
   EXPECT_EQ(text.rfind("#BtlLog#NULL#BtlLog#NULL#BtlLog#", 0), 0u);
+  // The flags are written as the unsigned number they are, the highest bit set.
+  EXPECT_NE(text.find("|4294967295|"), std::string::npos);
 
   TBattleLog read;
   read.UnSerialize(text);
