@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -606,6 +607,16 @@ class TScriptEngine {
   // A line's value as its handler gets it: trimmed, cut at every ";" and
   // "|", empty pieces dropped, the others kept as written.
   static TScriptParams SplitParams(std::string_view value);
+  // The same cut into params, whose texts are assigned in place; the texts
+  // beyond the pieces are moved to spare, and the texts taken on come from
+  // it first, so that cutting line after line reuses their room.
+  static void SplitParamsInto(std::string_view value, TScriptParams& params, std::vector<std::string>& spare);
+  // The parameter lists of the lines being run, one per nesting level (a
+  // handler may run lines of its own), kept from line to line: a deque, so
+  // that a list a handler holds stays where it is when a deeper one is added.
+  std::deque<TScriptParams> LineParams;
+  std::vector<std::string> SpareParams;
+  size_t LineParamsDepth = 0;
   // The file the report was last saved to by ReportLine, and how many of its
   // first lines are already there: later "=>" lines append only what is new.
   std::string ReportFileOnDisk;
