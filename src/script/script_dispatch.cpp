@@ -495,7 +495,10 @@ class KeywordTable {
     const uint32_t hash = CaselessHash(word);
     for (size_t at = hash & (SlotCount - 1); slots_[at] != EmptySlot; at = (at + 1) & (SlotCount - 1)) {
       const Entry& entry = entries_[slots_[at]];
-      if (entry.Hash == hash && SameText(entry.Word, word)) return &entry.Roles;
+      // A script mostly writes a word as the table does: the bytes are
+      // compared first, and only a word written in another case letter by
+      // letter.
+      if (entry.Hash == hash && (entry.Word == word || SameText(entry.Word, word))) return &entry.Roles;
     }
     return nullptr;
   }
