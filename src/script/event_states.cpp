@@ -74,14 +74,10 @@ void TEventStates::Clear() {
   items_.clear();
 }
 
-bool TEventStates::CaselessLess::operator()(std::string_view a, std::string_view b) const {
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    const auto left = static_cast<unsigned char>(UpperChar(a[i]));
-    const auto right = static_cast<unsigned char>(UpperChar(b[i]));
-    if (left != right) return left < right;
-  }
-  return a.size() < b.size();
+size_t TEventStates::CaselessNameHash::operator()(std::string_view name) const { return CaselessHash(name); }
+
+bool TEventStates::CaselessNameEqual::operator()(std::string_view a, std::string_view b) const {
+  return a == b || SameText(a, b);
 }
 
 void TEventStates::Add(std::unique_ptr<TEventState> state) {
