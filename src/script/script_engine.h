@@ -59,6 +59,8 @@ class TScriptEngine {
   void ReportLine(const std::vector<std::string>& values);
   // Appends one finished report line, saving it at once when it holds "=>".
   void AddReportLine(std::string line);
+  // Saves the report at once when its last line holds "=>".
+  void SaveReportIfMarked();
   // The first piece whose upper-cased trimmed text contains the upper-cased
   // name, trimmed; empty when none.
   static std::string FindParam(std::string_view name, const TScriptParams& params);
