@@ -134,10 +134,10 @@ void TScriptEngine::SplitOptionWords(std::string_view text) {
 
 TFaction* TScriptEngine::FindFactionByTag(std::string_view text) const {
   if (!Owner || !Owner->Factions) return nullptr;
-  const std::string tag = Trim(text);
+  const std::string_view tag = TrimmedView(text);
   for (int32_t i = 0; i < Owner->Factions->Count(); ++i) {
     TFaction* faction = Owner->Factions->GetFaction(i);
-    if (faction && SameText(faction->GetFactionTag(), tag)) return faction;
+    if (faction && SameText(faction->FactionTagView(), tag)) return faction;
   }
   return nullptr;
 }
