@@ -618,12 +618,17 @@ void TScriptEngine::SplitParamsInto(std::string_view value, TScriptParams& param
     if (i < value.size() && value[i] != ';' && value[i] != '|') continue;
     if (i > start) {
       const std::string_view piece = value.substr(start, i - start);
+      // A text kept from a line before is emptied and the piece appended:
+      // it keeps its room, and the copy needs none of the checks of a
+      // general assignment.
       if (count < params.size()) {
-        params[count].assign(piece);
+        params[count].clear();
+        params[count].append(piece);
       } else if (!spare.empty()) {
         params.push_back(std::move(spare.back()));
         spare.pop_back();
-        params.back().assign(piece);
+        params.back().clear();
+        params.back().append(piece);
       } else {
         params.emplace_back(piece);
       }

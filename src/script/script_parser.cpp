@@ -208,7 +208,8 @@ int32_t TScriptEngine::Parse(const std::string& reportPath) {
         if (j >= ScriptLines.size()) break;
         CurrentLine = static_cast<int32_t>(j);
         if (j % 1000 == 0 && Owner) Owner->ProgressTick();
-        line.assign(TrimmedView(ScriptLines[j]));
+        line.clear();
+        line.append(TrimmedView(ScriptLines[j]));
         const size_t eq = line.find('=');
         key = LineKey(line, eq);
         // No keyword holds a "=": a keyword line with one starts with its
