@@ -37,10 +37,11 @@ bool TEventState::Serialize(TextLines& lines) const {
 bool TEventState::Serialize(TBlockWriter& writer) const {
   writer.Raw(StartTag);
   // The name is escaped so that a name holding a brace or a line break
-  // cannot end the block or the file early.
-  writer.Raw("Name=" + EncodeLineText(Name));
-  writer.Raw("Occurences=" + IntToText(Occurences));
-  writer.Raw("MaxOccurs=" + IntToText(MaxOccurs));
+  // cannot end the block or the file early. The key lines are "Key=Value",
+  // with no blank, made in their place.
+  writer.Key("Name", EncodeLineText(Name), false);
+  writer.Key("Occurences", Occurences, false);
+  writer.Key("MaxOccurs", MaxOccurs, false);
   writer.Raw(EndTag);
   return true;
 }
