@@ -108,10 +108,11 @@ void TScriptEngine::SaveReportIfMarked() {
 }
 
 std::string TScriptEngine::FindParam(std::string_view name, const TScriptParams& params) {
-  const std::string upperName = UpperCase(name);
+  // The texts are compared where they stand, without regard to case, as
+  // their upper-cased copies would be.
   for (const std::string& piece : params) {
-    std::string trimmed = Trim(piece);
-    if (UpperCase(trimmed).find(upperName) != std::string::npos) return trimmed;
+    const std::string_view trimmed = TrimmedView(piece);
+    if (ContainsText(trimmed, name)) return std::string(trimmed);
   }
   return {};
 }
