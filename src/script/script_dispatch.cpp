@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -563,8 +564,9 @@ class LineParamsInUse {
 
  private:
   static TScriptParams& Take(TScriptEngine& engine) {
-    if (engine.LineParamsDepth == engine.LineParams.size()) engine.LineParams.emplace_back();
-    return engine.LineParams[engine.LineParamsDepth++];
+    if (engine.LineParamsDepth == engine.LineParams.size())
+      engine.LineParams.push_back(std::make_unique<TScriptParams>());
+    return *engine.LineParams[engine.LineParamsDepth++];
   }
 
   TScriptEngine& engine_;

@@ -4,7 +4,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -614,9 +613,10 @@ class TScriptEngine {
   // it first, so that cutting line after line reuses their room.
   static void SplitParamsInto(std::string_view value, TScriptParams& params, std::vector<std::string>& spare);
   // The parameter lists of the lines being run, one per nesting level (a
-  // handler may run lines of its own), kept from line to line: a deque, so
-  // that a list a handler holds stays where it is when a deeper one is added.
-  std::deque<TScriptParams> LineParams;
+  // handler may run lines of its own), kept from line to line: each list is
+  // held by pointer, so that a list a handler holds stays where it is when a
+  // deeper one is added, and an engine that runs no line makes none.
+  std::vector<std::unique_ptr<TScriptParams>> LineParams;
   std::vector<std::string> SpareParams;
   size_t LineParamsDepth = 0;
   // The file the report was last saved to by ReportLine, and how many of its
