@@ -37,10 +37,11 @@ bool TEventState::Serialize(TextLines& lines) const {
 bool TEventState::Serialize(TBlockWriter& writer) const {
   writer.Raw(StartTag);
   // The name is escaped so that a name holding a brace or a line break
-  // cannot end the block or the file early.
-  writer.Raw("Name=" + EncodeLineText(Name));
-  writer.Raw("Occurences=" + IntToText(Occurences));
-  writer.Raw("MaxOccurs=" + IntToText(MaxOccurs));
+  // cannot end the block or the file early. The key lines are "Key=Value",
+  // with no blank, made in their place.
+  writer.Key("Name", EncodeLineText(Name), false);
+  writer.Key("Occurences", Occurences, false);
+  writer.Key("MaxOccurs", MaxOccurs, false);
   writer.Raw(EndTag);
   return true;
 }
@@ -74,14 +75,10 @@ void TEventStates::Clear() {
   items_.clear();
 }
 
-bool TEventStates::CaselessLess::operator()(std::string_view a, std::string_view b) const {
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    const auto left = static_cast<unsigned char>(UpperChar(a[i]));
-    const auto right = static_cast<unsigned char>(UpperChar(b[i]));
-    if (left != right) return left < right;
-  }
-  return a.size() < b.size();
+size_t TEventStates::CaselessNameHash::operator()(std::string_view name) const { return CaselessHash(name); }
+
+bool TEventStates::CaselessNameEqual::operator()(std::string_view a, std::string_view b) const {
+  return a == b || SameText(a, b);
 }
 
 void TEventStates::Add(std::unique_ptr<TEventState> state) {

@@ -1,10 +1,10 @@
 // Event states: how often each event of the scripts has run and may run, kept by the game and saved with it.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/save_blocks.h"
@@ -39,16 +39,21 @@ class TEventStates {
   TEventState* FindByName(std::string_view name) const;
 
  private:
-  // Orders texts as their upper-cased bytes would be ordered, so that names
-  // equal in any case are one key; a name is looked up as it stands.
-  struct CaselessLess {
+  // Names equal in any case hash alike and are one key; a name is looked
+  // up as it stands. The index is only ever asked for a name, never walked:
+  // its order decides nothing.
+  struct CaselessNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
+  };
+  struct CaselessNameEqual {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;
   };
 
   std::vector<std::unique_ptr<TEventState>> items_;
   // The first state of each trimmed name, in any case.
-  std::map<std::string, TEventState*, CaselessLess> byName_;
+  std::unordered_map<std::string, TEventState*, CaselessNameHash, CaselessNameEqual> byName_;
 };
 
 }  // namespace tolk

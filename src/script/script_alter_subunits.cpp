@@ -2,7 +2,6 @@
 // and a budget of attempts, each visit applying the line's sub-commands in a fixed order.
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,15 +51,13 @@ AlterWords SplitAlterWords(std::string_view text) {
   return words;
 }
 
-// The words of the first piece whose first word is the tag (any case). Only the first word names a sub-command: an
-// attribute word that happens to hold the letters of "Kill" must never make a skip list a kill order.
-std::optional<AlterWords> FindAlterTag(const TScriptParams& params, std::string_view tag) {
-  const std::string upperTag = UpperCase(tag);
-  for (const std::string& piece : params) {
-    AlterWords words = SplitAlterWords(piece);
-    if (!words.empty() && UpperCase(words[0]) == upperTag) return words;
-  }
-  return std::nullopt;
+// The words of the first piece whose first word is the tag (any case); nullptr when none. Only the first word names
+// a sub-command: an attribute word that happens to hold the letters of "Kill" must never make a skip list a kill
+// order.
+const AlterWords* FindAlterTag(const std::vector<AlterWords>& pieces, std::string_view tag) {
+  for (const AlterWords& words : pieces)
+    if (!words.empty() && SameText(words[0], tag)) return &words;
+  return nullptr;
 }
 
 // Word n (1-based) of a sub-command; empty when missing.
@@ -82,13 +79,17 @@ std::string AlterText(int32_t value) { return std::to_string(value); }
 // action with one error; what was done before stays.
 class SubUnitAlteration {
  public:
-  SubUnitAlteration(TScriptEngine& engine, const TScriptParams& params) : engine_(engine), params_(params) {}
+  // Each piece is cut into its words once: every sub-command is looked for again for each sub-unit visited.
+  SubUnitAlteration(TScriptEngine& engine, const TScriptParams& params) : engine_(engine) {
+    pieces_.reserve(params.size());
+    for (const std::string& piece : params) pieces_.push_back(SplitAlterWords(piece));
+  }
 
   // The errors found (0 or 1).
   int32_t Run();
 
  private:
-  std::optional<AlterWords> Tag(const char* tag) const { return FindAlterTag(params_, tag); }
+  const AlterWords* Tag(const char* tag) const { return FindAlterTag(pieces_, tag); }
   int32_t Missing(const std::string& text) {
     engine_.ReportLine({text});
     return 1;
@@ -110,7 +111,7 @@ class SubUnitAlteration {
   bool ApplyMove(TSubUnit& subUnit, int32_t& error);
 
   TScriptEngine& engine_;
-  const TScriptParams& params_;
+  std::vector<AlterWords> pieces_;
 };
 
 int32_t SubUnitAlteration::Run() {
@@ -228,7 +229,7 @@ bool SubUnitAlteration::Visit(TSubUnit& subUnit, int32_t& error) {
 }
 
 bool SubUnitAlteration::ApplyConvert(TSubUnit& subUnit, int32_t& error) {
-  std::optional<AlterWords> words = Tag("Convert");
+  const AlterWords* words = Tag("Convert");
   if (!words) words = Tag("ModelUID");
   if (!words) words = Tag("Model");
   if (!words) return true;

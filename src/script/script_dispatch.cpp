@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/strings.h"
@@ -494,7 +496,10 @@ class KeywordTable {
     const uint32_t hash = CaselessHash(word);
     for (size_t at = hash & (SlotCount - 1); slots_[at] != EmptySlot; at = (at + 1) & (SlotCount - 1)) {
       const Entry& entry = entries_[slots_[at]];
-      if (entry.Hash == hash && SameText(entry.Word, word)) return &entry.Roles;
+      // A script mostly writes a word as the table does: the bytes are
+      // compared first, and only a word written in another case letter by
+      // letter.
+      if (entry.Hash == hash && (entry.Word == word || SameText(entry.Word, word))) return &entry.Roles;
     }
     return nullptr;
   }
@@ -546,6 +551,28 @@ const KeywordTable& Keywords() {
 
 const KeywordRoles* FindKeyword(std::string_view word) { return Keywords().Find(word); }
 
+// The engine's parameter list of the next nesting level, taken for as long
+// as one handler runs, whatever ends it.
+class LineParamsInUse {
+ public:
+  explicit LineParamsInUse(TScriptEngine& engine) : engine_(engine), params_(Take(engine)) {}
+  ~LineParamsInUse() { --engine_.LineParamsDepth; }
+  LineParamsInUse(const LineParamsInUse&) = delete;
+  LineParamsInUse& operator=(const LineParamsInUse&) = delete;
+
+  TScriptParams& Params() const { return params_; }
+
+ private:
+  static TScriptParams& Take(TScriptEngine& engine) {
+    if (engine.LineParamsDepth == engine.LineParams.size())
+      engine.LineParams.push_back(std::make_unique<TScriptParams>());
+    return *engine.LineParams[engine.LineParamsDepth++];
+  }
+
+  TScriptEngine& engine_;
+  TScriptParams& params_;
+};
+
 // Runs a line of the word with these roles where the engine stands in the
 // script; the handler's error count, 0 when none ran.
 int32_t RunLine(TScriptEngine& engine, const KeywordRoles& roles, std::string_view value) {
@@ -553,7 +580,9 @@ int32_t RunLine(TScriptEngine& engine, const KeywordRoles& roles, std::string_vi
   // parameters.
   auto run = [&](const KeywordEntry& entry) {
     if (entry.Custom != CustomKept) engine.PendingCustom = entry.Custom == CustomOn;
-    return (engine.*entry.Handler)(TScriptEngine::SplitParams(value));
+    const LineParamsInUse inUse(engine);
+    TScriptEngine::SplitParamsInto(value, inUse.Params(), engine.SpareParams);
+    return (engine.*entry.Handler)(inUse.Params());
   };
   if (roles.Always) return run(*roles.Always);
   if (engine.CurrentEvent.empty()) return 0;
@@ -577,21 +606,42 @@ int32_t RunLine(TScriptEngine& engine, const KeywordRoles& roles, std::string_vi
 // Blanks inside and around a piece are kept: handlers give them meaning (a
 // "NULL" with a blank before it is no "NULL").
 TScriptParams TScriptEngine::SplitParams(std::string_view value) {
-  value = TrimmedView(value);
-  // Room for every piece at once: a growing list would move its texts each
-  // time it doubled.
-  size_t pieces = 1;
-  for (const char c : value)
-    if (c == ';' || c == '|') ++pieces;
   TScriptParams params;
-  params.reserve(pieces);
+  std::vector<std::string> spare;
+  SplitParamsInto(value, params, spare);
+  return params;
+}
+
+void TScriptEngine::SplitParamsInto(std::string_view value, TScriptParams& params, std::vector<std::string>& spare) {
+  value = TrimmedView(value);
+  size_t count = 0;
   size_t start = 0;
   for (size_t i = 0; i <= value.size(); ++i) {
     if (i < value.size() && value[i] != ';' && value[i] != '|') continue;
-    if (i > start) params.emplace_back(value.substr(start, i - start));
+    if (i > start) {
+      const std::string_view piece = value.substr(start, i - start);
+      // A text kept from a line before is emptied and the piece appended:
+      // it keeps its room, and the copy needs none of the checks of a
+      // general assignment.
+      if (count < params.size()) {
+        params[count].clear();
+        params[count].append(piece);
+      } else if (!spare.empty()) {
+        params.push_back(std::move(spare.back()));
+        spare.pop_back();
+        params.back().clear();
+        params.back().append(piece);
+      } else {
+        params.emplace_back(piece);
+      }
+      ++count;
+    }
     start = i + 1;
   }
-  return params;
+  while (params.size() > count) {
+    spare.push_back(std::move(params.back()));
+    params.pop_back();
+  }
 }
 
 bool TScriptEngine::IsKeyword(std::string_view word) { return FindKeyword(TrimmedView(word)) != nullptr; }

@@ -58,6 +58,8 @@ class TScriptEngine {
   void ReportLine(const std::vector<std::string>& values);
   // Appends one finished report line, saving it at once when it holds "=>".
   void AddReportLine(std::string line);
+  // Saves the report at once when its last line holds "=>".
+  void SaveReportIfMarked();
   // The first piece whose upper-cased trimmed text contains the upper-cased
   // name, trimmed; empty when none.
   static std::string FindParam(std::string_view name, const TScriptParams& params);
@@ -606,6 +608,17 @@ class TScriptEngine {
   // A line's value as its handler gets it: trimmed, cut at every ";" and
   // "|", empty pieces dropped, the others kept as written.
   static TScriptParams SplitParams(std::string_view value);
+  // The same cut into params, whose texts are assigned in place; the texts
+  // beyond the pieces are moved to spare, and the texts taken on come from
+  // it first, so that cutting line after line reuses their room.
+  static void SplitParamsInto(std::string_view value, TScriptParams& params, std::vector<std::string>& spare);
+  // The parameter lists of the lines being run, one per nesting level (a
+  // handler may run lines of its own), kept from line to line: each list is
+  // held by pointer, so that a list a handler holds stays where it is when a
+  // deeper one is added, and an engine that runs no line makes none.
+  std::vector<std::unique_ptr<TScriptParams>> LineParams;
+  std::vector<std::string> SpareParams;
+  size_t LineParamsDepth = 0;
   // The file the report was last saved to by ReportLine, and how many of its
   // first lines are already there: later "=>" lines append only what is new.
   std::string ReportFileOnDisk;

@@ -141,9 +141,8 @@ void TScriptEngine::CheckEventOccurrences() {
 
 void TScriptEngine::CheckForcedEvent() {
   if (EventStatus != 1) return;
-  const std::string name = UpperCase(CurrentEvent);
   for (const std::string& forced : ForcedEvents) {
-    if (UpperCase(forced) != name) continue;
+    if (!SameText(forced, CurrentEvent)) continue;
     EventStatus = 2;
     ReportLine({"Switched Forced Event To True:", CurrentEvent});
     return;

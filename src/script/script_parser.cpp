@@ -137,7 +137,7 @@ std::string_view LineKey(std::string_view line, size_t eq) {
 
 // Comments, block tags and the script's own name are no keyword lines and
 // are passed over without a word.
-bool IsSkippedKey(const std::string& key) {
+bool IsSkippedKey(std::string_view key) {
   if (key.empty()) return true;
   const char first = key.front();
   if (first == '#' || first == '(' || first == '/' || first == '{') return true;
@@ -177,7 +177,11 @@ int32_t TScriptEngine::Parse(const std::string& reportPath) {
   ReportLinesOnDisk = 0;
   int32_t errors = 0;
   if (!ScriptLines.empty()) {
-    std::string key;
+    // The line is copied, not viewed: a handler may change the script's
+    // lines while its own line is still needed for the log. One buffer
+    // serves every line, and the key is a view of it.
+    std::string line;
+    std::string_view key;
     try {
       if (!triggered) WriteDump(ScriptPreParseFile, ScriptLines);
       ExpandIncludes(ScriptLines);
@@ -186,27 +190,28 @@ int32_t TScriptEngine::Parse(const std::string& reportPath) {
       {
         // A blank inside a script value is part of the alias name.
         AliasNameBlanksScope blanks(true);
+        // A line without the marker names no alias: it is passed over with
+        // one byte search, as the replacement would pass it over.
+        static_assert(std::string_view(TFileParser::AliasMarker).size() == 1, "the alias marker is one byte");
         for (std::string& line : ScriptLines)
-          if (AllowsAliases(line)) TFileParser::ReplaceAliases(line, TFileParser::AliasMarker);
+          if (line.find(TFileParser::AliasMarker[0]) != std::string::npos && AllowsAliases(line))
+            TFileParser::ReplaceAliases(line, TFileParser::AliasMarker);
       }
       if (Language == 4 || Language == 6)
         for (std::string& line : ScriptLines) line = StripAccents(line);
       LastGHQGroup = nullptr;
       ResetPendingObject(!triggered);
       const size_t count = ScriptLines.size();
-      // The line is copied, not viewed: a handler may change the script's
-      // lines while its own line is still needed for the log. One buffer
-      // serves every line.
-      std::string line;
       for (size_t j = 0; j < count; ++j) {
         // The count is taken once; a handler that shortened the script ends
         // the run rather than read past its end.
         if (j >= ScriptLines.size()) break;
         CurrentLine = static_cast<int32_t>(j);
         if (j % 1000 == 0 && Owner) Owner->ProgressTick();
-        line.assign(TrimmedView(ScriptLines[j]));
+        line.clear();
+        line.append(TrimmedView(ScriptLines[j]));
         const size_t eq = line.find('=');
-        key.assign(LineKey(line, eq));
+        key = LineKey(line, eq);
         // No keyword holds a "=": a keyword line with one starts with its
         // key, and its value is what follows the key and the "=".
         const std::string_view value =
@@ -222,7 +227,7 @@ int32_t TScriptEngine::Parse(const std::string& reportPath) {
                            " : only a file of the Events or Includes folders can be included");
           WriteLog({"TScriptEngine.Parse", "Include refused, not a plain file name:", line}, LogWarning);
         } else if (!IsSkippedKey(key)) {
-          Report.push_back("=> Unknown keyword at line " + std::to_string(j) + " " + key);
+          Report.push_back("=> Unknown keyword at line " + std::to_string(j) + " " + std::string(key));
           WriteLog({"FullDebug: Script Engine, while parsing line", CurrentLine, "Unknown Keyword: ", key});
         }
       }

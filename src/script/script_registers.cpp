@@ -113,9 +113,13 @@ void TScriptEngine::ResolveBind(const std::string& name, std::vector<std::string
 }
 
 int32_t TScriptEngine::BindFirstValue(const std::string& name) const {
-  std::vector<std::string> values;
-  ResolveBind(name, values);
-  return values.empty() ? -1 : StrToIntSafe(values.front(), true, 0);
+  // The resolved list starts with the list's own values, the values of the
+  // lists it names coming after them: its first value is the list's own
+  // first one, and a list without values of its own resolves to none. The
+  // first list of the name is the one resolved.
+  for (const auto& list : BindLists)
+    if (list->Name == name) return list->Values.empty() ? -1 : StrToIntSafe(list->Values.front(), true, 0);
+  return -1;
 }
 
 // ---- Register keywords ----

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,43 +33,56 @@ std::string ReportBytes(const std::vector<std::string>& lines, size_t first) {
   return bytes;
 }
 
-// "Line <n>: " and each value after one blank, made in one piece.
+// "Line <n>: " and each value after one blank, written into the empty line
+// in one piece: sized once, then each text copied where it goes.
 template <typename Values>
-std::string ReportText(int32_t currentLine, const Values& values) {
+void WriteReportText(std::string& line, int32_t currentLine, const Values& values) {
   char number[16];
   const char* const numberEnd = std::to_chars(number, number + sizeof number, currentLine).ptr;
+  const size_t numberSize = static_cast<size_t>(numberEnd - number);
   constexpr std::string_view Lead = "Line ";
   constexpr std::string_view AfterNumber = ": ";
-  size_t size = Lead.size() + static_cast<size_t>(numberEnd - number) + AfterNumber.size();
+  size_t size = Lead.size() + numberSize + AfterNumber.size();
   for (const auto& value : values) size += 1 + std::string_view(value).size();
-  std::string line;
-  line.reserve(size);
-  line += Lead;
-  line.append(number, static_cast<size_t>(numberEnd - number));
-  line += AfterNumber;
+  line.resize(size);
+  char* at = line.data();
+  std::memcpy(at, Lead.data(), Lead.size());
+  at += Lead.size();
+  std::memcpy(at, number, numberSize);
+  at += numberSize;
+  std::memcpy(at, AfterNumber.data(), AfterNumber.size());
+  at += AfterNumber.size();
   for (const auto& value : values) {
-    line += ' ';
-    line += std::string_view(value);
+    const std::string_view text(value);
+    *at++ = ' ';
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    at += text.size();
   }
-  return line;
 }
 
 }  // namespace
 
+// The line is written in its place at the report's end: no value is a text
+// of the report itself, which the new line could move.
 void TScriptEngine::ReportLine(std::initializer_list<std::string_view> values) {
-  AddReportLine(ReportText(CurrentLine, values));
+  WriteReportText(Report.emplace_back(), CurrentLine, values);
+  SaveReportIfMarked();
 }
 
 void TScriptEngine::ReportLine(const std::vector<std::string>& values) {
-  AddReportLine(ReportText(CurrentLine, values));
+  WriteReportText(Report.emplace_back(), CurrentLine, values);
+  SaveReportIfMarked();
 }
 
 void TScriptEngine::AddReportLine(std::string line) {
-  const bool saveNow = line.find("=>") != std::string::npos;
   Report.push_back(std::move(line));
+  SaveReportIfMarked();
+}
+
+void TScriptEngine::SaveReportIfMarked() {
   // Without the scripts folder (a tool or test that set no paths) there is
   // no report file to keep.
-  if (!saveNow || ScriptReportBase.empty()) return;
+  if (ScriptReportBase.empty() || Report.back().find("=>") == std::string::npos) return;
   // A line with "=>" must be on disk at once, so that a run that breaks off
   // still leaves the report up to its error. Rewriting the whole report for
   // each such line would cost the square of the script's length, so the file
@@ -94,10 +108,11 @@ void TScriptEngine::AddReportLine(std::string line) {
 }
 
 std::string TScriptEngine::FindParam(std::string_view name, const TScriptParams& params) {
-  const std::string upperName = UpperCase(name);
+  // The texts are compared where they stand, without regard to case, as
+  // their upper-cased copies would be.
   for (const std::string& piece : params) {
-    std::string trimmed = Trim(piece);
-    if (UpperCase(trimmed).find(upperName) != std::string::npos) return trimmed;
+    const std::string_view trimmed = TrimmedView(piece);
+    if (ContainsText(trimmed, name)) return std::string(trimmed);
   }
   return {};
 }
@@ -120,10 +135,10 @@ void TScriptEngine::SplitOptionWords(std::string_view text) {
 
 TFaction* TScriptEngine::FindFactionByTag(std::string_view text) const {
   if (!Owner || !Owner->Factions) return nullptr;
-  const std::string tag = Trim(text);
+  const std::string_view tag = TrimmedView(text);
   for (int32_t i = 0; i < Owner->Factions->Count(); ++i) {
     TFaction* faction = Owner->Factions->GetFaction(i);
-    if (faction && SameText(faction->GetFactionTag(), tag)) return faction;
+    if (faction && SameText(faction->FactionTagView(), tag)) return faction;
   }
   return nullptr;
 }

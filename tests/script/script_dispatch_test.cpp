@@ -58,6 +58,30 @@ TEST(ScriptKeywordTest, ValuesAreCutAtEverySeparatorKeepingTheirBlanks) {
   for (const auto& c : cases) EXPECT_EQ(TScriptEngine::SplitParams(c.value), c.pieces) << c.value;
 }
 
+TEST(ScriptKeywordTest, ValuesCutOneAfterAnotherIntoTheSameListGiveTheirOwnPieces) {
+  // Line after line the list and its spare texts are reused: more pieces
+  // than before, fewer, none, long texts kept in the spare and short ones
+  // written over long ones; each cut must be what a fresh one gives.
+  const char* const values[] = {
+      "a;b;c",
+      "a piece longer than a short text;x",
+      "",
+      "one",
+      "p1|p2|p3|p4|p5|p6|p7|p8",
+      "another piece longer than a short text|y|another long piece, the third one",
+      ";|;",
+      "z",
+      "E1|1|0|NULL|NULL|NULL|NULL",
+      " a ;; b|",
+  };
+  TScriptParams params;
+  std::vector<std::string> spare;
+  for (const char* value : values) {
+    TScriptEngine::SplitParamsInto(value, params, spare);
+    EXPECT_EQ(params, TScriptEngine::SplitParams(value)) << value;
+  }
+}
+
 // The engine's event fields at one point of a script.
 struct ScriptPoint {
   const char* name;
