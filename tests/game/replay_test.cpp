@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -381,21 +382,27 @@ TEST_F(ReplayTest, AStacksTextsOfAnyLengthAreWrittenInTheirPlaces) {
   EXPECT_EQ(read.StrSpare, stack.StrSpare);
 }
 
-// Stacks are written plain first, then attached to a headquarters, then
-// headquarters, each by increasing power.
-TEST_F(ReplayTest, StacksAreWrittenByKindThenPower) {
-  TReplayItem item(nullptr);
-  struct Case {
-    int32_t uid, power, hq;
-  };
-  const Case cases[] = {{1, 5, 2}, {2, 9999, 0}, {3, 1, 1}, {4, 3, 0}, {5, 0, 2}, {6, 10000, 0}};
-  for (const Case& c : cases) {
+// A stack of a day's shot: its UID, power and headquarters status.
+struct ShotStack {
+  int32_t uid, power, hq;
+};
+
+void AddShotStacks(TReplayItem& item, std::span<const ShotStack> stacks) {
+  for (const ShotStack& c : stacks) {
     auto stack = std::make_unique<TRpGroup>();
     stack->GroupUID = c.uid;
     stack->Power = c.power;
     stack->HQStatus = c.hq;
     item.Groups.Items.push_back(std::move(stack));
   }
+}
+
+// Stacks are written plain first, then attached to a headquarters, then
+// headquarters, each by increasing power.
+TEST_F(ReplayTest, StacksAreWrittenByKindThenPower) {
+  TReplayItem item(nullptr);
+  const ShotStack cases[] = {{1, 5, 2}, {2, 9999, 0}, {3, 1, 1}, {4, 3, 0}, {5, 0, 2}, {6, 10000, 0}};
+  AddShotStacks(item, cases);
   TReplayWriter w;
   item.SaveToStream(&w);
   std::vector<int32_t> order;
@@ -409,19 +416,10 @@ TEST_F(ReplayTest, StacksAreWrittenByKindThenPower) {
 // of stack, beside powers just above and below 0, and stacks of one extreme key keep their order.
 TEST_F(ReplayTest, StacksOfExtremePowersAreWrittenByTheirKeys) {
   TReplayItem item(nullptr);
-  struct Case {
-    int32_t uid, power, hq;
-  };
-  const Case cases[] = {{1, INT32_MAX, 2}, {2, INT32_MIN, 0}, {3, -1, 1},       {4, INT32_MAX, 0},
+  const ShotStack cases[] = {{1, INT32_MAX, 2}, {2, INT32_MIN, 0}, {3, -1, 1},       {4, INT32_MAX, 0},
                         {5, 0, 2},         {6, INT32_MIN, 2}, {7, INT32_MAX, 1}, {8, 1, 0},
                         {9, INT32_MIN, 0}, {10, -100000, 2},  {11, INT32_MAX, 2}, {12, -10000, 1}};
-  for (const Case& c : cases) {
-    auto stack = std::make_unique<TRpGroup>();
-    stack->GroupUID = c.uid;
-    stack->Power = c.power;
-    stack->HQStatus = c.hq;
-    item.Groups.Items.push_back(std::move(stack));
-  }
+  AddShotStacks(item, cases);
   std::vector<std::pair<int64_t, int32_t>> expected;
   for (const auto& stack : item.Groups.Items) expected.emplace_back(stack->SortKey(), stack->GroupUID);
   std::stable_sort(expected.begin(), expected.end(),
