@@ -52,11 +52,7 @@ std::vector<std::string_view> SplitAgendaFields(std::string_view text, char sepa
   }
 }
 
-int32_t AgendaFieldValue(std::string_view field) {
-  // The usual number is read at once; any other field goes the safe conversion's long way.
-  int32_t value = 0;
-  return ReadPlainNumber(field, value) ? value : StrToIntSafe(field, true, 0);
-}
+int32_t AgendaFieldValue(std::string_view field) { return StrToIntSafe(field, true, 0); }
 
 }  // namespace
 

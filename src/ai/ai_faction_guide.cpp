@@ -143,13 +143,7 @@ std::string TAIFactionGuide::Serialize() {
   text += OrNull(TheaPrev.Serialize());
   text += GuideMark;
   text += "|";
-  // Each figure and its separator are added together, without a string of their own.
-  char field[MaxDecimalLength + 1];
-  for (int32_t index : SavedParamOrder()) {
-    char* const end = PutDecimal(field, Params[static_cast<size_t>(index)]);
-    *end = '|';
-    text.append(field, static_cast<size_t>(end - field) + 1);
-  }
+  for (int32_t index : SavedParamOrder()) AppendNumberThen(text, Params[static_cast<size_t>(index)], '|');
   text += GuideMark;
   text += OrNull(DiploRelBias.Serialize(false));
   text += GuideMark;

@@ -1,6 +1,5 @@
 // The frame of the computer opponent's phases: their opening and closing lines on the AI log, their timing and
 // the guard that keeps a failing phase from stopping the faction's pass.
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "ai/ai_engine.h"
 #include "core/log.h"
+#include "core/strings.h"
 #include "forces/group.h"
 
 namespace tolk {
@@ -17,15 +17,10 @@ constexpr int PhaseTimerSlot = 5;
 }
 
 void TAIEngine::NameStackInContext(const TGroup& stack, std::string_view prefix) {
-  char digits[16];
-  const auto written = std::to_chars(digits, digits + sizeof digits, stack.UID);
-  const std::string& name = stack.ShownName();
-  PhaseContext.clear();
-  PhaseContext.reserve(prefix.size() + static_cast<size_t>(written.ptr - digits) + 1 + name.size());
-  PhaseContext.append(prefix);
-  PhaseContext.append(digits, written.ptr);
+  PhaseContext.assign(prefix);
+  AppendNumber(PhaseContext, stack.UID);
   PhaseContext.push_back(' ');
-  PhaseContext.append(name);
+  PhaseContext.append(stack.ShownName());
 }
 
 bool TAIEngine::RunPhase(std::string_view name, std::string_view tag, bool closeOnError,
@@ -66,16 +61,15 @@ bool TAIEngine::RunFramedPhase(const TPhaseLines& lines, bool shortMethod, const
   }
   const int64_t micros = StopTimer(PhaseTimerSlot, "", false);
   if ((!failed || lines.CloseOnError) && !PhaseEndsSilently) {
-    char digits[24];
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(std::nearbyint(micros / 1000.0)));
-    size_t length = lines.Closing.size() + PhaseClosingNote.size() + static_cast<size_t>(written.ptr - digits) + 4;
+    size_t length = lines.Closing.size() + PhaseClosingNote.size() + MaxDecimalLength + 4;
     for (const std::string& value : PhaseClosingValues) length += 1 + value.size();
     std::string closing;
     closing.reserve(length);
     closing.append(lines.Closing).append(PhaseClosingNote);
     for (const std::string& value : PhaseClosingValues) closing.append(" ").append(value);
-    closing.append(" ").append(digits, written.ptr).append(" ms");
+    closing.append(" ");
+    AppendNumber(closing, static_cast<int64_t>(std::nearbyint(micros / 1000.0)));
+    closing.append(" ms");
     WriteLogText(closing, LogReporting, ChannelAI, false);
   }
   return failed ? false : result;

@@ -317,20 +317,22 @@ bool IsInteger(std::string_view s) {
 }
 
 int32_t StrToIntSafe(std::string_view s, bool silent, int32_t def) {
+  // The usual number is read at once: saved games hold them by the thousand.
+  if (int32_t plain = 0; ReadPlainNumber(s, plain)) return plain;
   if (s.empty()) return def;
-  const std::string trimmed = Trim(s);
+  const std::string_view trimmed = TrimmedView(s);
   for (char c : trimmed)
     if (!IsDigit(c) && c != '-') return def;
   int32_t value = 0;
   if (TryParseInteger(trimmed, value)) return value;
   if (silent) return def;
-  throw ConvertError("'" + trimmed + "' is not a valid integer value");
+  throw ConvertError("'" + std::string(trimmed) + "' is not a valid integer value");
 }
 
 bool StrToIntChecked(std::string_view s, int32_t& value, int32_t def) {
   value = MinInt32;
   int32_t parsed = 0;
-  if (TryParseInteger(Trim(s), parsed)) {
+  if (TryParseInteger(TrimmedView(s), parsed)) {
     value = parsed;
     return true;
   }

@@ -43,16 +43,24 @@ std::vector<std::string_view> WordFields(std::string_view s, char d = '|', size_
 // Calls visit(field) for each field of s in word mode (runs of separators
 // count as one, so every field visited is non-empty) until visit returns
 // false: WordFields without the list, for the look-ups asked on hot paths.
+// The field of s in word mode that starts at or after p (the separators
+// before it passed over), with p moved past it; empty once p has passed the
+// last field.
+template <typename IsSeparator>
+std::string_view NextWord(std::string_view s, size_t& p, IsSeparator isSeparator) {
+  const size_t len = s.size();
+  while (p < len && isSeparator(s[p])) ++p;
+  const size_t start = p;
+  while (p < len && !isSeparator(s[p])) ++p;
+  return s.substr(start, p - start);
+}
 template <typename IsSeparator, typename Visit>
 void ForEachWord(std::string_view s, IsSeparator isSeparator, Visit visit) {
   size_t p = 0;
-  const size_t len = s.size();
-  while (p < len) {
-    while (p < len && isSeparator(s[p])) ++p;
-    if (p >= len) return;
-    const size_t start = p;
-    while (p < len && !isSeparator(s[p])) ++p;
-    if (!visit(s.substr(start, p - start))) return;
+  while (p < s.size()) {
+    const std::string_view word = NextWord(s, p, isSeparator);
+    if (word.empty()) return;
+    if (!visit(word)) return;
   }
 }
 // Appends fields 1, 2, 3 ... in word mode up to the first empty one, at most
@@ -112,6 +120,11 @@ inline bool ReadPlainNumber(std::string_view text, int32_t& value) {
   }
   value = negative ? -result : result;
   return true;
+}
+// TryParseInteger, the usual number read at once first: for the readers
+// of data files and saved lists, which hold numbers by the thousand.
+inline bool TryParseUsualInteger(std::string_view text, int32_t& value) {
+  return ReadPlainNumber(text, value) || TryParseInteger(text, value);
 }
 // value starts at -2147483648. When the trimmed text is an integer, value is
 // that number and the result true; otherwise, when def is not -2147483648,

@@ -125,14 +125,9 @@ void TDoubleList::Sort(bool descending, bool byValue) { keys_.SortPaired(values_
 std::string TDoubleList::Serialize() const {
   if (Count() == 0) return "NULL";
   std::string text;
-  // A pair's two fields are made in a buffer and added together.
-  char pair[2 * MaxDecimalLength + 2];
   for (int32_t i = 0; i < Count(); ++i) {
-    char* end = PutDecimal(pair, keys_.Get(i));
-    *end++ = '|';
-    end = PutDecimal(end, values_.Get(i));
-    *end++ = '|';
-    text.append(pair, static_cast<size_t>(end - pair));
+    AppendNumberThen(text, keys_.Get(i), '|');
+    AppendNumberThen(text, values_.Get(i), '|');
   }
   return text;
 }
@@ -158,19 +153,11 @@ void TDoubleList::UnSerialize(std::string_view text, bool report) {
   keys_.Reserve(static_cast<int32_t>(pairs));
   values_.Reserve(static_cast<int32_t>(pairs));
   size_t p = 0;
-  const auto nextField = [text, &p]() {
-    while (p < text.size() && text[p] == '|') ++p;
-    const size_t start = p;
-    while (p < text.size() && text[p] != '|') ++p;
-    return text.substr(start, p - start);
-  };
+  const auto nextField = [text, &p]() { return NextWord(text, p, [](char c) { return c == '|'; }); };
   for (int64_t k = 0; k < pairs; ++k) {
     int32_t key = KeyedListsMinInt32, value = KeyedListsMinInt32;
-    // The usual number is read at once, any other field the long way.
-    const std::string_view keyField = nextField();
-    const bool keyRead = ReadPlainNumber(keyField, key) || TryParseInteger(keyField, key);
-    const std::string_view valueField = nextField();
-    const bool valueRead = ReadPlainNumber(valueField, value) || TryParseInteger(valueField, value);
+    const bool keyRead = TryParseUsualInteger(nextField(), key);
+    const bool valueRead = TryParseUsualInteger(nextField(), value);
     if (!(keyRead && valueRead)) {
       if (report) {
         WriteLog({"TDoubleList.UnSerialize", "Invalid string", text}, LogError);
@@ -244,10 +231,7 @@ std::string TMixedDoubleList::Serialize(bool replaceAmpersand) {
   for (int32_t i = 0; i < Count(); ++i) {
     std::string& value = values_[static_cast<size_t>(i)];
     if (replaceAmpersand) ReplaceChar(value, '&', '/');
-    char key[MaxDecimalLength + 1];
-    char* const end = PutDecimal(key, keys_.Get(i));
-    *end = '|';
-    text.append(key, static_cast<size_t>(end - key) + 1);
+    AppendNumberThen(text, keys_.Get(i), '|');
     // A "|" inside a value would split it in two when read back and shift
     // every pair after it; it is written as "/" (the list keeps its value).
     if (value.find('|') != std::string::npos) {

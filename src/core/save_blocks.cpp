@@ -1526,9 +1526,6 @@ inline size_t FirstEquals(std::string_view line) {
   return std::string_view::npos;
 }
 
-// Whether two keys hold the same bytes: a key is seldom longer than sixteen
-// bytes, compared in two loads of eight or four that may overlap, rather
-// than through a call to compare memory.
 // Whether two texts of one size, at least a word long, hold the same first and last word.
 template <typename Word>
 inline bool SameFirstAndLastWords(const char* x, const char* y, size_t size) {
@@ -1540,6 +1537,9 @@ inline bool SameFirstAndLastWords(const char* x, const char* y, size_t size) {
   return ((x0 ^ y0) | (x1 ^ y1)) == 0;
 }
 
+// Whether two keys hold the same bytes: a key is seldom longer than sixteen
+// bytes, compared in two loads of eight or four that may overlap, rather
+// than through a call to compare memory.
 inline bool SameKeyBytes(std::string_view a, std::string_view b) {
   const size_t size = a.size();
   if (size != b.size()) return false;

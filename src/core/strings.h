@@ -151,6 +151,14 @@ inline constexpr size_t MaxDecimalLength = 20;
 // byte after it; out has room for MaxDecimalLength bytes. Most numbers the
 // game writes are a digit or two long and cost a store or two.
 char* PutDecimal(char* out, int64_t value);
+// Appends the number in decimal and the separator after it, in one piece:
+// the fields of the saved lists, written by the thousand.
+inline void AppendNumberThen(std::string& into, int64_t number, char separator) {
+  char field[MaxDecimalLength + 1];
+  char* const end = PutDecimal(field, number);
+  *end = separator;
+  into.append(field, static_cast<size_t>(end - field) + 1);
+}
 
 size_t CountLineEnds(std::string_view text);
 // The high bit of each byte of the eight that is "\n" (and no other bit):

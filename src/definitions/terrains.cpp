@@ -102,13 +102,6 @@ int32_t Scaled(int32_t factor, int32_t value) {
   return ClampToInt32(static_cast<int64_t>(factor) * static_cast<int64_t>(value));
 }
 
-// TryParseInteger, with the way of the usual value of a terrain file (a few
-// digits, perhaps after a minus) done here: a terrain file holds some three
-// hundred numbers. Anything else is left to TryParseInteger itself.
-bool ParseTerrainInt(std::string_view text, int32_t& value) {
-  return ReadPlainNumber(text, value) || TryParseInteger(text, value);
-}
-
 bool ListHoldsUID(const std::string& list, int32_t uid) {
   const int32_t count = FieldCount(list, '|');
   for (int32_t i = 1; i <= count; ++i)
@@ -416,7 +409,7 @@ class TerrainFileReader {
     if (!top_.Has(key)) return def;
     const std::string_view text = top_.Value(key);
     int32_t value = 0;
-    if (ParseTerrainInt(text, value)) return value;
+    if (TryParseUsualInteger(text, value)) return value;
     WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", TopLevelKeys[key], "value:", text},
              LogError);
     return def;
@@ -427,7 +420,7 @@ class TerrainFileReader {
     if (!record.Line(id)) return def;
     const std::string_view text = record.Value(id);
     int32_t value = 0;
-    if (ParseTerrainInt(text, value)) return value;
+    if (TryParseUsualInteger(text, value)) return value;
     WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", WeatherRecordKeys::Get().Name(id),
               "value:", text},
              LogError);

@@ -129,13 +129,7 @@ std::string TBattleLogUnitInfo::Serialize() const {
     text += field;
     text += '|';
   };
-  // A number and its separator are made in a buffer and added together, without a string of their own.
-  const auto addNumber = [&text](int64_t value) {
-    char field[MaxDecimalLength + 1];
-    char* const end = PutDecimal(field, value);
-    *end = '|';
-    text.append(field, static_cast<size_t>(end - field) + 1);
-  };
+  const auto addNumber = [&text](int64_t value) { AppendNumberThen(text, value, '|'); };
   addNumber(UnitUID);
   addNumber(Round);
   add(BattleLogField(UnitName));
@@ -153,12 +147,7 @@ std::string TBattleLogUnitInfo::Serialize() const {
 
 std::string TBattleLogSUInfo::Serialize() const {
   std::string text = BattleLogField(Text) + "|";
-  char field[MaxDecimalLength + 1];
-  for (const int32_t value : Values) {
-    char* const end = PutDecimal(field, value);
-    *end = '|';
-    text.append(field, static_cast<size_t>(end - field) + 1);
-  }
+  for (const int32_t value : Values) AppendNumberThen(text, value, '|');
   for (int32_t i = 1; i <= SURowFields - 5; ++i) text += "PH" + std::to_string(i) + "|";
   return text;
 }

@@ -82,11 +82,7 @@ bool TDiploObject::UnSerialize(std::string_view text) {
   }
   TDiploObjectStruc record;
   size_t field = 0;
-  // The usual number is read at once; any other field goes the safe conversion's long way.
-  for (int32_t* value : IntFields(record)) {
-    const std::string_view number = fields[field++];
-    if (!ReadPlainNumber(number, *value)) *value = StrToIntSafe(number, true, 0);
-  }
+  for (int32_t* value : IntFields(record)) *value = StrToIntSafe(fields[field++], true, 0);
   for (std::string* value : TextFields(record)) {
     const std::string_view raw = fields[field++];
     *value = raw == NullText ? std::string() : std::string(raw);

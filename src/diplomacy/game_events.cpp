@@ -102,11 +102,7 @@ bool TGameEvent::UnSerialize(const BlockLines& lines) {
     }
     if (!CheckBlockFrame(lines, "Event", owner)) return false;
     TBlockReader reader(lines);
-    // The usual number line is read at once; any other goes the safe conversion's long way.
-    for (int32_t* field : GameEventsIntFields(*this)) {
-      const std::string_view line = reader.Line();
-      if (!ReadPlainNumber(line, *field)) *field = StrToIntSafe(line, true, 0);
-    }
+    for (int32_t* field : GameEventsIntFields(*this)) *field = StrToIntSafe(reader.Line(), true, 0);
     for (std::string* text : GameEventsTextFields(*this)) *text = DecodeSaveText(reader.Line());
     MakeGameUID(UID);
     return true;

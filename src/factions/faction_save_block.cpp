@@ -244,22 +244,14 @@ std::string RemplsText(const std::vector<TRemplEntry>& entries) {
     for (int32_t value : entry.Values) any = any || value != 0;
     if (!any) continue;
     text += EncodeFieldText(entry.Key) + "|";
-    // Each figure and its separator are added together, without a string of their own.
-    char field[MaxDecimalLength + 1];
-    for (int32_t value : entry.Values) {
-      char* const end = PutDecimal(field, value);
-      *end = '|';
-      text.append(field, static_cast<size_t>(end - field) + 1);
-    }
+    for (int32_t value : entry.Values) AppendNumberThen(text, value, '|');
   }
   return text;
 }
 
 int32_t FieldInt(std::string_view field) {
   int32_t value = 0;
-  // The usual number is read at once, any other field the long way.
-  const std::string_view trimmed = TrimmedView(field);
-  return ReadPlainNumber(trimmed, value) || TryParseInteger(trimmed, value) ? value : 0;
+  return TryParseUsualInteger(TrimmedView(field), value) ? value : 0;
 }
 
 }  // namespace

@@ -147,8 +147,7 @@ bool TRegionCmn::UnSerialize(const BlockLines& lines, const TBlockKeys& keys) {
       const auto counters = SupplyFlow(*this);
       for (size_t i = 0; i < counters.size(); ++i) {
         int32_t value = 0;
-        // The usual number is read at once, any other field the long way.
-        *counters[i] = ReadPlainNumber(fields[i], value) || TryParseInteger(fields[i], value) ? value : 0;
+        *counters[i] = TryParseUsualInteger(fields[i], value) ? value : 0;
       }
     }
   }
