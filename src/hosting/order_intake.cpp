@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -148,11 +149,30 @@ const BlockShape Shapes[ShapeCount] = {
 
 const BlockShape& ShapeAt(ShapeIndex index) { return Shapes[index]; }
 
-// Whether two tags are the same: a tag is a few bytes long, compared here
-// byte by byte rather than by a call to compare memory.
-bool SameTag(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
+// Whether two short texts (tags, keys) are the same: a few bytes long, they
+// are compared here without a call to compare memory. A text of four to
+// sixteen bytes is taken as two words of each, its first and its last bytes
+// (overlapping for a short one); any other byte by byte.
+bool SameShortText(std::string_view a, std::string_view b) {
+  const size_t size = a.size();
+  if (size != b.size()) return false;
+  if (size >= 8 && size <= 16) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&a1, a.data() + size - 8, 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&b1, b.data() + size - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (size >= 4 && size < 8) {
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 4);
+    std::memcpy(&a1, a.data() + size - 4, 4);
+    std::memcpy(&b0, b.data(), 4);
+    std::memcpy(&b1, b.data() + size - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  for (size_t i = 0; i < size; ++i)
     if (a[i] != b[i]) return false;
   return true;
 }
@@ -176,7 +196,7 @@ const BlockShape* NestedShapeOf(const BlockShape& outer, std::string_view tag) {
   }();
   const Allowed& of = allowed[static_cast<size_t>(&outer - &ShapeAt(FactionShape))];
   for (size_t i = 0; i < of.count; ++i)
-    if (SameTag(of.nested[i].first, tag)) return of.nested[i].second;
+    if (SameShortText(of.nested[i].first, tag)) return of.nested[i].second;
   return nullptr;
 }
 
@@ -484,19 +504,28 @@ const char* FirstRefusedTextByte(const char* begin, const char* end, const char*
 #endif
 }
 
-bool IsRegionKeyLine(std::string_view line) {
+// A "Key = integer" line of one of the region keys. The writer writes the
+// keys in the table's order, so the search starts at `next`, the key after
+// the one the last line held, and goes round the table from there; `next`
+// then follows the key found.
+bool IsRegionKeyLine(std::string_view line, size_t& next) {
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos || !IsIntegerLine(line.substr(equals + 1))) return false;
   const std::string_view key = TrimmedView(line.substr(0, equals));
-  for (const std::string_view known : RegionKeys)
-    if (EqualsNoCase(key, known)) return true;
+  constexpr size_t KeyCount = std::size(RegionKeys);
+  for (size_t tried = 0, at = next % KeyCount; tried < KeyCount; ++tried, at = at + 1 == KeyCount ? 0 : at + 1) {
+    // Written by the game, a key is in the table's own case: asked first as it stands.
+    if (!SameShortText(key, RegionKeys[at]) && !EqualsNoCase(key, RegionKeys[at])) continue;
+    next = at + 1;
+    return true;
+  }
   return false;
 }
 
 // True when the line is the end tag "{/Tag}" of the tag.
 bool IsEndTagOf(std::string_view line, std::string_view tag) {
   return line.size() == tag.size() + 3 && line[0] == '{' && line[1] == '/' && line.back() == '}' &&
-         SameTag(std::string_view(line.data() + 2, tag.size()), tag);
+         SameShortText(std::string_view(line.data() + 2, tag.size()), tag);
 }
 
 // Checks the block of the shape that starts at lines[at], whose start tag
@@ -508,10 +537,11 @@ size_t CheckShape(const BlockLines& lines, size_t at, size_t indentation, const 
   const size_t count = lines.size();
   size_t pos = at + 1;
   if (shape.keyLines) {
+    size_t nextKey = 0;
     for (; pos < count; ++pos) {
       const std::string_view held = lines[pos];
       if (TrimmedLineView(held).starts_with("{")) break;
-      if (!IsRegionKeyLine(held)) return bad = pos, Fail;
+      if (!IsRegionKeyLine(held, nextKey)) return bad = pos, Fail;
     }
   } else {
     const size_t intsEnd = pos + shape.ints;

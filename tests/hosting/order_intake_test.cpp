@@ -261,6 +261,106 @@ TEST_F(OrderIntakeTest, LinesOfEveryWidthPassTheShapeCheckByEachOfTheirBytes) {
   }
 }
 
+// A region record's "Key = integer" lines pass the shape check in any order
+// and any case of their keys, a key given twice as well; a line of another
+// key, or of a value that is no integer, is refused wherever it stands. A tag
+// line passes only as the tag itself: one byte changed at its start, its
+// middle or its end, or a byte more or less, is refused.
+TEST_F(OrderIntakeTest, RegionKeysAndTagsPassTheShapeCheckAsThemselvesOnly) {
+  ASSERT_NE(Ard, nullptr);
+  const TextLines written = OwnBlock(*Ard);
+  const auto region = std::find(written.begin(), written.end(), "  {Region}");
+  ASSERT_NE(region, written.end());
+  const size_t first = static_cast<size_t>(region - written.begin()) + 1;
+  size_t end = first;
+  while (end < written.size() && TrimmedView(written[end]).find('{') == std::string_view::npos) ++end;
+  const std::vector<std::string> keys(written.begin() + static_cast<std::ptrdiff_t>(first),
+                                      written.begin() + static_cast<std::ptrdiff_t>(end));
+  ASSERT_GE(keys.size(), 10U);
+  struct Case {
+    std::string label;
+    std::vector<std::string> keyLines;
+    size_t refusedAt;  // the index among the key lines of the line refused; keys.size() for none
+  };
+  const size_t none = keys.size();
+  std::vector<Case> cases;
+  for (size_t turn = 0; turn < keys.size(); ++turn) {
+    std::vector<std::string> turned = keys;
+    std::rotate(turned.begin(), turned.begin() + static_cast<std::ptrdiff_t>(turn), turned.end());
+    cases.push_back({"turned by " + std::to_string(turn), turned, none});
+  }
+  cases.push_back({"reversed", std::vector<std::string>(keys.rbegin(), keys.rend()), none});
+  std::vector<std::string> lower = keys, upper = keys, twice = keys;
+  for (std::string& line : lower) line = LowerCase(line);
+  for (std::string& line : upper) line = UpperCase(line);
+  twice[1] = keys[0];
+  twice[keys.size() - 1] = keys[keys.size() - 2];
+  cases.push_back({"lower case", lower, none});
+  cases.push_back({"upper case", upper, none});
+  cases.push_back({"a key twice", twice, none});
+  for (const size_t at : {size_t{0}, size_t{1}, keys.size() / 2, keys.size() - 1}) {
+    const std::string& held = keys[at];
+    const size_t equals = held.find('=');
+    ASSERT_NE(equals, std::string::npos);
+    const std::string key(TrimmedView(std::string_view(held).substr(0, equals)));
+    const std::string indentation = held.substr(0, held.find_first_not_of(' '));
+    const std::string lastChanged = key.substr(0, key.size() - 1) + (key.back() == 'x' ? "y" : "x");
+    for (const std::string& spoilt : {key.substr(1) + "x", "x" + key.substr(1), key + "x", key.substr(0, key.size() - 1),
+                                      key.substr(0, key.size() / 2) + "#" + key.substr(key.size() / 2 + 1), lastChanged}) {
+      std::vector<std::string> lines = keys;
+      lines[at] = indentation + spoilt + held.substr(equals - (held[equals - 1] == ' ' ? 1 : 0));
+      cases.push_back({"key " + spoilt, lines, at});
+    }
+    std::vector<std::string> word = keys;
+    word[at] = held.substr(0, equals + 1) + " five";
+    cases.push_back({"value of " + key, word, at});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    TextLines lines = written;
+    std::copy(c.keyLines.begin(), c.keyLines.end(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+    ReadOrders(*Ard, lines, OrdersPath(*Ard));
+    const bool taken = c.refusedAt == none;
+    EXPECT_EQ(CountLogLinesWith({"Orders file damaged at line", std::to_string(first + c.refusedAt + 1)}),
+              taken ? 0 : 1);
+    EXPECT_EQ(CountLogLines("Orders file damaged"), taken ? 0 : 1);
+  }
+
+  // Each tag of a stack's block, its units' and its sub-units', first at its start and then at its end.
+  for (const std::string tag : {"{Group}", "{Unit}", "{SubUnit}", "{/SubUnit}", "{/Unit}", "{/Group}"}) {
+    const auto found = std::find_if(written.begin(), written.end(),
+                                    [&](const std::string& line) { return TrimmedView(line) == tag; });
+    ASSERT_NE(found, written.end()) << tag;
+    const size_t line = static_cast<size_t>(found - written.begin());
+    const std::string indentation = found->substr(0, found->find('{'));
+    const std::string name = tag.substr(tag[1] == '/' ? 2 : 1, tag.size() - (tag[1] == '/' ? 3 : 2));
+    const std::string opening = tag[1] == '/' ? "{/" : "{";
+    std::vector<std::pair<std::string, bool>> forms = {{tag, true}};
+    for (const size_t at : {size_t{0}, name.size() / 2, name.size() - 1}) {
+      std::string changed = name;
+      changed[at] = changed[at] == 'x' ? 'y' : 'x';
+      forms.push_back({opening + changed + "}", false});
+      std::string lowered = name;
+      lowered[at] = static_cast<char>(lowered[at] ^ 0x20);
+      forms.push_back({opening + lowered + "}", false});
+    }
+    forms.push_back({opening + name + "x}", false});
+    forms.push_back({opening + name.substr(0, name.size() - 1) + "}", false});
+    for (const auto& [form, taken] : forms) {
+      SCOPED_TRACE(form + " for " + tag);
+      ResetLogger();
+      Hosts->Clear();
+      TextLines lines = written;
+      lines[line] = indentation + form;
+      ReadOrders(*Ard, lines, OrdersPath(*Ard));
+      EXPECT_EQ(CountLogLinesWith({"Orders file damaged at line", std::to_string(line + 1)}), taken ? 0 : 1);
+      EXPECT_EQ(CountLogLines("Orders file damaged"), taken ? 0 : 1);
+    }
+  }
+}
+
 // The number lines of a block are checked together, several lines at a
 // time: a line of any form, standing at any of the number lines of a unit's
 // and of a sub-unit's block (and so anywhere in the bytes taken together),
