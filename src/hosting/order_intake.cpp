@@ -674,19 +674,6 @@ std::vector<int32_t> SortedStackUIDs(const TFaction& faction) {
   return uids;
 }
 
-// Writes the trace of a stack's stage: the stage, the stack's UID and name,
-// and what follows them. The text is written over in place, not built anew
-// from pieces for each stack.
-void TraceStack(std::string& trace, std::string_view stage, const TGroup& group, std::string_view after) {
-  trace.assign(stage);
-  std::array<char, 12> digits{};
-  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), group.UID);
-  trace.append(digits.data(), written.ptr);
-  trace.append(" |");
-  trace.append(group.ShownName());
-  trace.append(after);
-}
-
 // Renames a stack of a host-side faction. Its stacks stay out of the game's
 // index of force objects: found there, a copy would answer for the game's
 // stack of the same UID.
@@ -1338,11 +1325,36 @@ void TakeFactionSettings(TFaction& faction, const TFaction& host, bool aiPlayed)
 
 }  // namespace
 
+void TOrderIntake::SetTrace(std::string_view text) {
+  TraceText.assign(text);
+  stackTrace_.noted = false;
+}
+
+void TOrderIntake::NoteStack(std::string_view stage, const TGroup& group, std::string_view after) {
+  stackTrace_.stage = stage;
+  stackTrace_.uid = group.UID;
+  stackTrace_.name.assign(group.ShownName());
+  stackTrace_.after = after;
+  stackTrace_.noted = true;
+}
+
+void TOrderIntake::WriteOutTrace() {
+  if (!stackTrace_.noted) return;
+  TraceText.assign(stackTrace_.stage);
+  std::array<char, 12> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), stackTrace_.uid);
+  TraceText.append(digits.data(), written.ptr);
+  TraceText.append(" |");
+  TraceText.append(stackTrace_.name);
+  TraceText.append(stackTrace_.after);
+  stackTrace_.noted = false;
+}
+
 void TOrderIntake::ResetTurnFlags() {
   for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
     TFaction* faction = game_.Factions->GetFaction(f);
     if (const TFaction* host = hostFactions_.GetFactionByUID(faction->UID, false)) {
-      TraceText = "Updating Factions data";
+      SetTrace("Updating Factions data");
       TakeFactionSettings(*faction, *host,
                           std::find(AIPlayedFactions.begin(), AIPlayedFactions.end(), faction->UID) !=
                               AIPlayedFactions.end());
@@ -1356,7 +1368,7 @@ void TOrderIntake::ResetTurnFlags() {
     // after which the scope starts again.
     TMaxCohesionScope maxScope;
     for (TGroup* group : faction->Groups()) {
-      TraceStack(TraceText, "Updating units flags|", *group, "");
+      NoteStack("Updating units flags|", *group, "");
       for (int32_t u = 0; u < group->Count(); ++u) {
         TUnit* unit = group->GetUnit(u);
         unit->HideOverride = 0;
@@ -1379,15 +1391,14 @@ void TOrderIntake::ResetTurnFlags() {
       }
     }
     for (TGroup* group : faction->Groups()) {
-      TraceStack(TraceText, "Updating groups flags|", *group, "|Posture");
+      NoteStack("Updating groups flags|", *group, "|Posture");
       group->CalcKind();
       group->InitialPosture = group->Posture;
       if (group->WaitMode == 1 ||
           (group->WaitMode == 999 && group->GetAvgCohesionPct() > 90 && order_intake_links::GroupAvgStrengthPct(*group) > 90))
         group->WaitMode = 0;
-      // The trace of the same stack under the same name: only its last word changes, for one as long.
-      static_assert(std::string_view("|Posture").size() == std::string_view("|Retreat").size());
-      TraceText.replace(TraceText.size() - std::string_view("|Retreat").size(), std::string_view::npos, "|Retreat");
+      // The trace of the same stack under the same name: only its last word changes.
+      stackTrace_.after = "|Retreat";
       group->Routed = 0;
       if (group->InStructure == 1 && (group->IsMoving() || group->Posture == 0)) {
         group->InStructure = 0;
@@ -1406,7 +1417,7 @@ void TOrderIntake::ResetTurnFlags() {
 bool TOrderIntake::CheckUnits() {
   try {
     HostLine({"Starting CheckUnits"});
-    TraceText.clear();
+    SetTrace("");
     PlaceUnits();
     HostLine({"Cleaning units"});
     CreatePlayerUnits();
@@ -1424,11 +1435,12 @@ bool TOrderIntake::CheckUnits() {
     CleanGroups();
     HostLine({"Updating Factions & units flags"});
     ResetTurnFlags();
-    TraceText = "RegionCmns Update";
+    SetTrace("RegionCmns Update");
     game_.CalcRegionCommons(RegionCommonsFull);
     HostLine({"Ending CheckUnits"});
     return true;
   } catch (const std::exception& e) {
+    WriteOutTrace();
     WriteLog({"THost.CheckUnits", "Exception caught:", e.what(), TraceText}, LogError);
     return false;
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@ namespace tolk {
 class BlockLines;
 class TFaction;
 class TFactions;
+class TGroup;
 class TGameSim;
 class TRegion;
 class TStructure;
@@ -79,7 +81,8 @@ class TOrderIntake {
   // The stack each unit of NewUnits came from, by position: a unit whose
   // orders cannot be carried out goes back there.
   std::vector<int32_t> NewUnitsOrigin;
-  // The trace of CheckUnits' last stage (see CheckUnits).
+  // The trace of CheckUnits' last stage (see CheckUnits). The stage of a stack is written into it only for the
+  // line of a failure.
   std::string TraceText;
   // The UIDs of the factions the computer opponent played this turn. CheckUnits takes the faction guide's text
   // only from their orders: the guide is the computer opponent's own state, which a player's orders file must
@@ -104,6 +107,20 @@ class TOrderIntake {
   void CreatePlayerUnits();
   void CleanGroups();
   void ResetTurnFlags();
+  // The trace: a stage's text, or the stack the stage works on, noted as it is (its UID and shown name, with the
+  // stage before them and the words after them) and written out into TraceText only when a failure is logged.
+  void SetTrace(std::string_view text);
+  void NoteStack(std::string_view stage, const TGroup& group, std::string_view after);
+  void WriteOutTrace();
+
+  struct StackTrace {
+    std::string_view stage;
+    int32_t uid = 0;
+    std::string name;
+    std::string_view after;
+    bool noted = false;
+  };
+  StackTrace stackTrace_;
 
   TGameSim& game_;
   TFactions& hostFactions_;
