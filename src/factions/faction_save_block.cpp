@@ -505,7 +505,9 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
       std::vector<std::pair<int32_t, int32_t>> byOwner;
       byOwner.reserve(static_cast<size_t>(Events->Count()));
       for (int32_t i = 0; i < Events->Count(); ++i) byOwner.emplace_back(Events->GetEvent(i)->OwnerUID, i);
-      std::sort(byOwner.begin(), byOwner.end());
+      // A faction's messages are mostly all its own, the pairs then in order
+      // already: the sort would pass over them all the same.
+      if (!std::is_sorted(byOwner.begin(), byOwner.end())) std::sort(byOwner.begin(), byOwner.end());
       std::vector<int32_t> numbers{Events->Count()};
       numbers.reserve(1 + 2 * byOwner.size());
       for (const auto& [owner, place] : byOwner) {

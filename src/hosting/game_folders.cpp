@@ -465,7 +465,7 @@ bool StageFirstBackup(const std::string& folder, const std::string& backup, std:
     }
     const std::string file = InFolder(folder, name);
     const std::string copy = InFolder(backup, name);
-    if (!CopyFileTo(file, copy, true) || !SameFileContent(file, copy)) {
+    if (!platform::CopyFileChecked(file, copy)) {
       WriteLog({"THost.RotateBackups", "Unable to back up file", file}, LogError);
       return false;
     }

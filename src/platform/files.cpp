@@ -302,6 +302,52 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// Copies as CopyContents does, a piece (a megabyte) at a time, each piece
+// read back from the copy (open for reading as back) as soon as it is
+// written and compared with the piece read from the source: false when a
+// piece cannot be read, written or read back, or reads back other bytes. The
+// source is read once: a copy compared with its source once made reads the
+// source a second time.
+bool CopyContentsChecked(int from, int to, int back) {
+  constexpr size_t Piece = size_t{1} << 20;
+  // The pieces are read straight into buffers that nothing fills first:
+  // only the bytes read are ever compared.
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(2 * Piece);
+  char* const piece = buffer.get();
+  char* const readBack = piece + Piece;
+  uint64_t offset = 0;
+  for (;;) {
+    size_t have = 0;
+    while (have < Piece) {
+      const ssize_t got = read(from, piece + have, Piece - have);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (got == 0) break;
+      have += static_cast<size_t>(got);
+    }
+    if (!WriteAll(to, piece, have)) return false;
+    size_t again = 0;
+    while (again < have) {
+      const ssize_t got = pread(back, readBack + again, have - again, static_cast<off_t>(offset + again));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (got == 0) return false;  // the copy holds fewer bytes than written
+      again += static_cast<size_t>(got);
+    }
+    if (std::memcmp(piece, readBack, have) != 0) return false;
+    offset += have;
+    // A short piece is the end of the source; the copy holds no byte more.
+    if (have < Piece) {
+      struct stat copied {};
+      return fstat(back, &copied) == 0 && static_cast<uint64_t>(copied.st_size) == offset;
+    }
+  }
+}
+
 bool CopyContents(int from, int to) {
   char buffer[65536];
   for (;;) {
@@ -330,8 +376,9 @@ int CreateFileBeside(const std::string& target, mode_t mode, std::string& create
 }
 
 // Copies a file to a new file beside the target and renames that over the
-// target, so that the target is either the old file or the whole copy.
-bool CopyBesideThenRename(const std::string& source, const std::string& target) {
+// target, so that the target is either the old file or the whole copy. A
+// checked copy is read back as it is written (see CopyContentsChecked).
+bool CopyBesideThenRename(const std::string& source, const std::string& target, bool checked = false) {
   int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat info {};
@@ -339,9 +386,11 @@ bool CopyBesideThenRename(const std::string& source, const std::string& target) 
   std::string temp;
   int out = ok ? CreateFileBeside(target, 0600, temp) : -1;
   ok = out >= 0 && ChangeAllowed(FileChange::Write, target);
-  ok = ok && CopyContents(in, out);
+  const int back = ok && checked ? open(temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  ok = ok && (checked ? back >= 0 && CopyContentsChecked(in, out, back) : CopyContents(in, out));
   ok = ok && fchmod(out, info.st_mode & 07777) == 0;
   ok = ok && fsync(out) == 0;
+  if (back >= 0) close(back);
   if (out >= 0 && close(out) != 0) ok = false;
   close(in);
   ok = ok && ChangeAllowed(FileChange::Rename, target) && rename(temp.c_str(), target.c_str()) == 0;
@@ -694,7 +743,9 @@ std::vector<std::string> ListFilesRecursive(std::string_view folder, std::string
 
 // ---- Copying and moving -------------------------------------------------
 
-bool CopyFileTo(std::string_view source, std::string_view target, bool overwrite) {
+namespace {
+
+bool CopyFileWith(std::string_view source, std::string_view target, bool overwrite, bool checked) {
   try {
     std::string from = NativePath(source);
     std::string to = WithoutTrailingSlashes(NativePath(target));
@@ -710,10 +761,20 @@ bool CopyFileTo(std::string_view source, std::string_view target, bool overwrite
     // Written beside the target first: truncating the target and writing into
     // it would leave it empty or half written when the program is killed or
     // the disk fills.
-    return CopyBesideThenRename(from, to);
+    return CopyBesideThenRename(from, to, checked);
   } catch (...) {
     return false;
   }
+}
+
+}  // namespace
+
+bool CopyFileTo(std::string_view source, std::string_view target, bool overwrite) {
+  return CopyFileWith(source, target, overwrite, false);
+}
+
+bool CopyFileChecked(std::string_view source, std::string_view target) {
+  return CopyFileWith(source, target, true, true);
 }
 
 bool MoveFileAt(std::string_view from, std::string_view to) {

@@ -49,6 +49,12 @@ std::vector<std::string> ListFilesRecursive(std::string_view folder, std::string
 // The copy is written beside the target and renamed over it, so that a
 // target is never left half written (or empty) by a crash or a full disk.
 bool CopyFileTo(std::string_view source, std::string_view target, bool overwrite);
+// Copies a file as CopyFileTo does with overwrite set, each piece of the copy
+// read back as soon as it is written and compared with the piece read from
+// the source; false when the copy cannot be made or reads back other bytes.
+// The source is read once: a copy compared with SameFileBytes once made
+// reads it a second time.
+bool CopyFileChecked(std::string_view source, std::string_view target);
 // Moves or renames a file; an existing target is replaced.
 bool MoveFileAt(std::string_view from, std::string_view to);
 // Moves a file into the user's trash (the freedesktop.org layout, under the

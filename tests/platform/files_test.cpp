@@ -402,6 +402,50 @@ TEST(FilesTest, ACopyThatFailsLeavesTheTargetAsItWas) {
   EXPECT_EQ(RawNames(temp.NativeRoot).size(), 3u);
 }
 
+// A checked copy reads each piece of the copy back as it is written: a file
+// of every size about a piece's comes out whole, over a target of another
+// size as well as where there was none, with the source's rights; a copy
+// refused leaves no temporary file and the target as it was.
+TEST(FilesTest, ACheckedCopyHoldsTheSourceWhateverItsSize) {
+  TempFolder temp;
+  constexpr size_t Piece = size_t{1} << 20;
+  const std::string copy = temp.Root + "Copy.bin";
+  for (const size_t size : {size_t{0}, size_t{1}, Piece - 1, Piece, Piece + 1, 2 * Piece + 3, size_t{5}}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + size) % 251);
+    temp.Write("source.bin", bytes);
+    const mode_t rights = size % 2 ? 0640 : 0604;
+    ASSERT_EQ(chmod((temp.NativeRoot + "/source.bin").c_str(), rights), 0);
+    EXPECT_TRUE(CopyFileChecked(temp.Root + "SOURCE.bin", copy));
+    EXPECT_EQ(temp.Read("Copy.bin"), bytes);
+    struct stat info {};
+    ASSERT_EQ(stat((temp.NativeRoot + "/Copy.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, rights);
+    EXPECT_EQ(RawNames(temp.NativeRoot), (Names{"Copy.bin", "source.bin"}));
+  }
+  const std::string kept = temp.Read("Copy.bin");
+  temp.Write("source.bin", "new content");
+  for (const FileChange refused : {FileChange::Write, FileChange::Rename}) {
+    SCOPED_TRACE(static_cast<int>(refused));
+    const FileChangeHook hook = [&](FileChange change, const std::string&) { return change != refused; };
+    SetFileChangeHook(&hook);
+    EXPECT_FALSE(CopyFileChecked(temp.Root + "source.bin", copy));
+    SetFileChangeHook(nullptr);
+    EXPECT_EQ(temp.Read("Copy.bin"), kept);
+    EXPECT_EQ(RawNames(temp.NativeRoot), (Names{"Copy.bin", "source.bin"}));
+  }
+  EXPECT_FALSE(CopyFileChecked(temp.Root + "source.bin", temp.Root + "SOURCE.BIN"));
+  EXPECT_EQ(temp.Read("source.bin"), "new content");
+  EXPECT_FALSE(CopyFileChecked(temp.Root + "missing.bin", temp.Root + "other.bin"));
+  EXPECT_FALSE(temp.Exists("other.bin"));
+  fs::create_directories(temp.NativeRoot + "/Folder");
+  EXPECT_FALSE(CopyFileChecked(temp.Root + "folder", temp.Root + "other.bin"));
+  EXPECT_FALSE(CopyFileChecked(temp.Root + "source.bin", temp.Root + "folder"));
+  EXPECT_FALSE(CopyFileChecked(temp.Root + "source.bin", temp.Root + "no folder\\x.bin"));
+  EXPECT_EQ(RawNames(temp.NativeRoot), (Names{"Copy.bin", "Folder", "source.bin"}));
+}
+
 TEST(FilesTest, AFileLockIsRefusedToAnotherProgramAndSharedInsideThisOne) {
   TempFolder temp;
   const std::string lockFile = temp.Root + "Game\\!Hosting.lock";
