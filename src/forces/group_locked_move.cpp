@@ -113,6 +113,7 @@ void TLockedMoveScope::KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t
   const size_t slot = static_cast<size_t>(regionUID) * SortCount + sorts;
   if (slot >= closed_.size()) closed_.resize(slot - sorts + SortCount, 0);
   closed_[slot] = round_ << 2 | (answer.Land ? 2u : 0u) | (answer.Closed ? 1u : 0u);
+  if (answer.Siege) siegeSlots_.push_back(slot);
 }
 
 void TLockedMoveScope::ForgetRegion(int32_t regionUID) {
@@ -121,7 +122,15 @@ void TLockedMoveScope::ForgetRegion(int32_t regionUID) {
   for (size_t slot = first; slot < first + SortCount && slot < closed_.size(); ++slot) closed_[slot] = 0;
 }
 
+void TLockedMoveScope::ForgetMoved(int32_t fromRegionUID, int32_t toRegionUID) {
+  ForgetRegion(fromRegionUID);
+  ForgetRegion(toRegionUID);
+  for (const size_t slot : siegeSlots_) closed_[slot] = 0;
+  siegeSlots_.clear();
+}
+
 void TLockedMoveScope::ForgetAll() {
+  siegeSlots_.clear();
   // The rounds run out only after a billion droppings; the table is cleared then.
   if (++round_ >= (1u << 30)) {
     std::fill(closed_.begin(), closed_.end(), 0);
@@ -189,10 +198,11 @@ bool TGroup::CheckLockedInstantMove() {
         refuge = DrawRefuge(*this, *faction, *within, RingAt(*ringEnds, distance));
     }
     memo.reset();
-    // A stack moved changes two regions; one that stays is lost, damaged or kept where it stands.
+    // A stack moved changes two regions and may change sieges elsewhere; one that stays is lost, damaged or kept
+    // where it stands.
     if (scope) {
       if (refuge >= 0)
-        scope->ForgetAll();
+        scope->ForgetMoved(oldRegion, refuge);
       else
         scope->ForgetRegion(oldRegion);
     }

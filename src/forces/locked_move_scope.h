@@ -29,10 +29,17 @@ class TUnit;
 // from the records' standing, which losing a stack leaves as it is (a record
 // made meanwhile starts with no colonial status, which cannot make an area
 // colonised): the answers about its own region are dropped and the others
-// stay true. A stack that is moved, or unlinked, drops every answer. An
-// answer whose working out wrote a log line is not kept. The answers are
-// served only while a stack asks whether it may stay in its own region or
-// searches (TSearch), never to other questions.
+// stay true. A stack that is moved rebuilds the shared state of the region it
+// leaves and of the one it enters, and is refreshed there, which may refresh
+// stacks elsewhere that it detaches from its command: what the sieges read of
+// those may change, but none of the owners, rights, records' standing and
+// structures the other answers read. So a move drops the answers about the
+// two regions and every answer that read a siege (of a ship or a lone leader
+// through a canal, of a land unit of a stack on a river move about water). A
+// stack that is unlinked drops every answer. An answer whose working out wrote
+// a log line is not kept. The answers are served only while a stack asks
+// whether it may stay in its own region or searches (TSearch), never to other
+// questions.
 class TLockedMoveScope {
  public:
   TLockedMoveScope();
@@ -54,7 +61,8 @@ class TLockedMoveScope {
   // What the closed-region test found of a region past its blockade.
   struct TClosedAnswer {
     bool Closed = false;
-    bool Land = false;  // the region table's word that the region is land
+    bool Land = false;   // the region table's word that the region is land
+    bool Siege = false;  // whether the faction is besieged there was read (a canal, a river move); not kept
   };
   // The sorts of unit the answer depends on, a bit each.
   static constexpr uint8_t ShipSort = 1, LoneLeaderSort = 2, RiverLandSort = 4;
@@ -111,7 +119,9 @@ class TLockedMoveScope {
   void KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer answer);
   // After a stack was lost, damaged or unlinked in the region.
   void ForgetRegion(int32_t regionUID);
-  // After a stack was moved or unlinked.
+  // After a stack was moved from one region into another.
+  void ForgetMoved(int32_t fromRegionUID, int32_t toRegionUID);
+  // After a stack was unlinked.
   void ForgetAll();
   int32_t ClosedAnswersKept() const;
 
@@ -122,6 +132,9 @@ class TLockedMoveScope {
   // slot of an earlier round is not known; dropping every answer starts a
   // new round rather than clearing the table.
   std::vector<uint32_t> closed_;
+  // The slots kept in this round whose answers read a siege, some perhaps twice; zeroing a slot listed whose answer
+  // was dropped and kept again without reading one only drops that answer too.
+  std::vector<size_t> siegeSlots_;
   uint32_t round_ = 1;
   int32_t closedFactionUID_ = 0;
   bool closedFactionSet_ = false;

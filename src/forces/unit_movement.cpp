@@ -67,9 +67,10 @@ int32_t UnitCost(void* context, TPathNode* from, TPathNode* to) {
 // first asked; `leaderOnly` whether it is a lone leader where asking its kind
 // wrote no line: that reads the same element's model, so it writes none
 // either, and neither question is asked again. Nil where every question is
-// asked as it comes.
+// asked as it comes. `siege`, when given, is set when the answer read whether
+// the faction is besieged there.
 bool ClosedPastBlockade(const TUnit& unit, int32_t regionUID, bool& land, const TRegionCmns* commons, TGroup* group,
-                        int32_t kind, const bool* leaderOnly) {
+                        int32_t kind, const bool* leaderOnly, bool* siege = nullptr) {
   const bool naval = kind == NavalKind;
   const bool landRegion = RegionDefs && RegionDefs->IsLandRegion(regionUID);
   land = landRegion;
@@ -85,6 +86,7 @@ bool ClosedPastBlockade(const TUnit& unit, int32_t regionUID, bool& land, const 
   const bool riverToWater =
       (leaderOnly ? kind : unit.GetKind()) == LandKind && !landRegion && group && group->HasOrder(soRiverMove);
   if (canalPass || riverToWater) {
+    if (siege) *siege = true;
     TFaction* faction = group ? group->GetFaction() : FindFaction(unit.FactionUID, false);
     const TRegion* record = faction ? FactionRegion(*faction, regionUID) : nullptr;
     return record && record->IsBesieged(false, false);
@@ -131,7 +133,7 @@ bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land) {
     return answer.Closed;
   }
   answer.Closed =
-      ClosedPastBlockade(unit, regionUID, land, commons, group, unitSorts.Kind, &unitSorts.LeaderOnly);
+      ClosedPastBlockade(unit, regionUID, land, commons, group, unitSorts.Kind, &unitSorts.LeaderOnly, &answer.Siege);
   answer.Land = land;
   if (LogLinesAdded == lines) scope->KeepClosed(unit.FactionUID, regionUID, unitSorts.Sorts, answer);
   return answer.Closed;

@@ -686,6 +686,37 @@ void AdvancedPillage(TGameSim& sim, PillageMarks& marks, SiegeMarks& sieges, TGr
   if (odds >= Dice(100)) common->Forage = 1;
 }
 
+// The regions whose shared record holds any stock (as TRegion::HasAnyStock reads it) when the hand-outs from the
+// regions' stocks begin. The hand-outs only take from stocks, so a region left out holds none while they last, and
+// a faction's record of it would be passed over.
+std::vector<int32_t> StockedRegions(const TRegionCmns& regions) {
+  std::vector<int32_t> stocked;
+  for (int32_t uid = 0; uid < regions.Count(); ++uid) {
+    const TRegionCmn* common = regions.Get(uid);
+    if (common && (common->SupplyStock >= 1 || common->AmmoStock >= 1 || common->PowerStock >= 1))
+      stocked.push_back(uid);
+  }
+  return stocked;
+}
+
+// Visits the faction's records of the stocked regions in the order of its list, as a walk over every record would
+// meet them, without looking into the others: a record of a region of the table holding no stock gives nothing and
+// reports nothing. The records of numbers outside the table (first those below it, last those past it, as the
+// list is in ascending order of UIDs) are asked for their shared record, which reports each, as the walk would.
+template <typename Visit>
+void ForEachStockedRecord(TFaction& faction, const TRegionCmns& regions, const std::vector<int32_t>& stocked,
+                          Visit visit) {
+  TListRegions& records = *faction.Regions;
+  const int32_t count = records.Count();
+  int32_t first = 0;
+  for (; first < count && records.Get(first)->UID < 0; ++first) static_cast<void>(records.Get(first)->GetCommon());
+  int32_t last = count;
+  while (last > first && records.Get(last - 1)->UID >= regions.Count()) --last;
+  for (const int32_t uid : stocked)
+    if (TRegion* record = records.Fetch(uid, false)) visit(*record);
+  for (int32_t r = last; r < count; ++r) static_cast<void>(records.Get(r)->GetCommon());
+}
+
 }  // namespace
 
 bool THost::CheckAdvResupplyUnits() {
@@ -705,41 +736,40 @@ bool THost::CheckAdvResupplyUnits() {
       sharings.ShareAll(factions);
       RecoverPillaged(*this, 1, PillageRecoverChance * NumTurnsInRow);
       // Own region: the faction's units take from the stock they may use, whole free storage at a time.
+      const std::vector<int32_t> stocked = StockedRegions(*sim.RegionCmns);
       for (int32_t f = 0; f < factions.Count(); ++f) {
         TFaction* faction = factions.GetFaction(f);
         if (!faction) continue;
-        for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
-          TRegion* record = faction->Regions->Get(r);
-          TRegionCmn* common = record ? record->GetCommon() : nullptr;
-          if (!common || !record->HasAnyStock(true)) continue;
-          HandOut(book, record->Groups, StockLasts(*record, *common), [&](TUnit& unit) {
+        ForEachStockedRecord(*faction, *sim.RegionCmns, stocked, [&](TRegion& record) {
+          TRegionCmn* common = record.GetCommon();
+          if (!common || !record.HasAnyStock(true)) return;
+          HandOut(book, record.Groups, StockLasts(record, *common), [&](TUnit& unit) {
             const bool gave = ServeFromStock(book, unit, *common, nullptr, true);
             tester.Test(*faction, unit);
             return gave;
           });
-        }
+        });
       }
       // Next door: neighbours without a supply stock of their own draw on the region's, by land.
       for (int32_t f = 0; f < factions.Count(); ++f) {
         TFaction* faction = factions.GetFaction(f);
         if (!faction) continue;
-        for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
-          TRegion* record = faction->Regions->Get(r);
-          TRegionCmn* common = record ? record->GetCommon() : nullptr;
-          if (!common || !record->HasAnyStock(true)) continue;
-          record->UpdateNeighbors(false);
-          record->SortListLinks(NeighbourSortMoveType);
-          const std::vector<TRegion*> neighbours = record->Neighbors;
+        ForEachStockedRecord(*faction, *sim.RegionCmns, stocked, [&](TRegion& record) {
+          TRegionCmn* common = record.GetCommon();
+          if (!common || !record.HasAnyStock(true)) return;
+          record.UpdateNeighbors(false);
+          record.SortListLinks(NeighbourSortMoveType);
+          const std::vector<TRegion*> neighbours = record.Neighbors;
           for (TRegion* neighbour : neighbours) {
             TRegionCmn* there = neighbour ? neighbour->GetCommon() : nullptr;
             if (!there || neighbour->HasSupplyStock(true) || neighbour->GetAlliedControl() < NextDoorMinControl) continue;
-            HandOut(book, ReachableStacks(*neighbour), StockLasts(*record, *common), [&](TUnit& unit) {
+            HandOut(book, ReachableStacks(*neighbour), StockLasts(record, *common), [&](TUnit& unit) {
               const bool gave = ServeFromStock(book, unit, *common, there, unit.GetKind() == LandKind);
               tester.Test(*faction, unit);
               return gave;
             });
           }
-        }
+        });
       }
       StackStorageBook storages(book);
       ReceiverMarks inRegion(*sim.RegionCmns), nextDoor(*sim.RegionCmns);

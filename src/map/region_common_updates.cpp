@@ -93,6 +93,19 @@ TRegion* WalkForSummary(TSummaryWalk& walk, int32_t regionUID) {
   return made;
 }
 
+// Whether the faction's records already hold one of each of the regions 0..count-1 of the map, so that
+// TListRegions::MakeMissing would make none. The records stand in ascending order of distinct UIDs: when the first
+// is region 0 and the one at the place of the last region of the map is that region, the records before it are
+// those of every region in between. Asked by the first and that record alone, not by walking every record, which
+// costs a look into each record of the map for each faction at every rebuild. (A record found missing only later
+// would still be made, by the walk of the summaries as it passes the region.)
+bool HoldsEveryRecord(const TListRegions& records, int32_t count) {
+  if (RegionDefs) count = std::min(count, RegionDefs->Count());
+  if (count <= 0) return true;
+  if (records.Count() < count) return false;
+  return records.Get(0)->UID == 0 && records.Get(count - 1)->UID == count - 1;
+}
+
 // Empties the region's lists of stacks and structures for a rebuild. The
 // standing records (Infos) stay: the rebuild writes its records over them in
 // order, then drops those left over (DropInfosFrom), so that a rebuild makes
@@ -202,7 +215,7 @@ bool TRegionCmns::BaseUpdates() {
     // the table: they are made before the walk, all in one pass, and the
     // walk finds them. Making them changes nothing the summaries read.
     for (TSummaryWalk& walk : walks) {
-      if (!walk.Create) continue;
+      if (!walk.Create || HoldsEveryRecord(*walk.Records, Count())) continue;
       stepFaction = walk.Faction;
       stepLabel = " - I";
       walk.Records->MakeMissing(Count());

@@ -479,7 +479,8 @@ TEST_F(LockedInstantMoveTest, AStackThatStaysKeepsTheAnswerAboutItsOwnRegion) {
 }
 
 // A stack that finds no refuge drops what was kept of its own region, and
-// one that is moved drops everything kept.
+// one that is moved drops what was kept of the region it left and of its
+// refuge, and keeps the rest.
 TEST_F(LockedInstantMoveTest, ASearchThatEndsDropsTheAnswersItMayHaveMadeUntrue) {
   ASSERT_TRUE(loaded_);
   TGroup* army = Stack("MAR", "MAR Field Army");
@@ -508,14 +509,80 @@ TEST_F(LockedInstantMoveTest, ASearchThatEndsDropsTheAnswersItMayHaveMadeUntrue)
   EXPECT_FALSE(scope.FindClosed(army->FactionUID, LockedInstantMoveMontecalvo, 0, found));
   EXPECT_GT(scope.ClosedAnswersKept(), 0);
   // The answers kept stand for the faction's rules as they were: with the
-  // regions next door opened, a new scope finds them open, the stack moves,
-  // and nothing kept is left.
+  // regions next door opened, a new scope finds them open and the stack
+  // moves. What was kept of the region it left and of its refuge is gone;
+  // the other regions next door, asked by the search, are still found open.
   closedAround_.clear();
   TLockedMoveScope next;
   next.KeepClosed(army->FactionUID, LockedInstantMoveMontecalvo, 0, open);
   EXPECT_TRUE(army->CheckLockedInstantMove());
-  EXPECT_NE(army->StartSubSpace, LockedInstantMoveMontecalvo);
-  EXPECT_EQ(next.ClosedAnswersKept(), 0);
+  const int32_t refuge = army->StartSubSpace;
+  EXPECT_NE(refuge, LockedInstantMoveMontecalvo);
+  for (const uint8_t sorts : {uint8_t{0}, TLockedMoveScope::LoneLeaderSort}) {
+    SCOPED_TRACE(::testing::Message() << "sorts " << static_cast<int32_t>(sorts));
+    EXPECT_FALSE(next.FindClosed(army->FactionUID, LockedInstantMoveMontecalvo, sorts, found));
+    EXPECT_FALSE(next.FindClosed(army->FactionUID, refuge, sorts, found));
+  }
+  int32_t stillKept = 0;
+  for (int32_t i = 1; i < near.Count(); ++i) {
+    if (near.Get(i) == refuge || !next.FindClosed(army->FactionUID, near.Get(i), 0, found)) continue;
+    EXPECT_FALSE(found.Closed) << "region " << near.Get(i);
+    ++stillKept;
+  }
+  EXPECT_GT(stillKept, 0);
+}
+
+// A move drops the answers about the two regions it changes and every answer
+// that read whether the faction is besieged somewhere (a land unit of a stack
+// on a river move asking about water), since the stacks it detaches from its
+// command are refreshed wherever they stand; the others are kept.
+TEST_F(LockedInstantMoveTest, AMoveDropsTheAnswersAboutItsRegionsAndThoseThatReadASiege) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  TUnit* land = nullptr;
+  for (int32_t i = 0; i < army->Count() && !land; ++i)
+    if (!army->GetUnit(i)->IsLeaderOnly() && army->GetUnit(i)->GetKind() == LandKind) land = army->GetUnit(i);
+  ASSERT_NE(land, nullptr);
+  const int32_t from = LockedInstantMoveMontecalvo;
+  TIntList near;
+  RegionDefs->GetRegionsList(from, near, 1, true, nullptr);
+  ASSERT_GT(near.Count(), 1);
+  const int32_t to = near.Get(1);
+  int32_t water = -1, dry = -1;
+  for (int32_t uid = 0; uid < RegionDefs->Count(); ++uid) {
+    if (uid == from || uid == to) continue;
+    if (water < 0 && RegionDefs->IsWaterRegion(uid)) water = uid;
+    if (dry < 0 && RegionDefs->IsLandRegion(uid)) dry = uid;
+  }
+  ASSERT_GE(water, 0);
+  ASSERT_GE(dry, 0);
+  army->Orders.Add(soRiverMove);
+  const uint8_t river = TLockedMoveScope::RiverLandSort;
+  TLockedMoveScope scope;
+  {
+    const TLockedMoveScope::TSearch search;
+    for (const int32_t region : {water, dry, from, to}) static_cast<void>(land->IsRegionClosed(region));
+  }
+  struct Case {
+    int32_t Region;
+    bool KeptAfterMove;
+  };
+  const Case cases[] = {{water, false}, {dry, true}, {from, false}, {to, false}};
+  TLockedMoveScope::TClosedAnswer found;
+  for (const Case& c : cases)
+    EXPECT_TRUE(scope.FindClosed(army->FactionUID, c.Region, river, found)) << "region " << c.Region;
+  scope.ForgetMoved(from, to);
+  for (const Case& c : cases)
+    EXPECT_EQ(scope.FindClosed(army->FactionUID, c.Region, river, found), c.KeptAfterMove) << "region " << c.Region;
+  // A stack lost where it stands changes no siege elsewhere: the answer about the water is kept then.
+  {
+    const TLockedMoveScope::TSearch search;
+    static_cast<void>(land->IsRegionClosed(water));
+  }
+  scope.ForgetRegion(from);
+  EXPECT_TRUE(scope.FindClosed(army->FactionUID, water, river, found));
+  army->Orders.Delete(army->Orders.IndexOf(soRiverMove));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,33 @@ TEST_F(UnitResupplyStepTest, ARegionHoldingOneKindAloneServesThatKind) {
       EXPECT_EQ(Stock(*steamer, kind), room);
     }
   }
+}
+
+// The hand-outs from the regions' stocks look only into the records of regions holding stock, and a record of a
+// number outside the region table still reports, in each of the two hand-outs, that its region has no shared
+// record, as a walk over every record would.
+TEST_F(UnitResupplyStepTest, RecordsOutsideTheTableReportInEachHandOutWhileStockedOnesServe) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStockAndSupplyStack();
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TGroup* battalion = Stack(ResupplyBattalion, region_);
+  ASSERT_NE(battalion, nullptr);
+  Empty(*battalion, 0);
+  TRegionCmn& common = Depot(region_, 1000, 0, 0);
+  const int32_t past = game_.RegionCmns->Count();
+  for (const int32_t uid : {-1, past})
+    ASSERT_GE(ardenia_->Regions->Add(std::make_unique<TRegion>(uid, ardenia_->Regions.get())), 0);
+  const auto reports = [&](int32_t uid) {
+    return testing::CountLogLinesWith({"Region common infos not found for region UID:", " " + std::to_string(uid)});
+  };
+  const int32_t before[] = {reports(-1), reports(past)};
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(reports(-1), before[0] + 2);
+  EXPECT_EQ(reports(past), before[1] + 2);
+  EXPECT_LT(common.SupplyStock, 1000);
+  EXPECT_GT(Stock(*battalion, 0), 0);
 }
 
 // Under the colonial rule, units standing in an uncolonized region that their faction's weight there outweighs are
