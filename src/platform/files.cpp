@@ -1042,12 +1042,16 @@ bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnl
     bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && (!regularOnly || S_ISREG(info.st_mode)) &&
               static_cast<uint64_t>(info.st_size) <= maxBytes;
     // The bytes are read straight into the text, as many as the file has;
-    // a file that grows while it is read (or tells no size) goes on through
-    // the buffer.
-    TReadText text(ok && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
+    // a file that tells no size goes on through the buffer. A regular file
+    // is read up to the size it had when it was opened, without one more
+    // call to be told that nothing follows: the bytes a writer may append
+    // meanwhile belong to a later state of the file than the one read.
+    const uint64_t size = ok && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    const bool readToSize = S_ISREG(info.st_mode) && size > 0;
+    TReadText text(static_cast<size_t>(size));
     uint64_t have = 0;
     char buffer[65536];
-    while (ok) {
+    while (ok && !(readToSize && have == size)) {
       const bool direct = text.RoomSize() > 0;
       char* into = direct ? text.Room() : buffer;
       ssize_t got = read(fd, into, direct ? std::min(text.RoomSize(), TReadText::LargestTake) : sizeof(buffer));

@@ -781,6 +781,7 @@ TEST(FilesTest, WriteFileReplacingReplacesAsAFlushedWriteDoes) {
 
 TEST(FilesTest, ReadingWholeFilesAndParts) {
   TempFolder temp;
+  std::string native;
   temp.Write("Data.bin", std::string("0123456789\0ab", 13));
   const std::string file = temp.Root + "data.BIN";
   std::string out = "stale";
@@ -822,6 +823,12 @@ TEST(FilesTest, ReadingWholeFilesAndParts) {
   writer.join();
   EXPECT_TRUE(piped);
   EXPECT_EQ(out, large);
+  // A regular file that tells no size (the system's own) is read to its end
+  // as well, not to the size it tells.
+  EXPECT_TRUE(ReadWholeFile("\\proc\\self\\status", out));
+  EXPECT_NE(out.find("Name:"), std::string::npos);
+  EXPECT_TRUE(ReadRegularFile("\\proc\\self\\status", out, 1 << 20, native));
+  EXPECT_NE(out.find("Name:"), std::string::npos);
 
   struct Case {
     uint64_t offset;
