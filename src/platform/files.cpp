@@ -707,19 +707,24 @@ std::string GamePath(std::string_view nativePath) {
 
 namespace {
 
-// Whether a game path names an entry of the kind (S_IFREG, S_IFDIR), links
-// followed, as a status call at the path NativePath gives tells.
-bool GamePathIsKind(std::string_view path, mode_t kind) {
+// Whether a game path names an entry of one of the kinds (S_IFREG, S_IFDIR;
+// the second may be 0), links followed, as a status call at the path
+// NativePath gives tells.
+bool GamePathIsKind(std::string_view path, mode_t kind, mode_t otherKind = 0) {
+  const auto either = [&](const struct stat& info) {
+    const mode_t found = info.st_mode & S_IFMT;
+    return found == kind || (otherKind != 0 && found == otherKind);
+  };
   // In a folder resolved before, a name that is there as written is the
   // one NativePath would find (it tries the name as written first): one
   // look at the entry then spares the look-up of the name.
   const std::string candidate = NameInKnownFolder(path);
+  struct stat info {};
   if (!candidate.empty()) {
-    struct stat info {};
-    if (stat(candidate.c_str(), &info) == 0) return (info.st_mode & S_IFMT) == kind;
-    if (errno == ENOENT) return ResolvePath(path, candidate).IsKind(kind);
+    if (stat(candidate.c_str(), &info) == 0) return either(info);
+    if (errno == ENOENT) return ResolvePath(path, candidate).Followed(info, true) && either(info);
   }
-  return ResolvePath(path).IsKind(kind);
+  return ResolvePath(path).Followed(info, true) && either(info);
 }
 
 }  // namespace
@@ -735,6 +740,14 @@ bool FileExists(std::string_view path) {
 bool FolderExists(std::string_view path) {
   try {
     return GamePathIsKind(path, S_IFDIR);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool FileOrFolderExists(std::string_view path) {
+  try {
+    return GamePathIsKind(path, S_IFREG, S_IFDIR);
   } catch (...) {
     return false;
   }

@@ -305,6 +305,7 @@ TEST(FilesTest, NamesMissingAsWrittenInAResolvedFolderAnswerAsTheWholeLookUp) {
       const std::string game = temp.Root + "data\\" + c.name;
       EXPECT_EQ(FileExists(game), c.file) << round << " " << c.name;
       EXPECT_EQ(FolderExists(game), c.folder) << round << " " << c.name;
+      EXPECT_EQ(FileOrFolderExists(game), c.file || c.folder) << round << " " << c.name;
       std::string text = "stale", native;
       EXPECT_EQ(ReadWholeFile(game, text), !c.text.empty()) << round << " " << c.name;
       EXPECT_EQ(text, c.text) << round << " " << c.name;
@@ -382,6 +383,13 @@ TEST(FilesTest, KindsAndFolders) {
   EXPECT_TRUE(FolderExists(temp.Root + "SUB"));
   EXPECT_TRUE(FolderExists(temp.Root + "SUB\\"));
   EXPECT_FALSE(FolderExists(temp.Root + "sub\\file.txt"));
+  // A file named with a separator after it is no entry at all; a folder is.
+  EXPECT_FALSE(FileExists(temp.Root + "Sub\\File.txt\\"));
+  EXPECT_FALSE(FileOrFolderExists(temp.Root + "Sub\\File.txt\\"));
+  EXPECT_FALSE(FileExists(temp.Root + "SUB\\file.txt\\"));
+  EXPECT_TRUE(FileOrFolderExists(temp.Root + "sub\\file.TXT"));
+  EXPECT_TRUE(FileOrFolderExists(temp.Root + "SUB\\"));
+  EXPECT_FALSE(FileOrFolderExists(temp.Root + "none.txt"));
   EXPECT_FALSE(FileExists(temp.Root + "none.txt"));
   EXPECT_FALSE(FileExists(""));
 
