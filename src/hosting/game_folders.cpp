@@ -335,7 +335,7 @@ struct TTurnEndStep {
   std::string To;
 };
 
-bool EntryExists(const std::string& path) { return platform::FileExists(path) || platform::FolderExists(path); }
+bool EntryExists(const std::string& path) { return platform::FileOrFolderExists(path); }
 
 bool ApplyStep(const std::string& folder, const TTurnEndStep& step) {
   const std::string from = InFolder(folder, step.From);

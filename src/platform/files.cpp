@@ -51,7 +51,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 // The order of every listing: upper-case bytes first, then the bytes
 // themselves, so that names differing only in case still come in one order.
-bool ComesBefore(const std::string& a, const std::string& b) {
+bool ComesBefore(std::string_view a, std::string_view b) {
   size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {
     unsigned char ua = UpperAscii(a[i]), ub = UpperAscii(b[i]);
@@ -101,21 +101,64 @@ std::string LastComponent(const std::string& native) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The entries of a folder, read straight from the system in the pieces
+// the system gives (as readdir reads them): opendir would first ask for the
+// folder's status, which no listing here needs. "." and ".." are passed over.
+class FolderReader {
+ public:
+  explicit FolderReader(const std::string& native)
+      : fd_(open(FolderToOpen(native).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY)) {}
+  ~FolderReader() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderReader(const FolderReader&) = delete;
+  FolderReader& operator=(const FolderReader&) = delete;
+
+  bool Opened() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+
+  // The next entry; nullptr at the end of the folder, or when it cannot be
+  // read further (as readdir ends then).
+  const dirent64* Next() {
+    for (;;) {
+      if (at_ >= filled_) {
+        if (fd_ < 0) return nullptr;
+        const ssize_t got = getdents64(fd_, buffer_, sizeof buffer_);
+        if (got <= 0) return nullptr;
+        filled_ = static_cast<size_t>(got);
+        at_ = 0;
+      }
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer_ + at_);
+      at_ += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      return entry;
+    }
+  }
+
+ private:
+  int fd_;
+  size_t filled_ = 0;
+  size_t at_ = 0;
+  // As large as the piece readdir asks for, so that a folder takes as many calls.
+  alignas(dirent64) char buffer_[32768];
+};
+
 // The entry of the folder whose name equals the given one without regard to
 // ASCII case, the first in listing order; empty when there is none. opened
-// tells whether the folder could be read at all.
-std::string FindIgnoringCase(const std::string& folder, std::string_view name, bool& opened) {
-  DIR* dir = opendir(FolderToOpen(folder).c_str());
-  opened = dir != nullptr;
-  if (!dir) return {};
+// tells whether the folder could be read at all, exact whether an entry of
+// exactly that name was listed.
+std::string FindIgnoringCase(const std::string& folder, std::string_view name, bool& opened, bool& exact) {
+  FolderReader reader(folder);
+  opened = reader.Opened();
+  exact = false;
   std::string best;
-  while (dirent* entry = readdir(dir)) {
-    std::string candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (SameNameIgnoringCase(candidate, name) && (best.empty() || ComesBefore(candidate, best)))
-      best = std::move(candidate);
+  while (const dirent64* entry = reader.Next()) {
+    const std::string_view candidate = entry->d_name;
+    if (!SameNameIgnoringCase(candidate, name)) continue;
+    exact = exact || candidate == name;
+    if (best.empty() || ComesBefore(candidate, best)) best = candidate;
   }
-  closedir(dir);
   return best;
 }
 
@@ -128,22 +171,45 @@ struct Resolution {
   bool exists = true;
   // The last component was looked up in a folder that could not be read.
   bool folderUnreadable = false;
+  // The last component's own status (links not followed), when its look-up
+  // asked the system for it: a caller that wants the entry's kind then needs
+  // to ask again only for a link.
+  bool haveInfo = false;
+  struct stat info {};
+  // A native path the caller has just found nothing at, following links
+  // (a status call or an opening that said ENOENT): the look-up of that
+  // path as written is not asked again, only the folder's listing.
+  std::string_view writtenMissing;
 };
 
 void AppendComponent(Resolution& resolution, std::string_view component) {
   std::string exact = Join(resolution.path, component);
   resolution.folderUnreadable = false;
+  resolution.haveInfo = false;
   if (component == "." || component == ".." || !resolution.exists) {
     resolution.path = std::move(exact);
     return;
   }
-  struct stat info {};
-  if (lstat(exact.c_str(), &info) == 0) {
+  // Nothing found there through links leaves only a broken link of that
+  // exact name, which the listing shows.
+  const bool askWritten = exact != resolution.writtenMissing;
+  if (askWritten && lstat(exact.c_str(), &resolution.info) == 0) {
+    resolution.haveInfo = true;
     resolution.path = std::move(exact);
     return;
   }
-  bool opened = false;
-  std::string match = FindIgnoringCase(resolution.path, component, opened);
+  bool opened = false, exactListed = false;
+  std::string match = FindIgnoringCase(resolution.path, component, opened, exactListed);
+  if (!askWritten && (exactListed || !opened)) {
+    // The name as written is there after all (a broken link), or the
+    // folder may be searched though it cannot be listed: what the status
+    // call as written answers decides, as it does without the hint.
+    if (exactListed || lstat(exact.c_str(), &resolution.info) == 0) {
+      resolution.haveInfo = !exactListed;
+      resolution.path = std::move(exact);
+      return;
+    }
+  }
   resolution.folderUnreadable = !opened;
   if (match.empty()) {
     resolution.exists = false;
@@ -221,11 +287,6 @@ bool StatEntry(const std::string& native, struct stat& info) {
   return !native.empty() && lstat(WithoutTrailingSlashes(native).c_str(), &info) == 0;
 }
 
-bool IsRegularFile(const std::string& native) {
-  struct stat info {};
-  return StatFollowing(native, info) && S_ISREG(info.st_mode);
-}
-
 bool IsFolder(const std::string& native) {
   struct stat info {};
   return StatFollowing(native, info) && S_ISDIR(info.st_mode);
@@ -242,14 +303,11 @@ struct FolderEntry {
 // The entries of a folder (links followed to see what they are), in listing
 // order. Entries that are neither a regular file nor a folder (a broken link,
 // a device, a pipe) are left out: no game file can be one.
-std::vector<FolderEntry> ReadFolder(const std::string& native) {
+std::vector<FolderEntry> ReadFolder(FolderReader& reader) {
   std::vector<FolderEntry> entries;
-  DIR* dir = opendir(FolderToOpen(native).c_str());
-  if (!dir) return entries;
-  int dirFd = dirfd(dir);
-  while (dirent* entry = readdir(dir)) {
+  const int dirFd = reader.Fd();
+  while (const dirent64* entry = reader.Next()) {
     std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
     bool isLink = entry->d_type == DT_LNK;
     bool isFile = entry->d_type == DT_REG;
     bool isFolder = entry->d_type == DT_DIR;
@@ -267,10 +325,29 @@ std::vector<FolderEntry> ReadFolder(const std::string& native) {
     FolderEntry item{std::move(name), std::move(gameName), isFile, isFolder, isLink};
     if (item.IsFile || item.IsFolder) entries.push_back(std::move(item));
   }
-  closedir(dir);
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return ComesBefore(a.GameName, b.GameName); });
   return entries;
+}
+
+// A folder just listed, by the game text that the paths of its entries
+// start with (the separator after it may be left out) and its native path,
+// kept as resolved, as NativePath keeps the folder of a file it looks up:
+// opening the entries then costs no look-up of the folder again. Only an
+// absolute text is kept, as NativePath keeps only those.
+void KeepListedFolder(std::string_view gameFolder, const std::string& native) {
+  if (native.empty() || gameFolder.empty()) return;
+  std::string written = WithSlashes(Cp1252ToUtf8(gameFolder));
+  if (written.back() != '/') written += '/';
+  if (written.front() != '/' || written.find_first_not_of('/') >= written.size() - 1) return;
+  KnownFolders().Keep(written, WithoutTrailingSlashes(native));
+}
+
+// Whether a listed name, taken back from its game text, is the name on disk
+// and holds no backslash (which a game path reads as a separator): only
+// then does a path built from the game text lead to the entry.
+bool NameRoundTrips(const FolderEntry& entry) {
+  return entry.GameName.find('\\') == std::string::npos && Cp1252ToUtf8(entry.GameName) == entry.Name;
 }
 
 // ---- Failures injected by tests -------------------------------------------
@@ -419,12 +496,9 @@ bool RemoveTree(const std::string& folder) {
   if (lstat(folder.c_str(), &info) != 0) return false;
   chmod(folder.c_str(), (info.st_mode & 07777) | S_IRWXU);
   std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-    closedir(dir);
+  {
+    FolderReader reader(folder);
+    while (const dirent64* entry = reader.Next()) names.emplace_back(entry->d_name);
   }
   for (const std::string& name : names) {
     std::string child = Join(folder, name);
@@ -492,20 +566,31 @@ std::string DeletionDate() {
          ":" + TwoDigits(now.Minute) + ":" + TwoDigits(now.Second);
 }
 
-void CollectFiles(const std::string& native, const std::string& gamePrefix, std::string_view mask,
+// keepFolders: the game prefix, taken as a path, leads to the folder (see
+// KeepListedFolder), so the folders walked are kept as resolved.
+void CollectFiles(const std::string& native, const std::string& gamePrefix, std::string_view mask, bool keepFolders,
                   std::set<std::pair<dev_t, ino_t>>& seenFolders, std::vector<std::string>& out) {
-  struct stat info {};
-  if (!StatFollowing(FolderToOpen(native), info) || !S_ISDIR(info.st_mode)) return;
-  // A folder reached a second time (a bind mount, a folder mounted twice) is
-  // listed once.
-  if (!seenFolders.insert({info.st_dev, info.st_ino}).second) return;
-  for (const FolderEntry& entry : ReadFolder(native)) {
+  std::vector<FolderEntry> entries;
+  {
+    // Opened as a folder (links followed), or not walked at all; closed
+    // before the walk goes below it.
+    FolderReader reader(native);
+    struct stat info {};
+    if (!reader.Opened() || fstat(reader.Fd(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    // A folder reached a second time (a bind mount, a folder mounted twice)
+    // is listed once.
+    if (!seenFolders.insert({info.st_dev, info.st_ino}).second) return;
+    if (keepFolders) KeepListedFolder(gamePrefix, native);
+    entries = ReadFolder(reader);
+  }
+  for (const FolderEntry& entry : entries) {
     // A link to a folder is not followed: it could lead back up the tree, or
     // out of it to anywhere in the file system (/proc, /sys, the root), and
     // the walk has to stay below the folder it was given.
     if (entry.IsFolder) {
       if (!entry.IsLink)
-        CollectFiles(Join(native, entry.Name), gamePrefix + entry.GameName + "\\", mask, seenFolders, out);
+        CollectFiles(Join(native, entry.Name), gamePrefix + entry.GameName + "\\", mask,
+                     keepFolders && NameRoundTrips(entry), seenFolders, out);
     } else if (MatchesMask(entry.GameName, mask)) {
       out.push_back(gamePrefix + entry.GameName);
     }
@@ -572,15 +657,56 @@ std::string NameInKnownFolder(std::string_view gamePath) {
 
 }  // namespace
 
-std::string NativePath(std::string_view gamePath) {
+namespace {
+
+// NativePath's look-up, with what it learnt of the last component on the
+// way (Resolution). writtenMissing is a native path the caller has just found
+// nothing at (see Resolution). trailing tells that the game path ended with
+// a separator, which the native path then keeps: the last component's
+// status was asked without it.
+struct ResolvedPath : Resolution {
+  bool trailing = false;
+  // The status of the entry at the path, links followed, as a status call
+  // gives it (at the path as it stands, or without its trailing
+  // separators), answered from the look-up when it can be.
+  bool Followed(struct stat& out, bool withTrailing) const {
+    if (path.empty()) return false;
+    // A component that is not there: the call would find nothing.
+    if (!exists) return false;
+    if (haveInfo && !S_ISLNK(info.st_mode) && !(withTrailing && trailing)) {
+      out = info;
+      return true;
+    }
+    return stat(withTrailing ? path.c_str() : WithoutTrailingSlashes(path).c_str(), &out) == 0;
+  }
+  // Whether the entry, links followed, is of the kind (S_IFREG, S_IFDIR).
+  bool IsKind(mode_t kind) const {
+    struct stat followed {};
+    return Followed(followed, true) && (followed.st_mode & S_IFMT) == kind;
+  }
+  // The entry's own status as StatEntry gives it (trailing separators left out).
+  bool EntryStatus(struct stat& entry) const {
+    if (path.empty()) return false;
+    if (!exists) return false;
+    if (haveInfo) {
+      entry = info;
+      return true;
+    }
+    return StatEntry(path, entry);
+  }
+};
+
+ResolvedPath ResolvePath(std::string_view gamePath, std::string_view writtenMissing = {}) {
+  ResolvedPath resolution;
   try {
     // Game text is Windows-1252; the file system speaks UTF-8.
     const SplitGamePath split(gamePath);
-    if (split.path.empty()) return {};
+    if (split.path.empty()) return resolution;
     const std::vector<std::string_view>& components = split.components;
     const bool keepFolder = split.KeepsFolder();
     const std::string folderText = keepFolder ? split.FolderText(components.size() - 1) : std::string();
-    Resolution resolution{split.absolute ? "/" : ""};
+    resolution.path = split.absolute ? "/" : "";
+    resolution.writtenMissing = writtenMissing;
     // The folder itself when it is known; else the nearest folder above it
     // that is, from which only the rest is looked up.
     std::optional<std::string> known;
@@ -607,15 +733,20 @@ std::string NativePath(std::string_view gamePath) {
       // A folder kept is gone (removed or renamed by another program), or
       // could not be read below it: resolve the path again without it.
       KnownFolders().Forget(knownText);
-      return NativePath(gamePath);
+      return ResolvePath(gamePath);
     }
-    std::string result = std::move(resolution.path);
-    if (split.trailing && !result.empty() && result.back() != '/') result += '/';
-    return result;
+    resolution.writtenMissing = {};
+    resolution.trailing = split.trailing;
+    if (split.trailing && !resolution.path.empty() && resolution.path.back() != '/') resolution.path += '/';
+    return resolution;
   } catch (...) {
-    return {};
+    return ResolvedPath{};
   }
 }
+
+}  // namespace
+
+std::string NativePath(std::string_view gamePath) { return std::move(ResolvePath(gamePath).path); }
 
 std::string GamePath(std::string_view nativePath) {
   std::string out = Utf8ToCp1252(nativePath);
@@ -623,27 +754,60 @@ std::string GamePath(std::string_view nativePath) {
   return out;
 }
 
+namespace {
+
+// Whether a game path names an entry of one of the kinds (S_IFREG, S_IFDIR;
+// the second may be 0), links followed, as a status call at the path
+// NativePath gives tells.
+bool GamePathIsKind(std::string_view path, mode_t kind, mode_t otherKind = 0) {
+  const auto either = [&](const struct stat& info) {
+    const mode_t found = info.st_mode & S_IFMT;
+    return found == kind || (otherKind != 0 && found == otherKind);
+  };
+  // In a folder resolved before, a name that is there as written is the
+  // one NativePath would find (it tries the name as written first): one
+  // look at the entry then spares the look-up of the name.
+  const std::string candidate = NameInKnownFolder(path);
+  struct stat info {};
+  if (!candidate.empty()) {
+    if (stat(candidate.c_str(), &info) == 0) return either(info);
+    if (errno == ENOENT) return ResolvePath(path, candidate).Followed(info, true) && either(info);
+  }
+  return ResolvePath(path).Followed(info, true) && either(info);
+}
+
+}  // namespace
+
 bool FileExists(std::string_view path) {
   try {
-    // In a folder resolved before, a name that is there as written is the
-    // one NativePath would find (it tries the name as written first): one
-    // look at the entry then spares the look-up of the name.
-    const std::string candidate = NameInKnownFolder(path);
-    struct stat info {};
-    if (!candidate.empty() && stat(candidate.c_str(), &info) == 0) return S_ISREG(info.st_mode);
-    return IsRegularFile(NativePath(path));
+    return GamePathIsKind(path, S_IFREG);
   } catch (...) {
     return false;
   }
 }
 
-bool FolderExists(std::string_view path) { return IsFolder(NativePath(path)); }
+bool FolderExists(std::string_view path) {
+  try {
+    return GamePathIsKind(path, S_IFDIR);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool FileOrFolderExists(std::string_view path) {
+  try {
+    return GamePathIsKind(path, S_IFREG, S_IFDIR);
+  } catch (...) {
+    return false;
+  }
+}
 
 bool ForceFolders(std::string_view path) {
   try {
-    std::string native = NativePath(path);
+    const ResolvedPath resolved = ResolvePath(path);
+    const std::string& native = resolved.path;
     if (native.empty()) return false;
-    if (IsFolder(native)) return true;
+    if (resolved.IsKind(S_IFDIR)) return true;
     if (!ChangeAllowed(FileChange::CreateFolder, native)) return false;
     std::error_code error;
     fs::create_directories(native, error);
@@ -654,9 +818,10 @@ bool ForceFolders(std::string_view path) {
 }
 
 bool DeleteFileAt(std::string_view path) {
-  std::string native = WithoutTrailingSlashes(NativePath(path));
+  const ResolvedPath resolved = ResolvePath(path);
+  std::string native = WithoutTrailingSlashes(resolved.path);
   struct stat info {};
-  if (!StatEntry(native, info) || S_ISDIR(info.st_mode)) return false;
+  if (!resolved.EntryStatus(info) || S_ISDIR(info.st_mode)) return false;
   return ChangeAllowed(FileChange::Delete, native) && unlink(native.c_str()) == 0;
 }
 
@@ -668,11 +833,12 @@ bool RemoveEmptyFolder(std::string_view path) {
 
 bool DeleteTreeAt(std::string_view path) {
   try {
-    std::string native = WithoutTrailingSlashes(NativePath(path));
+    const ResolvedPath resolved = ResolvePath(path);
+    std::string native = WithoutTrailingSlashes(resolved.path);
     // Never the whole file system, whatever a caller built.
     if (native.empty() || native == "/") return false;
     struct stat info {};
-    if (lstat(native.c_str(), &info) != 0) return false;
+    if (!resolved.EntryStatus(info)) return false;
     KnownFolders().Clear();
     // A link to a folder goes, not what it points to.
     if (S_ISLNK(info.st_mode))
@@ -713,7 +879,10 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 std::vector<std::string> ListFolder(std::string_view folder, std::string_view mask, ListKind kind) {
   std::vector<std::string> names;
   try {
-    for (FolderEntry& entry : ReadFolder(NativePath(folder))) {
+    const std::string native = NativePath(folder);
+    FolderReader reader(native);
+    if (reader.Opened()) KeepListedFolder(folder, native);
+    for (FolderEntry& entry : ReadFolder(reader)) {
       bool wanted = kind == ListKind::Both || (kind == ListKind::Files ? entry.IsFile : entry.IsFolder);
       if (wanted && MatchesMask(entry.GameName, mask)) names.push_back(std::move(entry.GameName));
     }
@@ -734,7 +903,11 @@ std::vector<std::string> ListFilesRecursive(std::string_view folder, std::string
     std::string prefix = GamePath(folder);
     if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
     std::set<std::pair<dev_t, ino_t>> seenFolders;
-    CollectFiles(native, prefix, mask, seenFolders, paths);
+    // The prefix leads to the folder when it is the folder's text as given.
+    std::string written(folder);
+    std::replace(written.begin(), written.end(), '/', '\\');
+    if (!written.empty() && written.back() != '\\') written += '\\';
+    CollectFiles(native, prefix, mask, written == prefix, seenFolders, paths);
   } catch (...) {
     paths.clear();
   }
@@ -747,21 +920,20 @@ namespace {
 
 bool CopyFileWith(std::string_view source, std::string_view target, bool overwrite, bool checked) {
   try {
-    std::string from = NativePath(source);
-    std::string to = WithoutTrailingSlashes(NativePath(target));
-    if (!IsRegularFile(from) || to.empty()) return false;
+    const ResolvedPath from = ResolvePath(source);
+    const ResolvedPath to = ResolvePath(target);
+    const std::string targetPath = WithoutTrailingSlashes(to.path);
     struct stat sourceInfo {}, targetInfo {};
-    if (StatFollowing(to, targetInfo)) {
+    if (!from.Followed(sourceInfo, true) || !S_ISREG(sourceInfo.st_mode) || targetPath.empty()) return false;
+    if (to.Followed(targetInfo, false)) {
       if (!overwrite || !S_ISREG(targetInfo.st_mode)) return false;
       // A file is never copied over itself (the name found the source).
-      if (StatFollowing(from, sourceInfo) && sourceInfo.st_dev == targetInfo.st_dev &&
-          sourceInfo.st_ino == targetInfo.st_ino)
-        return false;
+      if (sourceInfo.st_dev == targetInfo.st_dev && sourceInfo.st_ino == targetInfo.st_ino) return false;
     }
     // Written beside the target first: truncating the target and writing into
     // it would leave it empty or half written when the program is killed or
     // the disk fills.
-    return CopyBesideThenRename(from, to, checked);
+    return CopyBesideThenRename(from.path, targetPath, checked);
   } catch (...) {
     return false;
   }
@@ -779,13 +951,15 @@ bool CopyFileChecked(std::string_view source, std::string_view target) {
 
 bool MoveFileAt(std::string_view from, std::string_view to) {
   try {
-    std::string source = WithoutTrailingSlashes(NativePath(from));
-    std::string target = WithoutTrailingSlashes(NativePath(to));
+    const ResolvedPath resolvedSource = ResolvePath(from);
+    const ResolvedPath resolvedTarget = ResolvePath(to);
+    std::string source = WithoutTrailingSlashes(resolvedSource.path);
+    std::string target = WithoutTrailingSlashes(resolvedTarget.path);
     struct stat sourceInfo {}, targetInfo {};
-    if (!StatEntry(source, sourceInfo) || target.empty()) return false;
+    if (!resolvedSource.EntryStatus(sourceInfo) || target.empty()) return false;
     // A folder moved takes the folders below it along.
     if (S_ISDIR(sourceInfo.st_mode) || S_ISLNK(sourceInfo.st_mode)) KnownFolders().Clear();
-    if (StatEntry(target, targetInfo) && sourceInfo.st_dev == targetInfo.st_dev &&
+    if (resolvedTarget.EntryStatus(targetInfo) && sourceInfo.st_dev == targetInfo.st_dev &&
         sourceInfo.st_ino == targetInfo.st_ino) {
       // The target name found the source itself: a change of case only.
       // Rename to the new spelling as written.
@@ -801,9 +975,10 @@ bool MoveFileAt(std::string_view from, std::string_view to) {
 
 bool MoveToTrash(std::string_view path) {
   try {
-    std::string native = WithoutTrailingSlashes(NativePath(path));
+    const ResolvedPath resolved = ResolvePath(path);
+    std::string native = WithoutTrailingSlashes(resolved.path);
     struct stat info {};
-    if (!StatEntry(native, info) || S_ISDIR(info.st_mode)) return false;
+    if (!resolved.EntryStatus(info) || S_ISDIR(info.st_mode)) return false;
     std::error_code error;
     std::string absolute = fs::absolute(native, error).lexically_normal().string();
     if (error || absolute.empty()) return false;
@@ -879,23 +1054,34 @@ bool CanWriteInFolder(std::string_view folder) {
 
 namespace {
 
-// Reads the file at a native path. Only a regular file is read when asked:
-// it is then opened without waiting (a pipe would wait for a writer) and
-// refused by its kind.
-bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnly);
-
-bool ReadNativeFile(const std::string& native, std::string& out, uint64_t maxBytes, bool regularOnly) {
-  out.clear();
-  try {
-    if (native.empty()) return false;
-    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
-    if (fd < 0) return false;
-    return ReadOpenedFile(fd, out, maxBytes, regularOnly);
-  } catch (...) {
-    out.clear();
-    return false;
+// Opens the file a game path names (flags that create nothing), as an
+// opening at the path NativePath gives would, and gives that path; -1 with
+// errno set when it does not open.
+int OpenGamePath(std::string_view path, int flags, std::string& native) {
+  // In a folder resolved before, a name that opens as written is the one
+  // NativePath would find (it tries the name as written first): one
+  // opening then spares the look-up of the name.
+  std::string candidate = NameInKnownFolder(path);
+  std::string_view missing;
+  if (!candidate.empty()) {
+    const int fd = open(candidate.c_str(), flags);
+    if (fd >= 0) {
+      native = std::move(candidate);
+      return fd;
+    }
+    if (errno == ENOENT) missing = candidate;
   }
+  native = std::move(ResolvePath(path, missing).path);
+  if (native.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return open(native.c_str(), flags);
 }
+
+// Only a regular file is read when asked (regularOnly): it is then opened
+// without waiting (a pipe would wait for a writer) and refused by its kind.
+bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnly);
 
 // The text of a file being read, in a string whose room past its text is
 // handed out to be read into. A string made as long as the file would first
@@ -930,12 +1116,16 @@ bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnl
     bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && (!regularOnly || S_ISREG(info.st_mode)) &&
               static_cast<uint64_t>(info.st_size) <= maxBytes;
     // The bytes are read straight into the text, as many as the file has;
-    // a file that grows while it is read (or tells no size) goes on through
-    // the buffer.
-    TReadText text(ok && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
+    // a file that tells no size goes on through the buffer. A regular file
+    // is read up to the size it had when it was opened, without one more
+    // call to be told that nothing follows: the bytes a writer may append
+    // meanwhile belong to a later state of the file than the one read.
+    const uint64_t size = ok && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    const bool readToSize = S_ISREG(info.st_mode) && size > 0;
+    TReadText text(static_cast<size_t>(size));
     uint64_t have = 0;
     char buffer[65536];
-    while (ok) {
+    while (ok && !(readToSize && have == size)) {
       const bool direct = text.RoomSize() > 0;
       char* into = direct ? text.Room() : buffer;
       ssize_t got = read(fd, into, direct ? std::min(text.RoomSize(), TReadText::LargestTake) : sizeof(buffer));
@@ -967,14 +1157,13 @@ bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnl
 
 bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
   try {
-    // A name that opens as written in a folder resolved before is the one
-    // NativePath would find, as ReadRegularFile has it.
-    const std::string candidate = NameInKnownFolder(path);
-    if (!candidate.empty()) {
-      const int fd = open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd >= 0) return ReadOpenedFile(fd, out, maxBytes, false);
+    std::string native;
+    const int fd = OpenGamePath(path, O_RDONLY | O_CLOEXEC, native);
+    if (fd < 0) {
+      out.clear();
+      return false;
     }
-    return ReadNativeFile(NativePath(path), out, maxBytes, false);
+    return ReadOpenedFile(fd, out, maxBytes, false);
   } catch (...) {
     out.clear();
     return false;
@@ -983,19 +1172,12 @@ bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
 
 bool ReadRegularFile(std::string_view path, std::string& out, uint64_t maxBytes, std::string& nativePath) {
   try {
-    // In a folder resolved before, a name that opens as written is the one
-    // NativePath would find (it tries the name as written first): one
-    // opening then spares the look-up of the name.
-    std::string candidate = NameInKnownFolder(path);
-    if (!candidate.empty()) {
-      const int fd = open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-      if (fd >= 0) {
-        nativePath = std::move(candidate);
-        return ReadOpenedFile(fd, out, maxBytes, true);
-      }
+    const int fd = OpenGamePath(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK, nativePath);
+    if (fd < 0) {
+      out.clear();
+      return false;
     }
-    nativePath = NativePath(path);
-    return ReadNativeFile(nativePath, out, maxBytes, true);
+    return ReadOpenedFile(fd, out, maxBytes, true);
   } catch (...) {
     out.clear();
     nativePath.clear();
@@ -1006,9 +1188,8 @@ bool ReadRegularFile(std::string_view path, std::string& out, uint64_t maxBytes,
 bool ReadFileBytes(std::string_view path, uint64_t offset, size_t count, std::string& out) {
   out.clear();
   try {
-    std::string native = NativePath(path);
-    if (native.empty()) return false;
-    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string native;
+    int fd = OpenGamePath(path, O_RDONLY | O_CLOEXEC, native);
     if (fd < 0) return false;
     struct stat info {};
     bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
@@ -1051,9 +1232,8 @@ struct ComparedFile {
   }
   // False when the file is missing, cannot be opened or is a folder.
   bool Open(std::string_view path) {
-    const std::string native = NativePath(path);
-    if (native.empty()) return false;
-    Fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string native;
+    Fd = OpenGamePath(path, O_RDONLY | O_CLOEXEC, native);
     if (Fd < 0) return false;
     struct stat info {};
     if (fstat(Fd, &info) != 0 || S_ISDIR(info.st_mode)) return false;
@@ -1161,10 +1341,9 @@ bool AppendToFile(std::string_view path, std::string_view data) {
 }
 
 LineAppend AppendOnNewLine(std::string_view path, std::string_view data) {
-  const std::string native = NativePath(path);
-  if (native.empty()) return LineAppend::Missing;
+  std::string native;
   // Opened without blocking, so that a pipe of that name is refused at once.
-  const int fd = open(native.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenGamePath(path, O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK, native);
   if (fd < 0) return errno == ENOENT ? LineAppend::Missing : LineAppend::Refused;
   struct stat info {};
   char last = '\n';

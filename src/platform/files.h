@@ -22,6 +22,9 @@ std::string GamePath(std::string_view nativePath);
 
 bool FileExists(std::string_view path);    // a regular file (or a link to one)
 bool FolderExists(std::string_view path);  // a folder (or a link to one)
+// Either of the two, as FileExists(path) || FolderExists(path) answers, with
+// one look-up of the path.
+bool FileOrFolderExists(std::string_view path);
 
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool ForceFolders(std::string_view path);

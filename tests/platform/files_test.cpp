@@ -270,6 +270,111 @@ TEST(FilesTest, FileExistsAndReadWholeFileAnswerAlikeInAResolvedFolder) {
   EXPECT_EQ(text, "again");
 }
 
+// A name that is not there as written in a resolved folder is looked for in
+// the folder's listing alone: the answers must be those of the whole
+// look-up, a broken link of that exact name (beside another spelling of it)
+// included.
+TEST(FilesTest, NamesMissingAsWrittenInAResolvedFolderAnswerAsTheWholeLookUp) {
+  TempFolder temp;
+  const std::string& n = temp.NativeRoot;
+  temp.Write("Data/Plain.txt", "plain");
+  temp.Write("Data/CASE.txt", "case");
+  temp.Write("Data/BROKEN.TXT", "upper");
+  temp.Write("Data/Folder/x.txt", "x");
+  fs::create_symlink(n + "/nowhere", n + "/Data/broken.txt");
+  fs::create_directory_symlink(n + "/Data/Folder", n + "/Data/LinkDir");
+  struct Case {
+    std::string name;  // as asked for, in the folder "data"
+    bool file, folder;
+    std::string native;  // below the root
+    std::string text;    // what ReadWholeFile gives, empty when it fails
+  };
+  const std::vector<Case> cases = {
+      {"Plain.txt", true, false, "/Data/Plain.txt", "plain"},
+      {"case.txt", true, false, "/Data/CASE.txt", "case"},
+      {"broken.txt", false, false, "/Data/broken.txt", ""},  // the link, not BROKEN.TXT
+      {"Broken.txt", true, false, "/Data/BROKEN.TXT", "upper"},
+      {"folder", false, true, "/Data/Folder", ""},
+      {"linkdir", false, true, "/Data/LinkDir", ""},
+      {"none.txt", false, false, "/Data/none.txt", ""},
+      {"FOLDER\\X.TXT", true, false, "/Data/Folder/x.txt", "x"},
+      {"none\\x.txt", false, false, "/Data/none/x.txt", ""},
+  };
+  for (int round = 0; round < 2; ++round) {  // the folder unknown at first, then known
+    for (const Case& c : cases) {
+      const std::string game = temp.Root + "data\\" + c.name;
+      EXPECT_EQ(FileExists(game), c.file) << round << " " << c.name;
+      EXPECT_EQ(FolderExists(game), c.folder) << round << " " << c.name;
+      EXPECT_EQ(FileOrFolderExists(game), c.file || c.folder) << round << " " << c.name;
+      std::string text = "stale", native;
+      EXPECT_EQ(ReadWholeFile(game, text), !c.text.empty()) << round << " " << c.name;
+      EXPECT_EQ(text, c.text) << round << " " << c.name;
+      text = "stale";
+      EXPECT_EQ(ReadRegularFile(game, text, 100, native), !c.text.empty()) << round << " " << c.name;
+      EXPECT_EQ(native, n + c.native) << round << " " << c.name;
+      EXPECT_EQ(NativePath(game), n + c.native) << round << " " << c.name;
+      std::string head;
+      EXPECT_EQ(ReadFileBytes(game, 0, 3, head), c.file) << round << " " << c.name;
+      EXPECT_EQ(head, c.text.substr(0, 3)) << round << " " << c.name;
+    }
+  }
+}
+
+// A listing keeps the folders it walks as resolved, for the paths it gives:
+// what those paths lead to afterwards must be what their look-up finds,
+// also where the game text of a folder's name does not lead back to it.
+TEST(FilesTest, FoldersKeptFromAListingLeadWhereTheirPathsLead) {
+  TempFolder temp;
+  const std::string& n = temp.NativeRoot;
+  temp.Write("Data/top.txt", "top");
+  temp.Write("Data/Sub/a.txt", "sub");
+  temp.Write("Data/Sub/Deep/b.txt", "deep");
+  temp.Write("Data/x/y/c.txt", "nested");
+  temp.Write("Data/x\\y/c.txt", "backslash");  // its game path names the folder above
+  temp.Write("Data/\xE6\x97\xA5/d.txt", "far");  // a name Windows-1252 cannot hold
+  struct Case {
+    std::string path;    // below the listed folder
+    std::string native;  // below the root
+    std::string text;    // empty when it cannot be read
+  };
+  const std::vector<Case> cases = {
+      {"?\\d.txt", "/Data/?/d.txt", ""},
+      {"Sub\\a.txt", "/Data/Sub/a.txt", "sub"},
+      {"Sub\\Deep\\b.txt", "/Data/Sub/Deep/b.txt", "deep"},
+      {"top.txt", "/Data/top.txt", "top"},
+      {"x\\y\\c.txt", "/Data/x/y/c.txt", "nested"},
+      {"x\\y\\c.txt", "/Data/x/y/c.txt", "nested"},
+  };
+  for (const std::string& folder : {temp.Root + "data", temp.Root + "DATA/", temp.Root + "data\\Sub"}) {
+    const bool sub = folder.back() == 'b';
+    const std::string prefix = sub ? temp.Root + "data\\Sub\\" : folder.substr(0, temp.Root.size() + 4) + "\\";
+    Names expected;
+    for (const Case& c : cases)
+      if (!sub || c.path.rfind("Sub\\", 0) == 0) expected.push_back(prefix + (sub ? c.path.substr(4) : c.path));
+    const Names listed = ListFilesRecursive(folder, "*.txt");
+    ASSERT_EQ(listed, expected) << folder;
+    for (size_t i = 0; i < listed.size(); ++i) {
+      const Case& c = sub ? cases[i + 1] : cases[i];
+      std::string text = "stale", native;
+      EXPECT_EQ(ReadRegularFile(listed[i], text, 100, native), !c.text.empty()) << listed[i];
+      EXPECT_EQ(text, c.text) << listed[i];
+      EXPECT_EQ(native, n + c.native) << listed[i];
+      EXPECT_EQ(FileExists(listed[i]), !c.text.empty()) << listed[i];
+    }
+  }
+  // A plain listing keeps its folder as well.
+  EXPECT_EQ(ListFolder(temp.Root + "data\\sub", "*.txt"), Names{"a.txt"});
+  std::string text, native;
+  EXPECT_TRUE(ReadRegularFile(temp.Root + "data\\sub\\A.TXT", text, 100, native));
+  EXPECT_EQ(native, n + "/Data/Sub/a.txt");
+  // A folder listed, then renamed by another program: found again.
+  fs::rename(n + "/Data/Sub", n + "/Data/SUB");
+  EXPECT_TRUE(ReadRegularFile(temp.Root + "data\\Sub\\a.txt", text, 100, native));
+  EXPECT_EQ(native, n + "/Data/SUB/a.txt");
+  EXPECT_TRUE(ReadRegularFile(temp.Root + "data\\sub\\A.TXT", text, 100, native));
+  EXPECT_EQ(native, n + "/Data/SUB/a.txt");
+}
+
 TEST(FilesTest, KindsAndFolders) {
   TempFolder temp;
   temp.Write("Sub/File.txt", "x");
@@ -278,6 +383,13 @@ TEST(FilesTest, KindsAndFolders) {
   EXPECT_TRUE(FolderExists(temp.Root + "SUB"));
   EXPECT_TRUE(FolderExists(temp.Root + "SUB\\"));
   EXPECT_FALSE(FolderExists(temp.Root + "sub\\file.txt"));
+  // A file named with a separator after it is no entry at all; a folder is.
+  EXPECT_FALSE(FileExists(temp.Root + "Sub\\File.txt\\"));
+  EXPECT_FALSE(FileOrFolderExists(temp.Root + "Sub\\File.txt\\"));
+  EXPECT_FALSE(FileExists(temp.Root + "SUB\\file.txt\\"));
+  EXPECT_TRUE(FileOrFolderExists(temp.Root + "sub\\file.TXT"));
+  EXPECT_TRUE(FileOrFolderExists(temp.Root + "SUB\\"));
+  EXPECT_FALSE(FileOrFolderExists(temp.Root + "none.txt"));
   EXPECT_FALSE(FileExists(temp.Root + "none.txt"));
   EXPECT_FALSE(FileExists(""));
 
@@ -721,6 +833,7 @@ TEST(FilesTest, WriteFileReplacingReplacesAsAFlushedWriteDoes) {
 
 TEST(FilesTest, ReadingWholeFilesAndParts) {
   TempFolder temp;
+  std::string native;
   temp.Write("Data.bin", std::string("0123456789\0ab", 13));
   const std::string file = temp.Root + "data.BIN";
   std::string out = "stale";
@@ -762,6 +875,12 @@ TEST(FilesTest, ReadingWholeFilesAndParts) {
   writer.join();
   EXPECT_TRUE(piped);
   EXPECT_EQ(out, large);
+  // A regular file that tells no size (the system's own) is read to its end
+  // as well, not to the size it tells.
+  EXPECT_TRUE(ReadWholeFile("\\proc\\self\\status", out));
+  EXPECT_NE(out.find("Name:"), std::string::npos);
+  EXPECT_TRUE(ReadRegularFile("\\proc\\self\\status", out, 1 << 20, native));
+  EXPECT_NE(out.find("Name:"), std::string::npos);
 
   struct Case {
     uint64_t offset;
