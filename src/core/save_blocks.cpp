@@ -1793,6 +1793,7 @@ void ScanNestedBlocks(const BlockLines& lines, std::span<const std::string_view>
     auto at = keptLines.begin() + static_cast<std::ptrdiff_t>(kept->FirstAtOrAfter(shift + from));
     for (; at != keptLines.end() && at->index < shift + last; ++at)
       FollowTagLine(at->index - shift, at->text, tags, scans, found, lengths);
+    kept->NoteWalkedTo(static_cast<size_t>(at - keptLines.begin()));
     return;
   }
   if (keep) keep->Cover(lines, from, last);
@@ -1945,6 +1946,7 @@ void ForEachTagLineOf(const BlockLines& lines, size_t from, Visit&& visit) {
     const std::span<const TKeptTagLines::Line> keptLines = kept->Lines();
     auto at = keptLines.begin() + static_cast<std::ptrdiff_t>(kept->FirstAtOrAfter(shift + from));
     for (; at != keptLines.end() && at->index < shift + last; ++at) visit(at->index - shift, at->text);
+    kept->NoteWalkedTo(static_cast<size_t>(at - keptLines.begin()));
     return;
   }
   lines.ForEachTagCandidate(from, last, [&visit](size_t i, std::string_view held) {
