@@ -1468,9 +1468,12 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
     // its units and elements for its whole run.
     std::string& slot = *slots[read];
     if (!HoldsBraceOrPercent(line)) {
-      if (line.size() <= slot.capacity())
-        slot.assign(line);
-      else
+      if (line.size() <= slot.capacity()) {
+        // Emptied first, the slot takes the line as an addition within its
+        // room: an assignment would first see whether the line lies in it.
+        slot.clear();
+        slot.append(line);
+      } else
         slot = std::string(line);
       ++read;
       ++pos;
