@@ -1108,6 +1108,13 @@ struct TNumberIndent {
 class TDigitLines : TNumberLinePatterns {
  public:
   static constexpr size_t MostBlanks = 12;  // the line with its two characters and line end fits in sixteen bytes
+  // For each count of blanks, 65536 over the most bytes a line of them takes
+  // (the blanks, a sign, nine digits and the line end), taken low.
+  static constexpr auto LineShares = [] {
+    std::array<size_t, MostBlanks + 1> shares{};
+    for (size_t blanks = 0; blanks <= MostBlanks; ++blanks) shares[blanks] = (size_t{1} << 16) / (blanks + 12);
+    return shares;
+  }();
 
   // Set for lines of `blanks` blanks; off when that is more than MostBlanks.
   void Set(size_t blanks) {
@@ -1119,6 +1126,7 @@ class TDigitLines : TNumberLinePatterns {
     plainMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlainMost + from));
     pair_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PairBytes + from));
     pairMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PairMost + from));
+    lineShare_ = LineShares[blanks];
   }
   // Whether it was set for lines of `blanks` blanks last.
   bool SetFor(size_t blanks) const { return blanks_ == blanks; }
@@ -1135,56 +1143,64 @@ class TDigitLines : TNumberLinePatterns {
     const char* next = at;
     const size_t blanks = blanks_;
     const uint32_t indentation = (uint32_t{1} << blanks) - 1;  // the bits of the blanks' bytes
+    // No line of this form is longer than its blanks, a sign, nine digits and
+    // its end: the bytes left over that length (taken low, see lineShare_)
+    // is a count of lines that surely start at or before `last`, and those
+    // are read with only their count looked at.
     while (read < count && next <= last) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
-      int32_t value;
-      const uint32_t fitting = FittingBytes(_mm_sub_epi8(bytes, plain_), plainMost_);
-      if (fitting == 0xFFFF) {
-        value = static_cast<int32_t>(static_cast<unsigned char>(next[blanks])) - '0';
-        next += blanks + 3;
-      } else if (Fits(_mm_sub_epi8(bytes, pair_), pairMost_)) {
-        const auto lead = static_cast<unsigned char>(next[blanks]);
-        const int32_t second = static_cast<int32_t>(static_cast<unsigned char>(next[blanks + 1])) - '0';
-        if (lead == '-')
-          value = -second;
-        else if (lead >= '0')
-          value = (static_cast<int32_t>(lead) - '0') * 10 + second;
-        else
-          break;  // a "." or "/" leads no number line
-        next += blanks + 4;
-      } else {
-        // A longer number at the same indentation: its blanks are those of
-        // the pattern, and the sixteen bytes from its first byte on hold
-        // its sign, its digits and its line end.
-        if ((fitting & indentation) != indentation || readable - next < static_cast<std::ptrdiff_t>(blanks + 16))
-          break;
-        const char* const first = next + blanks;
-        const __m128i fromZero =
-            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)), _mm_set1_epi8('0'));
-        const uint32_t digitBytes = FittingBytes(fromZero, _mm_set1_epi8(9));
-        const size_t sign = *first == '-' ? 1 : 0;
-        const auto length = static_cast<size_t>(std::countr_one(digitBytes >> sign));
-        const char* const end = first + sign + length;
-        if (length == 0 || length > 9 || end[0] != '\r' || end[1] != '\n') break;
-        const int32_t digits = DigitsValue(first + sign, length);
-        value = sign ? -digits : digits;
-        next = end + 2;
+      const size_t sure = read + ((static_cast<size_t>(last - next) * lineShare_) >> 16) + 1;
+      const size_t stop = sure < count ? sure : count;
+      while (read < stop) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+        int32_t value;
+        if (FittingBytes(_mm_sub_epi8(bytes, plain_), plainMost_) == 0xFFFF) {
+          value = static_cast<int32_t>(static_cast<unsigned char>(next[blanks])) - '0';
+          next += blanks + 3;
+        } else if (FittingBytes(_mm_sub_epi8(bytes, pair_), pairMost_) == 0xFFFF) {
+          const auto lead = static_cast<unsigned char>(next[blanks]);
+          const int32_t second = static_cast<int32_t>(static_cast<unsigned char>(next[blanks + 1])) - '0';
+          if (lead == '-')
+            value = -second;
+          else if (lead >= '0')
+            value = (static_cast<int32_t>(lead) - '0') * 10 + second;
+          else
+            goto done;  // a "." or "/" leads no number line
+          next += blanks + 4;
+        } else {
+          // A longer number at the same indentation: its blanks are those of
+          // the pattern, and the sixteen bytes from its first byte on hold
+          // its sign, its digits and its line end.
+          const auto blankBytes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+          if ((blankBytes & indentation) != indentation || readable - next < static_cast<std::ptrdiff_t>(blanks + 16))
+            goto done;
+          const char* const first = next + blanks;
+          const __m128i fromZero =
+              _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)), _mm_set1_epi8('0'));
+          const uint32_t digitBytes = FittingBytes(fromZero, _mm_set1_epi8(9));
+          const size_t sign = *first == '-' ? 1 : 0;
+          const auto length = static_cast<size_t>(std::countr_one(digitBytes >> sign));
+          const char* const end = first + sign + length;
+          if (length == 0 || length > 9 || end[0] != '\r' || end[1] != '\n') goto done;
+          const int32_t digits = DigitsValue(first + sign, length);
+          value = sign ? -digits : digits;
+          next = end + 2;
+        }
+        store(read++, value);
       }
-      store(read++, value);
     }
+  done:
     at = next;
     return read;
   }
 
  private:
 
-  // Whether every byte of the difference is at most the byte of most.
-  static bool Fits(__m128i difference, __m128i most) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(difference, most), difference)) == 0xFFFF;
-  }
-  // One bit for each byte of the difference that is at most the byte of most, the first byte's lowest.
+  // One bit for each byte of the difference that is at most the byte of
+  // most, the first byte's lowest: the bytes whose difference less most
+  // leaves nothing (a subtraction that stops at 0).
   static uint32_t FittingBytes(__m128i difference, __m128i most) {
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(difference, most), difference)));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(difference, most), _mm_setzero_si128())));
   }
   // The value of `length` (1 to 9) decimal digits from `at` on, of which
   // eight bytes may be read: eight digits at a time, the first taking the
@@ -1210,6 +1226,7 @@ class TDigitLines : TNumberLinePatterns {
   }
 
   __m128i plain_{}, plainMost_{}, pair_{}, pairMost_{};
+  size_t lineShare_ = 0;  // 65536 over the most bytes of a line, taken low
   size_t blanks_ = SIZE_MAX;  // not set
   bool on_ = false;
 };
@@ -1451,9 +1468,12 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
     // its units and elements for its whole run.
     std::string& slot = *slots[read];
     if (!HoldsBraceOrPercent(line)) {
-      if (line.size() <= slot.capacity())
-        slot.assign(line);
-      else
+      if (line.size() <= slot.capacity()) {
+        // Emptied first, the slot takes the line as an addition within its
+        // room: an assignment would first see whether the line lies in it.
+        slot.clear();
+        slot.append(line);
+      } else
         slot = std::string(line);
       ++read;
       ++pos;
@@ -1776,6 +1796,7 @@ void ScanNestedBlocks(const BlockLines& lines, std::span<const std::string_view>
     auto at = keptLines.begin() + static_cast<std::ptrdiff_t>(kept->FirstAtOrAfter(shift + from));
     for (; at != keptLines.end() && at->index < shift + last; ++at)
       FollowTagLine(at->index - shift, at->text, tags, scans, found, lengths);
+    kept->NoteWalkedTo(static_cast<size_t>(at - keptLines.begin()));
     return;
   }
   if (keep) keep->Cover(lines, from, last);
@@ -1928,6 +1949,7 @@ void ForEachTagLineOf(const BlockLines& lines, size_t from, Visit&& visit) {
     const std::span<const TKeptTagLines::Line> keptLines = kept->Lines();
     auto at = keptLines.begin() + static_cast<std::ptrdiff_t>(kept->FirstAtOrAfter(shift + from));
     for (; at != keptLines.end() && at->index < shift + last; ++at) visit(at->index - shift, at->text);
+    kept->NoteWalkedTo(static_cast<size_t>(at - keptLines.begin()));
     return;
   }
   lines.ForEachTagCandidate(from, last, [&visit](size_t i, std::string_view held) {

@@ -581,6 +581,9 @@ class TKeptTagLines {
   // ask mostly a little after the answer before: the search starts from it,
   // in steps that double, and an index before it is searched from the start.
   size_t FirstAtOrAfter(size_t index) const;
+  // Notes where a walk from such an answer stopped: the search after it, for
+  // the lines after the walked ones (the next block of a faction's), starts there.
+  void NoteWalkedTo(size_t position) const { lastFound_ = position; }
 
  private:
   const char* text_ = nullptr;

@@ -225,14 +225,43 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
     const size_t nestedFrom = numbersRead ? reader.Position() : 1;
 
     TForceIndex::RemoveGroup(this);
-    int32_t* targets[GroupSavedIntCount] = {
-        &UID,          &LinkGroupUID,      &StartGameSpace, &StartSubSpace,       &Capacity,           &FactionUID,
-        &StartX,       &StartY,            &EndGameSpace,   &EndSubSpace,         &TargetFactionUID,   &TargetGroupUID,
-        &DisengageFactionUID, &Heading,    &EndX,           &EndY,                &Posture,            &PrevSubSpace,
-        &InStructure,  &Entrenchment,      &SpecOrderDays,  &InterceptFactionUID, &InterceptUnitUID,   &InitialPosture,
-        &Tabbed,       &ROE,               &Reserved27,     &WaitMode,            &RedeployRegionUID,  &Reserved30,
-        &Reserved31,   &Reserved32,        &Reserved33,     &Reserved34,          &Reserved35};
-    for (size_t i = 0; i < f.size(); ++i) *targets[i] = f[i];
+    // The numbers go to their fields one by one: a list of the fields' places, made for every stack read, and a
+    // walk through it cost more than the copies.
+    UID = f[0];
+    LinkGroupUID = f[1];
+    StartGameSpace = f[2];
+    StartSubSpace = f[3];
+    Capacity = f[4];
+    FactionUID = f[5];
+    StartX = f[6];
+    StartY = f[7];
+    EndGameSpace = f[8];
+    EndSubSpace = f[9];
+    TargetFactionUID = f[10];
+    TargetGroupUID = f[11];
+    DisengageFactionUID = f[12];
+    Heading = f[13];
+    EndX = f[14];
+    EndY = f[15];
+    Posture = f[16];
+    PrevSubSpace = f[17];
+    InStructure = f[18];
+    Entrenchment = f[19];
+    SpecOrderDays = f[20];
+    InterceptFactionUID = f[21];
+    InterceptUnitUID = f[22];
+    InitialPosture = f[23];
+    Tabbed = f[24];
+    ROE = f[25];
+    Reserved27 = f[26];
+    WaitMode = f[27];
+    RedeployRegionUID = f[28];
+    Reserved30 = f[29];
+    Reserved31 = f[30];
+    Reserved32 = f[31];
+    Reserved33 = f[32];
+    Reserved34 = f[33];
+    Reserved35 = f[34];
     // A block written before the landing target was kept, or one whose slot
     // holds no region number, has none.
     LandingTarget = LandingTargetFromText(landing);

@@ -127,7 +127,12 @@ std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, 
   if (const TModel* model = subUnit->GetModel()) subUnit->AirMissions = model->AirMissionNb;
   // A block that could not be read gives no sub-unit at all, rather than an
   // element of UID 0 and model 0 that its unit would keep.
-  if (!subUnit->UnSerialize(factionUID, unitUID, lines, frameFound)) return nullptr;
+  // The element just made is held by no unit yet, so a look-up of its unit
+  // while its abilities are made (their levels follow its experience level,
+  // which asks its stack) finds none: it is read without its unit's UID,
+  // which then asks nothing, and given it once read.
+  if (!subUnit->UnSerialize(factionUID, -1, lines, frameFound)) return nullptr;
+  subUnit->UnitUID = unitUID;
   return subUnit;
 }
 

@@ -1989,6 +1989,17 @@ TEST(KeptTagLines, FirstAtOrAfterAnswersAsASearchOfTheWholeList) {
   for (size_t step = 1; step < 64; step *= 2)
     for (size_t i = 0; i < faction.size(); i += step) asked.push_back(i);
   for (const size_t index : asked) EXPECT_EQ(kept.FirstAtOrAfter(index), searched(index)) << index;
+  // A walk noted as stopped anywhere, from the first line to past the last,
+  // leaves every later search answering as the search of the whole list, for
+  // an index before, at or after the place noted.
+  for (size_t walked = 0; walked <= held.size(); ++walked)
+    for (const size_t index : {size_t{0}, size_t{1}, walked == 0 ? size_t{0} : held[walked - 1].index,
+                               walked < held.size() ? held[walked].index : faction.size(),
+                               walked < held.size() ? held[walked].index + 1 : faction.size() + 1,
+                               faction.size() / 2, faction.size() + 2}) {
+      kept.NoteWalkedTo(walked);
+      EXPECT_EQ(kept.FirstAtOrAfter(index), searched(index)) << walked << " " << index;
+    }
 }
 
 // Each pass keeps the tag lines of its own lines, every one of them, in
