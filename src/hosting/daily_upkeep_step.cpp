@@ -84,10 +84,10 @@ void PrefetchElement(const TSubUnit* element) {
 // The daily cohesion reads each stack, its units and their elements once a day, and each lies far from the one
 // before it: most of the step was the wait for them. The stacks the walk comes to next are asked for ahead, one
 // level of their lists for each stack nearer: the record of the stack three ahead (its lists, place, faction,
-// posture, path and ability flags), the units of the one two ahead (their lists, type, region, supply and stack),
-// the first element of each unit of the next one (and again the units' stack, which the stack between may have
-// pushed out). Only the lists are read on the way, and asking changes nothing. g is the index of the stack the walk
-// is at; the walk goes down the list.
+// posture, path and ability flags), the units of the one two ahead (their lists, type, region, supply, stack and
+// ability flags), the first element of each unit of the next one (and again the units' stack, which the stack
+// between may have pushed out). Only the lists are read on the way, and asking changes nothing. g is the index of
+// the stack the walk is at; the walk goes down the list.
 void PrefetchStacksAhead(const TFaction& faction, int32_t g) {
   if (const TGroup* far = faction.GetGroup(g - 3)) {
     __builtin_prefetch(far);
@@ -103,6 +103,7 @@ void PrefetchStacksAhead(const TFaction& faction, int32_t g) {
       __builtin_prefetch(unit);
       __builtin_prefetch(&unit->Supplied);
       __builtin_prefetch(&unit->ParentGroup);
+      __builtin_prefetch(&unit->AbilityKinds[MaxCohesionAbilityKind]);
     }
   }
   if (const TGroup* next = faction.GetGroup(g - 1)) {
