@@ -71,12 +71,48 @@ bool HasSuppliedUnit(const TGroup& group) {
   return false;
 }
 
-// Asks for the lines of an element that the daily cohesion reads first (its unit, then its cohesion, model and
-// level) to be brought into the cache; nothing for none.
+// Asks for the lines of an element that the daily cohesion reads (its level, model, halt and cohesion, its unit,
+// its faction) to be brought into the cache; nothing for none.
 void PrefetchElement(const TSubUnit* element) {
   if (!element) return;
-  __builtin_prefetch(&element->UnitUID);
+  __builtin_prefetch(&element->ExpLevel);
   __builtin_prefetch(&element->Cohesion);
+  __builtin_prefetch(&element->UnitRef);
+  __builtin_prefetch(&element->UnitUID);
+}
+
+// The daily cohesion reads each stack, its units and their elements once a day, and each lies far from the one
+// before it: most of the step was the wait for them. The stacks the walk comes to next are asked for ahead, one
+// level of their lists for each stack nearer: the record of the stack three ahead (its lists, place, faction,
+// posture, path and ability flags), the units of the one two ahead (their lists, type, region, supply, stack and
+// ability flags), the first element of each unit of the next one (and again the units' stack, which the stack
+// between may have pushed out). Only the lists are read on the way, and asking changes nothing. g is the index of
+// the stack the walk is at; the walk goes down the list.
+void PrefetchStacksAhead(const TFaction& faction, int32_t g) {
+  if (const TGroup* far = faction.GetGroup(g - 3)) {
+    __builtin_prefetch(far);
+    __builtin_prefetch(&far->StartSubSpace);
+    __builtin_prefetch(&far->Posture);
+    __builtin_prefetch(&far->Path);
+    __builtin_prefetch(&far->AbilityPresent[HomeCohesionAbilityKind]);
+    __builtin_prefetch(&far->AbilityPresent[MaxCohesionAbilityKind]);
+  }
+  if (const TGroup* nearer = faction.GetGroup(g - 2)) {
+    for (int32_t u = 0; u < nearer->Count(); ++u) {
+      const TUnit* unit = nearer->GetUnit(u);
+      __builtin_prefetch(unit);
+      __builtin_prefetch(&unit->Supplied);
+      __builtin_prefetch(&unit->ParentGroup);
+      __builtin_prefetch(&unit->AbilityKinds[MaxCohesionAbilityKind]);
+    }
+  }
+  if (const TGroup* next = faction.GetGroup(g - 1)) {
+    for (int32_t u = 0; u < next->Count(); ++u) {
+      const TUnit* unit = next->GetUnit(u);
+      __builtin_prefetch(&unit->ParentGroup);
+      PrefetchElement(unit->GetSubUnit(0));
+    }
+  }
 }
 
 // The best leader of each kind in a faction's record of a region, as the day's cohesion regain found it for one
@@ -246,9 +282,13 @@ bool THost::CheckFleets() {
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
+      // The first stacks of the faction are asked for as the walk would have asked for them had they not been
+      // the first.
+      for (int32_t g = faction->GroupCount() + 2; g >= faction->GroupCount(); --g) PrefetchStacksAhead(*faction, g);
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
+        PrefetchStacksAhead(*faction, g);
         // Whether the walk over the stack's elements ran, and whether it met an element in training.
         bool walked = false, inTraining = false;
         if (rulCohesion) {
@@ -268,9 +308,8 @@ bool THost::CheckFleets() {
           // the list makes it before it reads it.
           for (int32_t u = 0; u < group->Count(); ++u) {
             const TUnit* holder = group->GetUnit(u);
-            // The step is held up mostly by bringing each element into the cache: the first element of the next
-            // unit, and the next element of this one, are asked for while this one is worked out. Asking reads
-            // nothing of them and changes nothing.
+            // The next element of this unit, and the first of the next unit (asked for a stack ahead, but it may
+            // have been pushed out since), are asked for while this one is worked out.
             if (const TUnit* nextUnit = group->GetUnit(u + 1)) PrefetchElement(nextUnit->GetSubUnit(0));
             for (int32_t k = 0; k < holder->Count(); ++k) {
               TSubUnit* subUnit = holder->GetSubUnit(k);
