@@ -27,6 +27,7 @@ class TGameSim;
 class TGroup;
 class THost;
 class TRandomBag;
+class TRegionListings;
 class TRegion;
 struct TAIOperationCall;
 struct TAIPathRecord;
@@ -922,6 +923,9 @@ class TAIEngine {
   TIntList PhaseList1, PhaseList2;
   TIntList WorkList;  // Process's working list (the main attack-defence step)
   std::unique_ptr<TRandomBag> Bag;  // Process's random bag, while Process runs
+  // The regions around each region that the theatres' set-up weighs for its local ratios, kept for the turn: emptied
+  // when a pass over the factions starts.
+  std::unique_ptr<TRegionListings> LocalRatioListings;
 };
 
 // One shared path-cost record of a faction's pass: a stack's route from its region to another, reusable by the
