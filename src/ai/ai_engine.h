@@ -810,6 +810,21 @@ class TAIEngine {
   void RegisterFreeLeader(TGroup& leaderStack);
   // How well the leader stack would fit the stack; higher is better.
   int32_t GetLeaderAffinity(TGroup& leaderStack, TGroup& stack);
+  // What the fit asks of the leader stack itself, the same for every stack it is weighed against: the nation tags of
+  // its units and the nations of its leaders.
+  struct TLeaderTags {
+    std::string UnitTags, LeaderNations;
+  };
+  static TLeaderTags LeaderTagsOf(const TGroup& leaderStack);
+  // Of a stack whose units' nation tags are given: whether one of them is a nation of the leader stack's leaders (as
+  // the leader stack's TGroup::MatchesUnitTags answers), and whether they hold every tag of the leader stack's units,
+  // which hold some (as the stack's TGroup::HasUnitTags answers of the leader stack).
+  struct TLeaderTagsFit {
+    bool MatchesLeaders = false, HoldsUnitTags = false;
+  };
+  static TLeaderTagsFit LeaderTagsFit(const TLeaderTags& leaderTags, std::string_view stackTags);
+  // The same fit with the leader stack's tags worked out before.
+  int32_t GetLeaderAffinity(TGroup& leaderStack, TGroup& stack, const TLeaderTags& leaderTags);
   // Whether an inactive leader would take an activated stack that runs well without him.
   bool IsLeaderUnwelcome(TGroup& leaderStack, TGroup* stack);
   // Joins the leader stack to the chosen stack (at once, by redeployment or by a merge agenda) and frees its entry.
