@@ -10,6 +10,7 @@
 
 #include "ai/ai_display_links.h"
 #include "ai/ai_faction_guide.h"
+#include "ai/ai_region_reach.h"
 #include "core/fields.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
@@ -117,7 +118,7 @@ void AILog(std::initializer_list<LogValue> values, int level) {
 }
 void AILog(std::span<const LogValue> values, int level) { WriteLog(values, level, ChannelAI, false, false); }
 
-TAIEngine::TAIEngine(THost* host) : Host(host) {
+TAIEngine::TAIEngine(THost* host) : Host(host), LocalRatioListings(std::make_unique<TRegionListings>()) {
   // Logged and carried on: an engine without its host can still evaluate a game handed to it.
   if (!host)
     WriteLog({"TAIEngine.Create, pHost is not a Host"}, LogError);
@@ -193,6 +194,8 @@ bool TAIEngine::Execute() {
   if (!GameSim || !GameSim->Factions) return false;
   TFactions& factions = *GameSim->Factions;
   WrittenOrdersFiles.clear();
+  // A turn's listings are made afresh: the map may have been read again since the last pass.
+  LocalRatioListings->Clear();
 
   PrepareAILogs();
 

@@ -27,6 +27,7 @@ class TGameSim;
 class TGroup;
 class THost;
 class TRandomBag;
+class TRegionListings;
 class TRegion;
 struct TAIOperationCall;
 struct TAIPathRecord;
@@ -809,6 +810,21 @@ class TAIEngine {
   void RegisterFreeLeader(TGroup& leaderStack);
   // How well the leader stack would fit the stack; higher is better.
   int32_t GetLeaderAffinity(TGroup& leaderStack, TGroup& stack);
+  // What the fit asks of the leader stack itself, the same for every stack it is weighed against: the nation tags of
+  // its units and the nations of its leaders.
+  struct TLeaderTags {
+    std::string UnitTags, LeaderNations;
+  };
+  static TLeaderTags LeaderTagsOf(const TGroup& leaderStack);
+  // Of a stack whose units' nation tags are given: whether one of them is a nation of the leader stack's leaders (as
+  // the leader stack's TGroup::MatchesUnitTags answers), and whether they hold every tag of the leader stack's units,
+  // which hold some (as the stack's TGroup::HasUnitTags answers of the leader stack).
+  struct TLeaderTagsFit {
+    bool MatchesLeaders = false, HoldsUnitTags = false;
+  };
+  static TLeaderTagsFit LeaderTagsFit(const TLeaderTags& leaderTags, std::string_view stackTags);
+  // The same fit with the leader stack's tags worked out before.
+  int32_t GetLeaderAffinity(TGroup& leaderStack, TGroup& stack, const TLeaderTags& leaderTags);
   // Whether an inactive leader would take an activated stack that runs well without him.
   bool IsLeaderUnwelcome(TGroup& leaderStack, TGroup* stack);
   // Joins the leader stack to the chosen stack (at once, by redeployment or by a merge agenda) and frees its entry.
@@ -922,6 +938,9 @@ class TAIEngine {
   TIntList PhaseList1, PhaseList2;
   TIntList WorkList;  // Process's working list (the main attack-defence step)
   std::unique_ptr<TRandomBag> Bag;  // Process's random bag, while Process runs
+  // The regions around each region that the theatres' set-up weighs for its local ratios, kept for the turn: emptied
+  // when a pass over the factions starts.
+  std::unique_ptr<TRegionListings> LocalRatioListings;
 };
 
 // One shared path-cost record of a faction's pass: a stack's route from its region to another, reusable by the

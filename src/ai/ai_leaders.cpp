@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
 #include "ai/ai_region_reach.h"
+#include "core/fields.h"
 #include "core/int_lists.h"
 #include "core/log.h"
 #include "core/random.h"
@@ -74,6 +76,17 @@ bool LeadersKeepsItsLeader(const TGroup& stack) {
   return stack.CountLeaderUnits(-1, false) <= 1 && (stack.IsRaiderStack() || stack.IsScoutStack());
 }
 
+// Whether any tag of a "|" list of nation tags fits; the empty fields between separators are no tags.
+template <typename Fits>
+bool LeadersAnyTag(std::string_view list, Fits&& fits) {
+  bool found = false;
+  ForEachWord(list, [](char c) { return c == '|'; }, [&](std::string_view tag) {
+    found = fits(tag);
+    return !found;
+  });
+  return found;
+}
+
 }  // namespace
 
 int32_t TAIEngine::PendingCommandOf(const TGroup& stack) const {
@@ -87,7 +100,28 @@ void TAIEngine::RegisterFreeLeader(TGroup& leaderStack) {
   FreeLeaders.push_back(leaderStack.UID);
 }
 
+TAIEngine::TLeaderTags TAIEngine::LeaderTagsOf(const TGroup& leaderStack) {
+  TLeaderTags tags;
+  leaderStack.GetUnitNationTags(tags.UnitTags);
+  leaderStack.GetLeaderNations(tags.LeaderNations);
+  return tags;
+}
+
+TAIEngine::TLeaderTagsFit TAIEngine::LeaderTagsFit(const TLeaderTags& leaderTags, std::string_view stackTags) {
+  TLeaderTagsFit fit;
+  fit.MatchesLeaders = LeadersAnyTag(
+      stackTags, [&](std::string_view tag) { return leaderTags.LeaderNations.find(tag) != std::string::npos; });
+  fit.HoldsUnitTags = !leaderTags.UnitTags.empty() && !LeadersAnyTag(leaderTags.UnitTags, [&](std::string_view tag) {
+    return !LeadersAnyTag(stackTags, [&](std::string_view own) { return own == tag; });
+  });
+  return fit;
+}
+
 int32_t TAIEngine::GetLeaderAffinity(TGroup& leaderStack, TGroup& stack) {
+  return GetLeaderAffinity(leaderStack, stack, LeaderTagsOf(leaderStack));
+}
+
+int32_t TAIEngine::GetLeaderAffinity(TGroup& leaderStack, TGroup& stack, const TLeaderTags& leaderTags) {
   TSubUnit* leader = LeadersLeaderOf(leaderStack);
   const int32_t rank = leader ? leader->GetLeaderRank() : 0;
   int32_t a = rank == 2 ? AffinityRank2 : rank == 3 ? AffinityRank3 : 0;
@@ -111,10 +145,13 @@ int32_t TAIEngine::GetLeaderAffinity(TGroup& leaderStack, TGroup& stack) {
   }
   // A leader of other nations than the stack's units commands it poorly; one of theirs, or any leader for a stack
   // without one, is wanted the more.
+  // The leader stack's tags are those it would work out itself (TGroup::MatchesUnitTags, TGroup::HasUnitTags); the
+  // stack's own are worked out once for both questions.
   std::string stackTags;
   stack.GetUnitNationTags(stackTags);
-  if (!leaderStack.MatchesUnitTags(stackTags)) a /= TagMatchFactor;
-  if (stack.HasUnitTags(leaderStack))
+  const TLeaderTagsFit fit = LeaderTagsFit(leaderTags, stackTags);
+  if (!fit.MatchesLeaders) a /= TagMatchFactor;
+  if (fit.HoldsUnitTags)
     a = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) * TagMatchFactor, INT32_MIN, INT32_MAX));
   else if (!stack.GetLeader())
     a = static_cast<int32_t>(std::clamp<double>(std::nearbyint(static_cast<double>(a) * AffinityNoLeaderBonus / 100.0),
@@ -293,6 +330,8 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
         // makes or frees none, nor changes its kind, and a stack is made or freed only once the leader is sent.
         std::vector<TGroup*> stacks;
         stacks.reserve(static_cast<size_t>(faction.GroupCount()));
+        // Nor does it change the leader's own stack: what the fit asks of it is worked out once for all the stacks.
+        const TLeaderTags leaderTags = LeaderTagsOf(*l);
         for (TGroup* c : faction.GroupsInPlace())
           if (c && c != l && c->GetKind() == LandKind) stacks.push_back(c);
         for (int32_t radius : radii) {
@@ -309,7 +348,7 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
             if (!reachable.Contains(c->StartSubSpace)) continue;
             if (excluded.contains(c->UID)) continue;
             if (c->GetPower() == 0 || c->IsLeadersOnly() || (c->Count() == 1 && c->IsAllSupport())) continue;
-            const int32_t a = GetLeaderAffinity(*l, *c);
+            const int32_t a = GetLeaderAffinity(*l, *c, leaderTags);
             TRegion* region = faction.Regions ? faction.Regions->Fetch(c->StartSubSpace, true) : nullptr;
             if (a < Dice(100) || (best && a < bestAffinity)) {
               excluded.insert(c->UID);

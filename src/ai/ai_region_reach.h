@@ -1,5 +1,6 @@
 // The regions of one listing (those within some steps of a region), asked whether they hold a region in one step,
-// and the listings of several radii around one region taken from one listing of the widest.
+// the listings of several radii around one region taken from one listing of the widest, and the listings of one
+// radius kept for every region asked.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/int_lists.h"
+#include "map/region_table.h"
 
 namespace tolk {
 
@@ -61,6 +63,47 @@ struct TRegionRings {
     if (static_cast<size_t>(radius) <= Ends.size()) return static_cast<size_t>(Ends[static_cast<size_t>(radius) - 1]);
     return static_cast<size_t>(Regions.Count());
   }
+};
+
+// The regions within some steps of each region asked, listed once and kept. A listing follows the map's links alone,
+// which are read with the map and never change after it, so that a listing made for one faction's pass serves the
+// passes of every other faction of the turn. Another map, or another number of steps, starts the listings afresh.
+class TRegionListings {
+ public:
+  // The regions a listing of the table gives within the steps of the region, in its order.
+  const TIntList& Around(const TRegionDefs& defs, int32_t uid, int32_t steps) {
+    if (&defs != defs_ || steps != steps_ || lists_.size() != static_cast<size_t>(std::max(defs.Count(), 0))) {
+      Clear();
+      defs_ = &defs;
+      steps_ = steps;
+      lists_.resize(static_cast<size_t>(std::max(defs.Count(), 0)));
+      listed_.assign(lists_.size(), 0);
+    }
+    // A UID past the table is listed afresh each time: nothing is kept for it.
+    if (uid < 0 || static_cast<size_t>(uid) >= lists_.size()) {
+      defs.GetRegionsList(uid, outside_, steps, true, nullptr);
+      return outside_;
+    }
+    TIntList& list = lists_[static_cast<size_t>(uid)];
+    if (!listed_[static_cast<size_t>(uid)]) {
+      defs.GetRegionsList(uid, list, steps, true, nullptr);
+      listed_[static_cast<size_t>(uid)] = 1;
+    }
+    return list;
+  }
+  void Clear() {
+    defs_ = nullptr;
+    steps_ = -1;
+    lists_.clear();
+    listed_.clear();
+  }
+
+ private:
+  const TRegionDefs* defs_ = nullptr;
+  int32_t steps_ = -1;
+  std::vector<TIntList> lists_;
+  std::vector<char> listed_;
+  TIntList outside_;
 };
 
 }  // namespace tolk

@@ -12,6 +12,7 @@
 #include "ai/ai_engine.h"
 #include "ai/ai_faction_guide.h"
 #include "ai/ai_idle_merges.h"
+#include "ai/ai_ticket_runs.h"
 #include "core/dates.h"
 #include "core/int_lists.h"
 #include "core/log.h"
@@ -466,7 +467,8 @@ bool TAIEngine::GatherUnits(TFaction& faction, TArea& theatre) {
     MergeIdleStacks(idle);
     AILog({"_GTU_ Finished merge", static_cast<int32_t>(idle.size()), "now"});
 
-    TRandomBag bag;
+    // A stack holds up to the cap of tickets: drawn and removed by runs, a draw walks the stacks, not the tickets.
+    TTicketRuns bag;
     TIntList exclusion;
     for (TGroup* stack : idle) {
       if (stack->GetKind() == NavalKind) continue;

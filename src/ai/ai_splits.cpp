@@ -11,6 +11,7 @@
 
 #include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
+#include "ai/ai_ticket_runs.h"
 #include "core/log.h"
 #include "core/random_bag.h"
 #include "factions/faction.h"
@@ -150,7 +151,8 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
   // since the last phase that started it.
   return RunPhase("SplitGroups", "_SPG_", false, [&] {
     TRegionCmns* commons = SplitsCommons(*this);
-    TRandomBag bag;
+    // A stack holds a ticket per combat unit: drawn and removed by runs, a draw walks the stacks, not the tickets.
+    TTicketRuns bag;
     for (int32_t i = 0; i < faction.GroupCount(); ++i) {
       TGroup* stack = faction.GetGroup(i);
       if (!stack || stack->GetKind() != LandKind || !SplitsInTheatre(*stack, theatre) || stack->IsLocked(true, 0))

@@ -22,6 +22,7 @@
 
 #include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
+#include "ai/ai_region_reach.h"
 #include "core/fields.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
@@ -77,6 +78,18 @@ constexpr int32_t EvalFieldWidth = 15;
 constexpr int32_t NoRegion = -1;
 
 std::string Padded(const std::string& text, int32_t width) { return PadRight(text, width); }
+
+// The listings of the regions around each region that the engine keeps for the turn, while it sets up a faction's
+// theatres; outside that (a set-up asked for on its own) the regions are listed afresh.
+TRegionListings* KeptLocalRatioListings = nullptr;
+
+class TKeptListingsScope {
+ public:
+  explicit TKeptListingsScope(TRegionListings* listings) { KeptLocalRatioListings = listings; }
+  ~TKeptListingsScope() { KeptLocalRatioListings = nullptr; }
+  TKeptListingsScope(const TKeptListingsScope&) = delete;
+  TKeptListingsScope& operator=(const TKeptListingsScope&) = delete;
+};
 
 int32_t RoundToInt(double value) {
   const double rounded = std::nearbyint(value);
@@ -402,8 +415,11 @@ bool TFaction::AIInitTheaters() {
     for (int32_t i = 0; i < Regions->Count(); ++i) {
       TRegion* record = Regions->Get(i);
       if (!record || !IsLand(record->UID)) continue;
-      TIntList around;
-      RegionDefs->GetRegionsList(record->UID, around, LocalRatioSteps, true, nullptr);
+      TIntList listed;
+      if (!KeptLocalRatioListings) RegionDefs->GetRegionsList(record->UID, listed, LocalRatioSteps, true, nullptr);
+      const TIntList& around = KeptLocalRatioListings
+                                   ? KeptLocalRatioListings->Around(*RegionDefs, record->UID, LocalRatioSteps)
+                                   : listed;
       int64_t own = 0, opp = 0;
       for (int32_t uid : around) {
         if (!openLand.IsOpenLand(*commons, uid)) continue;
@@ -460,7 +476,12 @@ bool TAIEngine::InitAndDumpData(TFaction& faction) {
   AILog({"Entering InitAndDumpData (_IAD_)"});
   if (Areas)
     for (const auto& area : *Areas) area->InitAIFields();
-  if (!Dormant && !faction.AIInitTheaters()) {
+  bool theatresSet = true;
+  if (!Dormant) {
+    const TKeptListingsScope kept(LocalRatioListings.get());
+    theatresSet = faction.AIInitTheaters();
+  }
+  if (!theatresSet) {
     AILog({"TAIEngine.InitAndDumpData, Error(s) during theaters initialization"}, LogLevel);
     return false;
   }

@@ -419,4 +419,41 @@ TEST_F(LeadersTest, AnOverlappingTheatreTakesTwoLeadersAPassAtMost) {
   }
 }
 
+// What the leaders' fit works out once of a leader's stack answers as the stacks themselves would: for every pair of
+// the demo world's stacks (own and foreign, leaders and troops) and for lists of tags made up to reach the edges (no
+// tag, empty fields, a tag that is part of a nation's name), whether a tag of the stack is a nation of the leader
+// stack's leaders, and whether the stack holds every tag of the leader stack's units.
+TEST_F(LeadersTest, TheLeaderTagsWorkedOutOnceFitAsTheStacksAnswer) {
+  std::vector<TGroup*> stacks;
+  for (TFaction* faction : {Ard, Vol, Mar})
+    for (TGroup* stack : faction->Groups()) stacks.push_back(stack);
+  stacks.push_back(&NewStack(LeadersQuiet, LeadersStrelnik));
+  stacks.push_back(&NewStack(LeadersQuiet, LeadersLineBrigade));
+  ASSERT_GT(stacks.size(), 4u);
+  const std::vector<std::string> madeUp = {"", "|", "||", "VOL", "|VOL||", "VO", "L|A", "XYZ|VOL", "XYZ", "ARD|MAR|"};
+  int32_t matched = 0, unmatched = 0, held = 0, unheld = 0;
+  for (TGroup* leaderStack : stacks) {
+    const TAIEngine::TLeaderTags tags = TAIEngine::LeaderTagsOf(*leaderStack);
+    for (TGroup* stack : stacks) {
+      SCOPED_TRACE("stack " + std::to_string(leaderStack->UID) + " toward " + std::to_string(stack->UID));
+      std::string stackTags;
+      stack->GetUnitNationTags(stackTags);
+      const TAIEngine::TLeaderTagsFit fit = TAIEngine::LeaderTagsFit(tags, stackTags);
+      EXPECT_EQ(fit.MatchesLeaders, leaderStack->MatchesUnitTags(stackTags));
+      EXPECT_EQ(fit.HoldsUnitTags, stack->HasUnitTags(*leaderStack));
+      ++(fit.MatchesLeaders ? matched : unmatched);
+      ++(fit.HoldsUnitTags ? held : unheld);
+    }
+    for (const std::string& list : madeUp) {
+      SCOPED_TRACE("stack " + std::to_string(leaderStack->UID) + " toward \"" + list + "\"");
+      EXPECT_EQ(TAIEngine::LeaderTagsFit(tags, list).MatchesLeaders, leaderStack->MatchesUnitTags(list));
+    }
+  }
+  // Both answers of both questions were met.
+  EXPECT_GT(matched, 0);
+  EXPECT_GT(unmatched, 0);
+  EXPECT_GT(held, 0);
+  EXPECT_GT(unheld, 0);
+}
+
 }  // namespace tolk::testing

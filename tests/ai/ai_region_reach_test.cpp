@@ -92,4 +92,34 @@ TEST_F(AIWorldTest, TheRingsOfTheWidestRadiusGiveTheRegionsOfEverySmallerOne) {
   EXPECT_EQ(TRegionRings{}.Within(3), 0u);
 }
 
+// The listings kept per region give, one ask after another, what a fresh listing of the table gives: for regions
+// asked again, for another number of steps (which starts the listings afresh), for UIDs outside the table and once
+// emptied.
+TEST_F(AIWorldTest, KeptListingsGiveTheRegionsOfAFreshListing) {
+  ASSERT_NE(RegionDefs, nullptr);
+  struct Ask {
+    int32_t region, steps;
+    bool clearFirst;
+  };
+  std::vector<Ask> asks;
+  for (int32_t region = 0; region < RegionDefs->Count(); ++region) asks.push_back({region, 3, false});
+  for (int32_t region = RegionDefs->Count() - 1; region >= 0; region -= 3) asks.push_back({region, 3, false});
+  asks.push_back({-1, 3, false});
+  asks.push_back({RegionDefs->Count(), 3, false});
+  for (int32_t region = 0; region < RegionDefs->Count(); region += 2) asks.push_back({region, 1, false});
+  for (int32_t region = 0; region < RegionDefs->Count(); region += 5) asks.push_back({region, 3, false});
+  asks.push_back({0, 0, false});
+  asks.push_back({2, 3, true});
+  asks.push_back({2, 3, false});
+  TRegionListings listings;
+  for (const Ask& ask : asks) {
+    if (ask.clearFirst) listings.Clear();
+    TIntList fresh;
+    RegionDefs->GetRegionsList(ask.region, fresh, ask.steps, true, nullptr);
+    const TIntList& kept = listings.Around(*RegionDefs, ask.region, ask.steps);
+    EXPECT_EQ(std::vector<int32_t>(kept.begin(), kept.end()), std::vector<int32_t>(fresh.begin(), fresh.end()))
+        << "region " << ask.region << ", steps " << ask.steps;
+  }
+}
+
 }  // namespace tolk::testing

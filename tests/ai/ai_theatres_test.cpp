@@ -887,4 +887,45 @@ TEST_F(AITheatresTest, CleaningUpFreesEmptyStacksAndForgetsOnlyHeadquartersThatA
   leaderless[1]->ParentHQ = nullptr;
 }
 
+// ---- Local ratios from the listings kept for the turn ----
+
+// The set-up of a faction's theatres weighs the regions around each region from listings the engine keeps for the
+// turn, made by whichever faction's set-up asked first: each faction's local ratios are those of a set-up that lists
+// the regions afresh, whatever the order of the factions, and so are they once a new pass has emptied the listings.
+TEST_F(AITheatresTest, LocalRatiosFromTheListingsKeptForTheTurnAreThoseOfFreshListings) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> order;
+    bool newPass;  // the listings are emptied before the case, as a pass over the factions does
+  };
+  const std::vector<Case> cases = {
+      {"one faction", {"ARD"}, true},
+      {"a faction after another", {"VOL", "ARD"}, false},
+      {"three factions, the first again", {"MAR", "VOL", "ARD", "MAR"}, false},
+      {"after a new pass", {"ARD", "VOL"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.newPass) Engine->LocalRatioListings->Clear();
+    for (const char* tag : c.order) {
+      SCOPED_TRACE(tag);
+      TFaction* faction = Game.FindFactionByTag(tag);
+      ASSERT_NE(faction, nullptr);
+      ASSERT_TRUE(faction->AIInitTheaters());
+      std::vector<double> fresh;
+      for (int32_t i = 0; i < faction->Regions->Count(); ++i) fresh.push_back(faction->Regions->Get(i)->LocalRatio);
+      ASSERT_TRUE(Engine->InitAndDumpData(*faction));
+      ASSERT_EQ(faction->Regions->Count(), static_cast<int32_t>(fresh.size()));
+      int32_t away = 0;
+      for (int32_t i = 0; i < faction->Regions->Count(); ++i) {
+        const TRegion* record = faction->Regions->Get(i);
+        EXPECT_EQ(record->LocalRatio, fresh[static_cast<size_t>(i)]) << "region " << record->UID;
+        if (record->LocalRatio != 1.0) ++away;
+      }
+      // Ratios that all stayed at their reset value would show nothing of the listings.
+      EXPECT_GT(away, 0);
+    }
+  }
+}
+
 }  // namespace tolk::testing

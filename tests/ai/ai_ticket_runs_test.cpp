@@ -1,0 +1,122 @@
+// A bag held as runs of equal tickets draws as the bag filled by the same adds: the same values in the same order, the
+// same tickets left after each draw and removal, and the generator moved on alike.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ai/ai_ticket_runs.h"
+#include "core/random.h"
+#include "core/random_bag.h"
+
+namespace tolk::testing {
+
+namespace {
+
+// One step done to both bags: a draw (with or without removal, of one ticket or all of its value) or a removal.
+struct Step {
+  enum Kind { PickOnly, PickOne, PickAll, RemoveOne, RemoveAll } kind;
+  int32_t value = 0;  // the value a removal takes
+};
+
+}  // namespace
+
+TEST(AITicketRuns, DrawsAndRemovesAsTheBag) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, double>> adds;  // value and weight, in order
+    bool uncapped;
+    std::vector<Step> steps;
+    uint32_t seed;
+  };
+  using S = Step;
+  const std::vector<Case> cases = {
+      {"empty bag draws nothing", {}, false, {{S::PickAll}, {S::PickOne}, {S::RemoveOne, 5}}, 7},
+      {"single ticket", {{9, 1}}, false, {{S::PickOnly}, {S::PickOne}, {S::PickOne}}, 3},
+      {"weights drawn out one value at a time, uncapped",
+       {{10, 5}, {11, 1}, {12, 300}, {13, 2}},
+       true,
+       {{S::PickAll}, {S::PickAll}, {S::PickAll}, {S::PickAll}, {S::PickAll}},
+       12345},
+      {"a weight past the cap is cut to it",
+       {{10, 5}, {11, 1}, {12, 300}, {13, 256}, {14, 257}},
+       false,
+       {{S::PickAll}, {S::PickAll}, {S::PickAll}, {S::PickAll}, {S::PickAll}, {S::PickAll}},
+       31},
+      {"one ticket at a time, first run of a value loses it",
+       {{1, 3}, {2, 2}, {1, 2}, {3, 1}},
+       true,
+       {{S::PickOne}, {S::PickOne}, {S::PickOne}, {S::PickOne}, {S::PickOne}, {S::PickOne}, {S::PickOne},
+        {S::PickOne}, {S::PickOne}},
+       99},
+      {"a value added twice in a row draws as one run",
+       {{6, 2}, {6, 3}, {2, 1}},
+       false,
+       {{S::PickOne}, {S::PickOne}, {S::RemoveOne, 6}, {S::PickOne}, {S::PickAll}, {S::PickAll}},
+       8},
+      {"a value in runs apart is removed whole",
+       {{4, 2}, {5, 3}, {4, 4}, {6, 1}},
+       true,
+       {{S::RemoveAll, 4}, {S::PickOnly}, {S::PickOne}, {S::RemoveOne, 5}, {S::PickAll}, {S::PickAll}},
+       1},
+      {"removals of absent values and of runs emptied one by one",
+       {{7, 2}, {8, 2}},
+       false,
+       {{S::RemoveOne, 42}, {S::RemoveAll, 42}, {S::RemoveOne, 7}, {S::RemoveOne, 7}, {S::RemoveOne, 7},
+        {S::PickOnly}, {S::PickOne}, {S::PickOne}, {S::PickOne}},
+       2024},
+      {"runs that meet once the value between them is gone",
+       {{1, 2}, {2, 1}, {1, 3}, {0, 0}, {3, 2}},
+       true,
+       {{S::RemoveAll, 2}, {S::PickOne}, {S::PickOne}, {S::PickAll}, {S::PickOne}, {S::PickOne}},
+       77},
+      {"weights rounded half to even and left out at zero or below",
+       {{1, 2.5}, {2, 0.4}, {3, 3.5}, {4, -1}},
+       false,
+       {{S::PickOnly}, {S::PickOne}, {S::PickAll}, {S::PickAll}, {S::PickAll}},
+       5},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRandomBag bag;
+    TTicketRuns runs;
+    for (const auto& [value, weight] : c.adds) {
+      bag.Add(value, c.uncapped, weight);
+      runs.Add(value, c.uncapped, weight);
+    }
+    ASSERT_EQ(runs.Count(), bag.Count());
+    ASSERT_EQ(runs.Items(), bag.Items());
+    for (size_t s = 0; s < c.steps.size(); ++s) {
+      SCOPED_TRACE("step " + std::to_string(s));
+      const Step& step = c.steps[s];
+      SetRandSeed(c.seed + static_cast<uint32_t>(s));
+      int32_t fromBag = 0;
+      switch (step.kind) {
+        case Step::PickOnly: fromBag = bag.Pick(false, false); break;
+        case Step::PickOne: fromBag = bag.Pick(true, false); break;
+        case Step::PickAll: fromBag = bag.Pick(true, true); break;
+        case Step::RemoveOne: bag.Remove(step.value, false); break;
+        case Step::RemoveAll: bag.Remove(step.value, true); break;
+      }
+      const uint32_t seedAfterBag = GetRandSeed();
+      SetRandSeed(c.seed + static_cast<uint32_t>(s));
+      int32_t fromRuns = 0;
+      switch (step.kind) {
+        case Step::PickOnly: fromRuns = runs.Pick(false, false); break;
+        case Step::PickOne: fromRuns = runs.Pick(true, false); break;
+        case Step::PickAll: fromRuns = runs.Pick(true, true); break;
+        case Step::RemoveOne: runs.Remove(step.value, false); break;
+        case Step::RemoveAll: runs.Remove(step.value, true); break;
+      }
+      EXPECT_EQ(fromRuns, fromBag);
+      EXPECT_EQ(GetRandSeed(), seedAfterBag);
+      EXPECT_EQ(runs.Count(), bag.Count());
+      EXPECT_EQ(runs.Items(), bag.Items());
+    }
+  }
+}
+
+}  // namespace tolk::testing
