@@ -300,23 +300,44 @@ void TGroup::CalcCommands() const {
   // noted for the walk over the costs below, which would find them again. A look-up that finds a definition writes no
   // log line; one that finds none (a unit of an unknown type) writes its line, and is made again below, which writes
   // it again. Units of one nation mostly follow one another: a tag equal to the one before is listed already.
+  // Only whether there is more than one nationality counts. The tags are told apart as the entries of a list
+  // separated by "|" (AddDistinctTag) tell them: tags without the separator are two nations when they differ, so the
+  // first tag is kept and compared; from the first tag that holds the separator on, the list is made, starting from
+  // the one nation met before.
   std::vector<KindedUnit>& kinded = keptKindedUnits;
   kinded.clear();
-  std::string nationalities;
-  std::string_view lastTag;
-  bool lastListed = false;
+  std::string nationalities;  // made only from a tag holding the separator on
+  bool listing = false;
+  std::string_view firstTag, lastTag;
+  bool lastListed = false, manyNations = false;
   int32_t nationalityCount = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit* unit = GetUnit(i);
     const TUnitDef* def = unit->GetUnitDef();
     const bool ofKind = def && unit->GetKind() == kind;
     kinded.push_back({def, ofKind});
-    if (!ofKind) continue;
-    if (lastListed && lastTag == def->NationTag) continue;
-    const size_t before = nationalities.size();
-    AddDistinctTag(nationalities, def->NationTag);
-    if (nationalities.size() != before) ++nationalityCount;
-    lastTag = def->NationTag;
+    if (!ofKind || manyNations) continue;
+    const std::string_view tag = def->NationTag;
+    if (lastListed && lastTag == tag) continue;
+    if (!listing && tag.find('|') == std::string_view::npos) {
+      if (nationalityCount == 0) {
+        firstTag = tag;
+        nationalityCount = 1;
+      } else if (tag != firstTag) {
+        manyNations = true;
+      }
+    } else {
+      if (!listing && nationalityCount == 1) {
+        nationalities.assign(firstTag);
+        nationalities += '|';
+      }
+      listing = true;
+      const size_t before = nationalities.size();
+      AddDistinctTag(nationalities, tag);
+      if (nationalities.size() != before) ++nationalityCount;
+      manyNations = nationalityCount > 1;
+    }
+    lastTag = tag;
     lastListed = true;
   }
   // A unit of a commanded nation, or of a stack of one nationality, pays its plain cost whether it is a support unit
@@ -333,7 +354,7 @@ void TGroup::CalcCommands() const {
     }
     const int32_t cost = unit->GetCommandCost();
     const bool commandedNation = def && commanded.find(def->NationTag) != std::string::npos;
-    if (commandedNation || nationalityCount <= 1 || unit->IsSupportUnit())
+    if (commandedNation || !manyNations || unit->IsSupportUnit())
       need += cost;
     else
       need += cost == 0 ? ForeignFreeCost : ForeignCostFactor * cost;

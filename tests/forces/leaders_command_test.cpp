@@ -509,6 +509,13 @@ TEST_F(LeaderTest, ATagEndingAnotherIsAnotherNationality) {
       {"XAB", "AB", 16},   // the second tag ends the first
       {"AB", "XAB", 16},   // the first tag ends the second
       {"XAB", "XA", 16},   // the second tag begins the first
+      // A tag holding the separator is told apart as an entry of the list of tags met is.
+      {"QQ|ZZ", "ZZ", 4},     // the second is an entry of the first
+      {"QQ|ZZ", "QQ", 4},     //
+      {"QQ|ZZ", "QQ|ZZ", 4},  //
+      {"QQ|ZZ", "WW", 16},    //
+      {"ZZ", "QQ|ZZ", 16},    // the list of the first holds no entry the second is
+      {"WW", "QQ|ZZ", 16},    //
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " then " + c.second);
