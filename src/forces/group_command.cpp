@@ -206,11 +206,26 @@ TSubUnit* TGroup::GetLeader() const {
 void TGroup::FindLeader() const {
   LeaderCache = nullptr;
   const int32_t kind = GetKind();
+  // Every refresh asks this more than once, of every element: the model table is read once for the walk (nothing the
+  // walk asks changes it), and an element whose model stands at the place of its UID is answered from there, as
+  // TSubUnit::IsLeader answers it; any other element is asked.
+  const TModels* models = Models.get();
+  const auto modelCount = models ? static_cast<uint32_t>(models->Count()) : 0U;
+  const bool checked = models && models->Checked;
+  const auto records = modelCount > 0 ? &*models->begin() : nullptr;
+  const auto leads = [&](const TSubUnit& element) {
+    const auto uid = static_cast<uint32_t>(element.ModelUID);
+    if (uid < modelCount) {
+      const auto* model = static_cast<const TModel*>(records[uid].get());
+      if (!checked || model->UID == element.ModelUID) return element.LeadsAs(*model);
+    }
+    return element.IsLeader();
+  };
   for (int32_t i = 0; i < Count(); ++i) {
     TUnit* unit = GetUnit(i);
     for (int32_t j = 0; j < unit->Count(); ++j) {
       TSubUnit* candidate = unit->GetSubUnit(j);
-      if (!candidate->IsLeader()) continue;
+      if (!leads(*candidate)) continue;
       if (LeaderCache ? candidate->LeaderIsPrevalent(LeaderCache, kind, true) : candidate->CanLeadKind(kind))
         LeaderCache = candidate;
     }
