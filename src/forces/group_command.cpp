@@ -97,6 +97,38 @@ int64_t NavalFamilyKey(int32_t family) {
   }
 }
 
+// Whether elements lead (TSubUnit::IsLeader), for a walk that asks it of many: the model table is read once (nothing
+// such a walk asks changes it), and an element whose model stands at the place of its UID is answered from there, as
+// IsLeader's model look-up answers it; any other element is asked.
+class LeadingElements {
+ public:
+  LeadingElements()
+      : models_(Models.get()),
+        count_(models_ ? static_cast<uint32_t>(models_->Count()) : 0U),
+        checked_(models_ && models_->Checked),
+        records_(count_ > 0 ? &*models_->begin() : nullptr) {}
+  bool Leads(const TSubUnit& element) const {
+    const auto uid = static_cast<uint32_t>(element.ModelUID);
+    if (uid < count_) {
+      const auto* model = static_cast<const TModel*>(records_[uid].get());
+      if (!checked_ || model->UID == element.ModelUID) return element.LeadsAs(*model);
+    }
+    return element.IsLeader();
+  }
+  // TUnit::GetLeader's answer: the unit's first element that leads.
+  TSubUnit* FirstOf(const TUnit& unit) const {
+    for (int32_t i = 0; i < unit.Count(); ++i)
+      if (TSubUnit* element = unit.GetSubUnit(i); Leads(*element)) return element;
+    return nullptr;
+  }
+
+ private:
+  const TModels* models_;
+  uint32_t count_;
+  bool checked_;
+  const std::unique_ptr<TUIDObject>* records_;
+};
+
 // An element's power as the sort of a refresh asked it, with the cohesion percentage it worked out on the way (-1
 // for none).
 struct NotedPower {
@@ -206,26 +238,13 @@ TSubUnit* TGroup::GetLeader() const {
 void TGroup::FindLeader() const {
   LeaderCache = nullptr;
   const int32_t kind = GetKind();
-  // Every refresh asks this more than once, of every element: the model table is read once for the walk (nothing the
-  // walk asks changes it), and an element whose model stands at the place of its UID is answered from there, as
-  // TSubUnit::IsLeader answers it; any other element is asked.
-  const TModels* models = Models.get();
-  const auto modelCount = models ? static_cast<uint32_t>(models->Count()) : 0U;
-  const bool checked = models && models->Checked;
-  const auto records = modelCount > 0 ? &*models->begin() : nullptr;
-  const auto leads = [&](const TSubUnit& element) {
-    const auto uid = static_cast<uint32_t>(element.ModelUID);
-    if (uid < modelCount) {
-      const auto* model = static_cast<const TModel*>(records[uid].get());
-      if (!checked || model->UID == element.ModelUID) return element.LeadsAs(*model);
-    }
-    return element.IsLeader();
-  };
+  // Every refresh asks this more than once, of every element.
+  const LeadingElements leading;
   for (int32_t i = 0; i < Count(); ++i) {
     TUnit* unit = GetUnit(i);
     for (int32_t j = 0; j < unit->Count(); ++j) {
       TSubUnit* candidate = unit->GetSubUnit(j);
-      if (!leads(*candidate)) continue;
+      if (!leading.Leads(*candidate)) continue;
       if (LeaderCache ? candidate->LeaderIsPrevalent(LeaderCache, kind, true) : candidate->CanLeadKind(kind))
         LeaderCache = candidate;
     }
@@ -272,8 +291,9 @@ void TGroup::CalcCommands() const {
   // The first units without a leader, noted for the nations their leaders command below: a unit of none lists no
   // nation. Nothing asked in between changes a unit's elements or their models.
   uint64_t leaderless = 0;
+  const LeadingElements leading;
   for (int32_t i = 0; i < Count(); ++i) {
-    const TSubUnit* leader = GetUnit(i)->GetLeader();
+    const TSubUnit* leader = leading.FirstOf(*GetUnit(i));
     if (!leader && i < NotedLeaderlessUnits) leaderless |= uint64_t{1} << i;
     if (leader && leader->CanLeadKind(kind)) points += leader->GetCommand();
   }
@@ -520,12 +540,13 @@ void TGroup::SortUnits(TSortPowers* noted) {
   // abilities that raise its maximum cohesion), and would meet the units already taken out.
   keyed.reserve(units_.size());
   TPowerScope powerScope;
+  const LeadingElements leading;  // the table read once: an element's power changes no model
   for (auto& unit : units_) {
     int64_t key = -1;
     const size_t first = asked.size();
     if (unit->Count() > 0) {
       const uint64_t leaderLines = LogLinesAdded;
-      TSubUnit* leader = unit->GetLeader();
+      TSubUnit* leader = leading.FirstOf(*unit);
       const bool leaderless = !leader && LogLinesAdded == leaderLines;
       const TUnitDef* def = unit->GetUnitDef();
       const int32_t domain = def ? def->GetDomain() : 0;

@@ -527,6 +527,12 @@ TEST_F(LeaderTest, TheCommanderIsFoundThroughEachElementsOwnModel) {
     ASSERT_EQ(element->IsLeader(), c.found);
     stack->FindLeader();
     EXPECT_EQ(stack->GetLeader(), c.found ? element : nullptr);
+    // The sort finds the unit's leader the same way, and puts the commander's unit first.
+    EXPECT_EQ(general->GetLeader(), c.found ? element : nullptr);
+    stack->SortUnits();
+    if (c.found) {
+      EXPECT_EQ(stack->GetUnit(0), general);
+    }
   }
   unknown->LeaderRank = 0;
   unknown->LandLeader = false;
