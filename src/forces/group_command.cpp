@@ -97,6 +97,38 @@ int64_t NavalFamilyKey(int32_t family) {
   }
 }
 
+// Whether elements lead (TSubUnit::IsLeader), for a walk that asks it of many: the model table is read once (nothing
+// such a walk asks changes it), and an element whose model stands at the place of its UID is answered from there, as
+// IsLeader's model look-up answers it; any other element is asked.
+class LeadingElements {
+ public:
+  LeadingElements()
+      : models_(Models.get()),
+        count_(models_ ? static_cast<uint32_t>(models_->Count()) : 0U),
+        checked_(models_ && models_->Checked),
+        records_(count_ > 0 ? &*models_->begin() : nullptr) {}
+  bool Leads(const TSubUnit& element) const {
+    const auto uid = static_cast<uint32_t>(element.ModelUID);
+    if (uid < count_) {
+      const auto* model = static_cast<const TModel*>(records_[uid].get());
+      if (!checked_ || model->UID == element.ModelUID) return element.LeadsAs(*model);
+    }
+    return element.IsLeader();
+  }
+  // TUnit::GetLeader's answer: the unit's first element that leads.
+  TSubUnit* FirstOf(const TUnit& unit) const {
+    for (int32_t i = 0; i < unit.Count(); ++i)
+      if (TSubUnit* element = unit.GetSubUnit(i); Leads(*element)) return element;
+    return nullptr;
+  }
+
+ private:
+  const TModels* models_;
+  uint32_t count_;
+  bool checked_;
+  const std::unique_ptr<TUIDObject>* records_;
+};
+
 // An element's power as the sort of a refresh asked it, with the cohesion percentage it worked out on the way (-1
 // for none).
 struct NotedPower {
@@ -206,11 +238,13 @@ TSubUnit* TGroup::GetLeader() const {
 void TGroup::FindLeader() const {
   LeaderCache = nullptr;
   const int32_t kind = GetKind();
+  // Every refresh asks this more than once, of every element.
+  const LeadingElements leading;
   for (int32_t i = 0; i < Count(); ++i) {
     TUnit* unit = GetUnit(i);
     for (int32_t j = 0; j < unit->Count(); ++j) {
       TSubUnit* candidate = unit->GetSubUnit(j);
-      if (!candidate->IsLeader()) continue;
+      if (!leading.Leads(*candidate)) continue;
       if (LeaderCache ? candidate->LeaderIsPrevalent(LeaderCache, kind, true) : candidate->CanLeadKind(kind))
         LeaderCache = candidate;
     }
@@ -257,8 +291,9 @@ void TGroup::CalcCommands() const {
   // The first units without a leader, noted for the nations their leaders command below: a unit of none lists no
   // nation. Nothing asked in between changes a unit's elements or their models.
   uint64_t leaderless = 0;
+  const LeadingElements leading;
   for (int32_t i = 0; i < Count(); ++i) {
-    const TSubUnit* leader = GetUnit(i)->GetLeader();
+    const TSubUnit* leader = leading.FirstOf(*GetUnit(i));
     if (!leader && i < NotedLeaderlessUnits) leaderless |= uint64_t{1} << i;
     if (leader && leader->CanLeadKind(kind)) points += leader->GetCommand();
   }
@@ -300,23 +335,44 @@ void TGroup::CalcCommands() const {
   // noted for the walk over the costs below, which would find them again. A look-up that finds a definition writes no
   // log line; one that finds none (a unit of an unknown type) writes its line, and is made again below, which writes
   // it again. Units of one nation mostly follow one another: a tag equal to the one before is listed already.
+  // Only whether there is more than one nationality counts. The tags are told apart as the entries of a list
+  // separated by "|" (AddDistinctTag) tell them: tags without the separator are two nations when they differ, so the
+  // first tag is kept and compared; from the first tag that holds the separator on, the list is made, starting from
+  // the one nation met before.
   std::vector<KindedUnit>& kinded = keptKindedUnits;
   kinded.clear();
-  std::string nationalities;
-  std::string_view lastTag;
-  bool lastListed = false;
+  std::string nationalities;  // made only from a tag holding the separator on
+  bool listing = false;
+  std::string_view firstTag, lastTag;
+  bool lastListed = false, manyNations = false;
   int32_t nationalityCount = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit* unit = GetUnit(i);
     const TUnitDef* def = unit->GetUnitDef();
     const bool ofKind = def && unit->GetKind() == kind;
     kinded.push_back({def, ofKind});
-    if (!ofKind) continue;
-    if (lastListed && lastTag == def->NationTag) continue;
-    const size_t before = nationalities.size();
-    AddDistinctTag(nationalities, def->NationTag);
-    if (nationalities.size() != before) ++nationalityCount;
-    lastTag = def->NationTag;
+    if (!ofKind || manyNations) continue;
+    const std::string_view tag = def->NationTag;
+    if (lastListed && lastTag == tag) continue;
+    if (!listing && tag.find('|') == std::string_view::npos) {
+      if (nationalityCount == 0) {
+        firstTag = tag;
+        nationalityCount = 1;
+      } else if (tag != firstTag) {
+        manyNations = true;
+      }
+    } else {
+      if (!listing && nationalityCount == 1) {
+        nationalities.assign(firstTag);
+        nationalities += '|';
+      }
+      listing = true;
+      const size_t before = nationalities.size();
+      AddDistinctTag(nationalities, tag);
+      if (nationalities.size() != before) ++nationalityCount;
+      manyNations = nationalityCount > 1;
+    }
+    lastTag = tag;
     lastListed = true;
   }
   // A unit of a commanded nation, or of a stack of one nationality, pays its plain cost whether it is a support unit
@@ -333,7 +389,7 @@ void TGroup::CalcCommands() const {
     }
     const int32_t cost = unit->GetCommandCost();
     const bool commandedNation = def && commanded.find(def->NationTag) != std::string::npos;
-    if (commandedNation || nationalityCount <= 1 || unit->IsSupportUnit())
+    if (commandedNation || !manyNations || unit->IsSupportUnit())
       need += cost;
     else
       need += cost == 0 ? ForeignFreeCost : ForeignCostFactor * cost;
@@ -484,12 +540,13 @@ void TGroup::SortUnits(TSortPowers* noted) {
   // abilities that raise its maximum cohesion), and would meet the units already taken out.
   keyed.reserve(units_.size());
   TPowerScope powerScope;
+  const LeadingElements leading;  // the table read once: an element's power changes no model
   for (auto& unit : units_) {
     int64_t key = -1;
     const size_t first = asked.size();
     if (unit->Count() > 0) {
       const uint64_t leaderLines = LogLinesAdded;
-      TSubUnit* leader = unit->GetLeader();
+      TSubUnit* leader = leading.FirstOf(*unit);
       const bool leaderless = !leader && LogLinesAdded == leaderLines;
       const TUnitDef* def = unit->GetUnitDef();
       const int32_t domain = def ? def->GetDomain() : 0;

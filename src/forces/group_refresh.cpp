@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -37,6 +38,8 @@ constexpr const char* CounterLabelFont = "6";
 constexpr int32_t CounterLabelWidth = 64;
 // Language 4 draws its counter texts in a wider face.
 constexpr int32_t CounterLabelNarrowing = 3;
+// Instances of this kind and of stack scope give the stack room to carry (TGroup::GetAbilityTotal).
+constexpr int32_t CarryingAbilityKind = 2;
 
 // The naming score of NameMemory's old name: a kept leader, a near region and
 // a similar size make a stack the one that carried that name.
@@ -108,6 +111,10 @@ void CheckRoute(TGroup& group) {
 // listed of: the instances are the same, and refreshing one reads nothing another refresh writes. Nothing in the
 // walk writes a log line but the look-up of the terrain, which the gathering of each kind held makes once: when it
 // writes a line, it is made as many times.
+// The stack's carrying room (TGroup::CalcAbilityTotal) is summed on the same walk: each element gives the room of the
+// first of its usable carrying instances of stack scope of the highest current level, as its best instance of that
+// kind and scope (TSubUnit::GetBestAbility) would give it. That gathering refreshes those instances as this walk does
+// (stack scope counts nothing for the home area) and writes no log line, and the units' order does not change a sum.
 void NoteAbilityKinds(TGroup& group, std::vector<uint32_t>& unitKindHeld) {
   static_assert(AbilityKindCount <= 32, "the ability kinds held fit one mask");
   const TSubUnit* leader = group.GetLeader();
@@ -121,10 +128,14 @@ void NoteAbilityKinds(TGroup& group, std::vector<uint32_t>& unitKindHeld) {
     terrainFound = true;
   };
   uint32_t kindHeld = 0, kindListed = 0;
+  const TAbiSubU* bestCarrying = nullptr;  // the element's best carrying instance so far
   // The instances an element lends the stack: of stack scope, and of leader scope for the leader.
   const auto noteLent = [&](const TSubUnit& subUnit, int32_t scope, TAbiSubU& ability, uint32_t bit) {
     kindHeld |= bit;
     if (!subUnit.RefreshLentAbility(ability)) return;
+    if (scope == AbiApplyGroup && ability.Def->Kind == CarryingAbilityKind &&
+        (!bestCarrying || ability.EffLevel > bestCarrying->EffLevel))
+      bestCarrying = &ability;
     if (scope == AbiApplyLeader) {
       kindListed |= bit;
       return;
@@ -138,13 +149,16 @@ void NoteAbilityKinds(TGroup& group, std::vector<uint32_t>& unitKindHeld) {
     return uint32_t{1} << ability->Def->Kind;
   };
   unitKindHeld.assign(static_cast<size_t>(group.Count()), 0);
+  int64_t carryingRoom = 0;
   for (int32_t i = 0; i < group.Count(); ++i) {
     const TUnit& unit = *group.GetUnit(i);
     uint32_t& held = unitKindHeld[static_cast<size_t>(i)];
+    int32_t unitRoom = 0;  // a unit's own total (TUnit::GetAbilityTotal)
     for (int32_t s = 0; s < unit.Count(); ++s) {
       const TSubUnit& subUnit = *unit.GetSubUnit(s);
       const bool isLeader = &subUnit == leader;
       leaderMet = leaderMet || isLeader;
+      bestCarrying = nullptr;
       for (const auto& ability : subUnit.Abilities) {
         const uint32_t bit = kindBit(ability.get());
         if (bit == 0) continue;
@@ -154,8 +168,11 @@ void NoteAbilityKinds(TGroup& group, std::vector<uint32_t>& unitKindHeld) {
         else if (scope == AbiApplyGroup || (scope == AbiApplyLeader && isLeader))
           noteLent(subUnit, scope, *ability, bit);
       }
+      if (bestCarrying) unitRoom += bestCarrying->Def->Params[0];
     }
+    carryingRoom += unitRoom;
   }
+  group.AbilityTotalCache = static_cast<int32_t>(std::clamp<int64_t>(carryingRoom, INT32_MIN + 1, INT32_MAX));
   if (leader && !leaderMet)
     for (const auto& ability : leader->Abilities) {
       const uint32_t bit = kindBit(ability.get());
@@ -242,7 +259,12 @@ void TGroup::Update(int32_t level) {
     step = 100;
     FindLeader();
     step = 110;
-    CalcAbilityTotal();
+    // A full refresh sums the carrying room on its walk over the abilities (see NoteAbilityKinds); until then the
+    // room is worked out when asked, as the sum here would work it out.
+    if (level > 2)
+      AbilityTotalCache = CacheNotComputed;
+    else
+      CalcAbilityTotal();
     step = 120;
     CalcTerrainNeeds();
     step = 130;
@@ -273,9 +295,11 @@ void TGroup::Update(int32_t level) {
       TUnit& unit = *GetUnit(i);
       const uint32_t held = unitKindHeld[static_cast<size_t>(i)];
       unit.AbilityKinds.fill(false);
-      for (int32_t kind = 0; held != 0 && kind < AbilityKindCount; ++kind)
-        if (((held >> kind) & 1U) != 0)
-          unit.AbilityKinds[static_cast<size_t>(kind)] = unit.GetAbilitiesOfKind(kind, found, nullptr) > 0;
+      // The kinds held, lowest first.
+      for (uint32_t rest = held; rest != 0; rest &= rest - 1) {
+        const int32_t kind = std::countr_zero(rest);
+        unit.AbilityKinds[static_cast<size_t>(kind)] = unit.GetAbilitiesOfKind(kind, found, nullptr) > 0;
+      }
     }
     step = 390;
     ResetSpecOrderFlags();

@@ -1,5 +1,6 @@
 // Stacks: sharing supply between their units, supply state, stocks, daily use, days left, consumption and decay.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -272,9 +273,51 @@ int32_t SupplyPercentOf(int32_t storage, int32_t supplies) {
 }
 
 int32_t TGroup::GetSupplyPercent(int32_t kind) const {
-  const int32_t storage = GetTotalStorage(kind);
-  if (storage <= 0) return 0;
-  return SupplyPercentOf(storage, GetTotalSupplies(kind));
+  if (kind < 0 || kind > 2) {
+    const int32_t storage = GetTotalStorage(kind);
+    if (storage <= 0) return 0;
+    return SupplyPercentOf(storage, GetTotalSupplies(kind));
+  }
+  // Every refresh asks this. The stores and stocks are summed in one walk, each unit's saturated as its own totals
+  // are (TUnit::GetTotalSuppliesStorage, GetTotalCurrentSupplies); reading a stock writes nothing to the log, so the
+  // stores are asked in the order the sum of the stores asks them. An element's store reads only its model, its
+  // faction and that faction's modifier table, none of which the walk changes: an element of the model and faction
+  // of one met before in the stack takes its store again, unless working that one out wrote a log line, which asking
+  // again writes again. A stack holds few kinds of element: the last four are kept.
+  struct KeptStore {
+    bool used = false;
+    int32_t modelUID = 0, factionUID = 0, store = 0;
+  };
+  std::array<KeptStore, 4> kept{};
+  size_t nextKept = 0;
+  int64_t storage = 0, supplies = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit& unit = *GetUnit(i);
+    int64_t unitStorage = 0, unitSupplies = 0;
+    for (int32_t k = 0; k < unit.Count(); ++k) {
+      TSubUnit& subUnit = *unit.GetSubUnit(k);
+      unitSupplies += StockOf(subUnit, kind);
+      const auto same = std::find_if(kept.begin(), kept.end(), [&subUnit](const KeptStore& entry) {
+        return entry.used && entry.modelUID == subUnit.ModelUID && entry.factionUID == subUnit.FactionUID;
+      });
+      if (same != kept.end()) {
+        unitStorage += same->store;
+        continue;
+      }
+      const uint64_t lines = LogLinesAdded;
+      const int32_t store =
+          kind == 0 ? subUnit.GetSupplyStore() : kind == 1 ? subUnit.GetAmmoStore() : subUnit.GetPowerStore();
+      if (LogLinesAdded == lines) {
+        kept[nextKept] = {true, subUnit.ModelUID, subUnit.FactionUID, store};
+        nextKept = (nextKept + 1) % kept.size();
+      }
+      unitStorage += store;
+    }
+    storage += Saturated(unitStorage);
+    supplies += Saturated(unitSupplies);
+  }
+  if (Saturated(storage) <= 0) return 0;
+  return SupplyPercentOf(Saturated(storage), Saturated(supplies));
 }
 
 int32_t TGroup::CountUnitsUsingSupply() const {

@@ -191,7 +191,10 @@ void TGroup::CalcMaxRange() const {
     if (naval && !subUnit.IsNavalDomain()) return;
     const TModel* model = subUnit.GetModel();
     if (model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot) {
-      const Asked key{model, subUnit.FactionUID, expGainPtsRange != 0 ? subUnit.GetExpLevel() : 0};
+      // The level is read at once where it is known already, as GetExpLevel would answer it.
+      const int32_t level =
+          expGainPtsRange == 0 ? 0 : subUnit.ExpLevel != -1 ? subUnit.ExpLevel : subUnit.GetExpLevel();
+      const Asked key{model, subUnit.FactionUID, level};
       const auto end = asked.begin() + static_cast<std::ptrdiff_t>(askedCount);
       if (std::any_of(asked.begin(), end, [&key](const Asked& other) {
             return other.model == key.model && other.factionUID == key.factionUID && other.level == key.level;

@@ -494,6 +494,50 @@ TEST_F(LeaderTest, ForeignUnitsCostFourTimesOnlyAmongSeveralNations) {
   (void)brigade;
 }
 
+// The commander is found among the elements whose models lead, an element's model as it finds it: one of a UID
+// outside the table takes model 0, and leads when that model does.
+TEST_F(LeaderTest, TheCommanderIsFoundThroughEachElementsOwnModel) {
+  const struct {
+    const char* what;
+    int32_t modelUID;
+    bool zeroLeads, found;
+  } cases[] = {
+      {"the general's own model", Leader, false, true},
+      {"a UID past the table, model 0 not leading", 99, false, false},
+      {"a UID below the table, model 0 not leading", -1, false, false},
+      {"a UID past the table, model 0 leading", 99, true, true},
+      {"a UID below the table, model 0 leading", -1, true, true},
+      {"model 0 itself, leading", 0, true, true},
+      {"the infantry's model", Infantry, true, false},
+  };
+  TModel* unknown = Models->Get(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Model 0 leads only once the units are made: made while it leads, a unit's elements would all be of model 0.
+    unknown->LeaderRank = 0;
+    unknown->LandLeader = false;
+    auto stack = MakeStack(FactionA, LandRegion, "Led");
+    ASSERT_NE(AddUnitOf(*stack, BrigadeDef), nullptr);
+    TUnit* general = AddUnitOf(*stack, LeaderDef);
+    ASSERT_NE(general, nullptr);
+    unknown->LeaderRank = c.zeroLeads ? 2 : 0;
+    unknown->LandLeader = c.zeroLeads;
+    TSubUnit* element = general->GetSubUnit(0);
+    element->ModelUID = c.modelUID;
+    ASSERT_EQ(element->IsLeader(), c.found);
+    stack->FindLeader();
+    EXPECT_EQ(stack->GetLeader(), c.found ? element : nullptr);
+    // The sort finds the unit's leader the same way, and puts the commander's unit first.
+    EXPECT_EQ(general->GetLeader(), c.found ? element : nullptr);
+    stack->SortUnits();
+    if (c.found) {
+      EXPECT_EQ(stack->GetUnit(0), general);
+    }
+  }
+  unknown->LeaderRank = 0;
+  unknown->LandLeader = false;
+}
+
 // A nation whose tag is the tail of another's ("AB" and "XAB") is a nation of its own: a stack without a leader
 // holding both counts two nationalities, and neither is commanded.
 TEST_F(LeaderTest, ATagEndingAnotherIsAnotherNationality) {
@@ -509,6 +553,13 @@ TEST_F(LeaderTest, ATagEndingAnotherIsAnotherNationality) {
       {"XAB", "AB", 16},   // the second tag ends the first
       {"AB", "XAB", 16},   // the first tag ends the second
       {"XAB", "XA", 16},   // the second tag begins the first
+      // A tag holding the separator is told apart as an entry of the list of tags met is.
+      {"QQ|ZZ", "ZZ", 4},     // the second is an entry of the first
+      {"QQ|ZZ", "QQ", 4},     //
+      {"QQ|ZZ", "QQ|ZZ", 4},  //
+      {"QQ|ZZ", "WW", 16},    //
+      {"ZZ", "QQ|ZZ", 16},    // the list of the first holds no entry the second is
+      {"WW", "QQ|ZZ", 16},    //
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " then " + c.second);

@@ -996,6 +996,73 @@ TEST_F(StackRefreshTest, TheCarryingRoomIsTheSumOfTheUnitsOwnTotals) {
   for (const int32_t model : {Infantry, Guns}) Models->Get(model)->Abilities.clear();
 }
 
+// A full refresh sums the carrying room on its walk over the stack's abilities, a shallow one as the stack's own sum:
+// both give the room and leave the instances as that sum (CalcAbilityTotal) does. The leader lends room of stack
+// scope like any element; an instance of leader scope or of another kind gives none.
+TEST_F(StackRefreshTest, EveryDepthOfRefreshSumsTheCarryingRoomAsTheStackDoes) {
+  constexpr int32_t TransportKind = 2, OtherKind = 3;
+  struct Grant {
+    int32_t model, kind, appliance, level, room;
+    bool usable;
+  };
+  const Grant grants[] = {
+      {Infantry, TransportKind, AbiApplyGroup, 1, 10, true},   // the infantry's wagons
+      {Infantry, OtherKind, AbiApplyGroup, 9, 600, true},      // of another kind
+      {Infantry, TransportKind, AbiApplyGroup, 2, 25, true},   // better wagons, chosen
+      {Infantry, TransportKind, AbiApplyGroup, 2, 40, true},   // as good, but met after
+      {Guns, TransportKind, AbiApplyGroup, 3, 100, false},     // limbers for an activated unit
+      {Guns, TransportKind, AbiApplyGroup, 1, 7, true},        // carts, chosen
+      {Guns, TransportKind, AbiApplyGroup, 0, 1000, true},     // carts of level 0
+      {Guns, TransportKind, AbiApplyUnit, 5, 500, true},       // of unit scope
+      {Leader, TransportKind, AbiApplyLeader, 5, 300, true},   // of leader scope
+      {Leader, TransportKind, AbiApplyGroup, 4, 9, true},      // the general's own wagon
+  };
+  std::vector<std::unique_ptr<TAbiDef>> defs;
+  for (const Grant& g : grants) {
+    TAbiDef& def = AddAbilityDef(defs, g.kind, g.appliance);
+    def.Params[0] = g.room;
+    if (!g.usable) def.Params[30] = 1;
+    GiveModelAbility(g.model, def, g.level);
+  }
+  TUnit* first = AddUnitOf(*stack_, BrigadeDef);
+  TUnit* second = AddUnitOf(*stack_, BrigadeDef);
+  TUnit* general = AddUnitOf(*stack_, LeaderDef);
+  ASSERT_TRUE(first && second && general);
+  first->Activated = second->Activated = 0;
+  std::vector<TSubUnit*> elements;
+  for (TUnit* unit : {first, second, general})
+    for (int32_t i = 0; i < unit->Count(); ++i) elements.push_back(unit->GetSubUnit(i));
+  const auto carrying = [](const TAbiSubU& ability) {
+    return ability.Def->Kind == TransportKind && ability.Def->Appliance == AbiApplyGroup;
+  };
+  const auto spoil = [&] {
+    for (TSubUnit* element : elements)
+      for (const auto& ability : element->Abilities)
+        if (carrying(*ability)) ability->EffLevel = ability->EffMaxUse = -77;
+  };
+  const auto instanceValues = [&] {
+    std::vector<std::pair<int32_t, int32_t>> values;
+    for (const TSubUnit* element : elements)
+      for (const auto& ability : element->Abilities)
+        if (carrying(*ability)) values.emplace_back(ability->EffLevel, ability->EffMaxUse);
+    return values;
+  };
+  spoil();
+  stack_->CalcAbilityTotal();
+  // Three infantry at 25 and two guns at 7 in each brigade, and the general's 9.
+  ASSERT_EQ(stack_->AbilityTotalCache, 2 * (3 * 25 + 2 * 7) + 9);
+  const auto summed = instanceValues();
+  for (const int32_t level : {1, 2, 3, 4}) {
+    SCOPED_TRACE(level);
+    spoil();
+    stack_->AbilityTotalCache = -5;
+    stack_->Update(level);
+    EXPECT_EQ(stack_->GetAbilityTotal(), 2 * (3 * 25 + 2 * 7) + 9);
+    EXPECT_EQ(instanceValues(), summed);
+  }
+  for (const int32_t model : {Infantry, Guns, Leader}) Models->Get(model)->Abilities.clear();
+}
+
 // Support units are left out of the main unit definition only beside a unit the combat count counts: beside a combat
 // unit without hits, or a leader alone, they are counted.
 TEST_F(StackRefreshTest, SupportUnitsAreLeftOutOnlyBesideACombatUnitTheCountCounts) {

@@ -602,6 +602,59 @@ TEST_F(SupplyStocksTest, StackStateStocksDaysLeftAndPercent) {
   EXPECT_FALSE(stack_->NeedsSupply(0));
 }
 
+// A stack's supply percentage takes each element's own store, however far apart in the stack the elements of one
+// model and faction stand and however many kinds of element the stack holds, as the stack's sums of stores and
+// stocks give it.
+TEST_F(SupplyStocksTest, StackPercentTakesEachElementsOwnStoreWhereverItStands) {
+  AddFactionDoublingInfantryStore();
+  Models->Get(Leader)->SupplyStore = 4;
+  struct Element {
+    int32_t model, faction, stock;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<Element>> units;  // three elements each
+    int32_t percent;
+  };
+  const Element a{Infantry, FactionA, 5}, b{Infantry, FactionB, 5}, g{Guns, FactionA, 5}, gb{Guns, FactionB, 5},
+      l{Leader, FactionA, 4}, lb{Leader, FactionB, 0};
+  const Case cases[] = {
+      {"one kind", {{a, a, a}, {a, a, a}}, 50},                               // 30 of 60
+      {"the other faction in the second unit", {{a, a, a}, {a, b, a}}, 43},  // 30 of 70
+      {"the other faction first", {{b, a, a}, {a, a, b}}, 38},               // 30 of 80
+      {"another model between", {{a, g, a}, {g, a, g}}, 59},                 // 30 of 51
+      {"six kinds", {{a, b, g}, {gb, l, lb}, {a, b, g}, {lb, l, gb}}, 0},    // worked out from the stores
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto stack = MakeStack(FactionA, LandRegion, "Measured");
+    int64_t stores = 0, stocks = 0;
+    for (const std::vector<Element>& elements : c.units) {
+      TUnit* unit = AddUnitOf(*stack, TrioDef);
+      ASSERT_TRUE(unit && unit->Count() == 3);
+      for (int32_t i = 0; i < 3; ++i) {
+        TSubUnit& element = *unit->GetSubUnit(i);
+        element.ModelUID = elements[static_cast<size_t>(i)].model;
+        element.FactionUID = elements[static_cast<size_t>(i)].faction;
+        element.Supply = elements[static_cast<size_t>(i)].stock;
+        stores += element.GetSupplyStore();
+        stocks += element.Supply;
+      }
+    }
+    ASSERT_EQ(stack->GetTotalStorage(0), stores);
+    ASSERT_EQ(stack->GetTotalSupplies(0), stocks);
+    const int32_t percent = SupplyPercentOf(static_cast<int32_t>(stores), static_cast<int32_t>(stocks));
+    if (c.percent > 0) {
+      EXPECT_EQ(percent, c.percent);
+    }
+    EXPECT_EQ(stack->GetSupplyPercent(0), percent);
+    for (const int32_t kind : {1, 2}) {
+      const int32_t sums = SupplyPercentOf(stack->GetTotalStorage(kind), stack->GetTotalSupplies(kind));
+      EXPECT_EQ(stack->GetSupplyPercent(kind), sums) << kind;
+    }
+  }
+}
+
 TEST_F(SupplyStocksTest, StackConsumptionChargesEachUnitItsShare) {
   TUnit* first = UnitWithSupply(SmallDef, {9});
   TUnit* second = UnitWithSupply(SmallDef, {3});
