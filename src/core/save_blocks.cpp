@@ -1546,33 +1546,6 @@ inline size_t FirstEquals(std::string_view line) {
   return std::string_view::npos;
 }
 
-// Whether two texts of one size, at least a word long, hold the same first and last word.
-template <typename Word>
-inline bool SameFirstAndLastWords(const char* x, const char* y, size_t size) {
-  Word x0, x1, y0, y1;
-  std::memcpy(&x0, x, sizeof(Word));
-  std::memcpy(&x1, x + size - sizeof(Word), sizeof(Word));
-  std::memcpy(&y0, y, sizeof(Word));
-  std::memcpy(&y1, y + size - sizeof(Word), sizeof(Word));
-  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-}
-
-// Whether two keys hold the same bytes: a key is seldom longer than sixteen
-// bytes, compared in two loads of eight or four that may overlap, rather
-// than through a call to compare memory.
-inline bool SameKeyBytes(std::string_view a, std::string_view b) {
-  const size_t size = a.size();
-  if (size != b.size()) return false;
-  const char* const x = a.data();
-  const char* const y = b.data();
-  if (size > 16) return std::memcmp(x, y, size) == 0;
-  if (size >= 8) return SameFirstAndLastWords<uint64_t>(x, y, size);
-  if (size >= 4) return SameFirstAndLastWords<uint32_t>(x, y, size);
-  for (size_t i = 0; i < size; ++i)
-    if (x[i] != y[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 std::vector<TBlockKeys::Entry> TBlockKeys::keptEntries_;

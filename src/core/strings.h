@@ -216,4 +216,33 @@ size_t LeadingRomanLength(std::string_view s);
 std::string IntToRoman(int32_t n);
 int32_t RomanToInt(std::string_view s);
 
+namespace detail {
+// Whether two texts of one size, at least a word long, hold the same first and last word.
+template <typename Word>
+inline bool SameFirstAndLastWords(const char* x, const char* y, size_t size) {
+  Word x0, x1, y0, y1;
+  std::memcpy(&x0, x, sizeof(Word));
+  std::memcpy(&x1, x + size - sizeof(Word), sizeof(Word));
+  std::memcpy(&y0, y, sizeof(Word));
+  std::memcpy(&y1, y + size - sizeof(Word), sizeof(Word));
+  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+}
+}  // namespace detail
+
+// Whether two short texts (keys, tags) hold the same bytes: seldom longer
+// than sixteen bytes, they are compared in two loads of eight or four that
+// may overlap, rather than through a call to compare memory.
+inline bool SameKeyBytes(std::string_view a, std::string_view b) {
+  const size_t size = a.size();
+  if (size != b.size()) return false;
+  const char* const x = a.data();
+  const char* const y = b.data();
+  if (size > 16) return std::memcmp(x, y, size) == 0;
+  if (size >= 8) return detail::SameFirstAndLastWords<uint64_t>(x, y, size);
+  if (size >= 4) return detail::SameFirstAndLastWords<uint32_t>(x, y, size);
+  for (size_t i = 0; i < size; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
 }  // namespace tolk

@@ -149,34 +149,6 @@ const BlockShape Shapes[ShapeCount] = {
 
 const BlockShape& ShapeAt(ShapeIndex index) { return Shapes[index]; }
 
-// Whether two short texts (tags, keys) are the same: a few bytes long, they
-// are compared here without a call to compare memory. A text of four to
-// sixteen bytes is taken as two words of each, its first and its last bytes
-// (overlapping for a short one); any other byte by byte.
-bool SameShortText(std::string_view a, std::string_view b) {
-  const size_t size = a.size();
-  if (size != b.size()) return false;
-  if (size >= 8 && size <= 16) {
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a.data(), 8);
-    std::memcpy(&a1, a.data() + size - 8, 8);
-    std::memcpy(&b0, b.data(), 8);
-    std::memcpy(&b1, b.data() + size - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (size >= 4 && size < 8) {
-    uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a.data(), 4);
-    std::memcpy(&a1, a.data() + size - 4, 4);
-    std::memcpy(&b0, b.data(), 4);
-    std::memcpy(&b1, b.data() + size - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  for (size_t i = 0; i < size; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 // The shape of a nested block of the tag, as the table lists it; nullptr for
 // a tag the outer shape does not allow. The outer shapes and their nested
 // tags are looked up here once, not searched for at every nested block.
@@ -196,7 +168,7 @@ const BlockShape* NestedShapeOf(const BlockShape& outer, std::string_view tag) {
   }();
   const Allowed& of = allowed[static_cast<size_t>(&outer - &ShapeAt(FactionShape))];
   for (size_t i = 0; i < of.count; ++i)
-    if (SameShortText(of.nested[i].first, tag)) return of.nested[i].second;
+    if (SameKeyBytes(of.nested[i].first, tag)) return of.nested[i].second;
   return nullptr;
 }
 
@@ -515,7 +487,7 @@ bool IsRegionKeyLine(std::string_view line, size_t& next) {
   constexpr size_t KeyCount = std::size(RegionKeys);
   for (size_t tried = 0, at = next % KeyCount; tried < KeyCount; ++tried, at = at + 1 == KeyCount ? 0 : at + 1) {
     // Written by the game, a key is in the table's own case: asked first as it stands.
-    if (!SameShortText(key, RegionKeys[at]) && !EqualsNoCase(key, RegionKeys[at])) continue;
+    if (!SameKeyBytes(key, RegionKeys[at]) && !EqualsNoCase(key, RegionKeys[at])) continue;
     next = at + 1;
     return true;
   }
@@ -525,7 +497,7 @@ bool IsRegionKeyLine(std::string_view line, size_t& next) {
 // True when the line is the end tag "{/Tag}" of the tag.
 bool IsEndTagOf(std::string_view line, std::string_view tag) {
   return line.size() == tag.size() + 3 && line[0] == '{' && line[1] == '/' && line.back() == '}' &&
-         SameShortText(std::string_view(line.data() + 2, tag.size()), tag);
+         SameKeyBytes(std::string_view(line.data() + 2, tag.size()), tag);
 }
 
 // Checks the block of the shape that starts at lines[at], whose start tag

@@ -92,25 +92,21 @@ TEST(AITicketRuns, DrawsAndRemovesAsTheBag) {
     for (size_t s = 0; s < c.steps.size(); ++s) {
       SCOPED_TRACE("step " + std::to_string(s));
       const Step& step = c.steps[s];
-      SetRandSeed(c.seed + static_cast<uint32_t>(s));
-      int32_t fromBag = 0;
-      switch (step.kind) {
-        case Step::PickOnly: fromBag = bag.Pick(false, false); break;
-        case Step::PickOne: fromBag = bag.Pick(true, false); break;
-        case Step::PickAll: fromBag = bag.Pick(true, true); break;
-        case Step::RemoveOne: bag.Remove(step.value, false); break;
-        case Step::RemoveAll: bag.Remove(step.value, true); break;
-      }
+      // The step taken on either kind of bag, from the same seed: the value drawn (0 for a removal).
+      const auto take = [&](auto& tickets) {
+        SetRandSeed(c.seed + static_cast<uint32_t>(s));
+        switch (step.kind) {
+          case Step::PickOnly: return tickets.Pick(false, false);
+          case Step::PickOne: return tickets.Pick(true, false);
+          case Step::PickAll: return tickets.Pick(true, true);
+          case Step::RemoveOne: tickets.Remove(step.value, false); break;
+          case Step::RemoveAll: tickets.Remove(step.value, true); break;
+        }
+        return int32_t{0};
+      };
+      const int32_t fromBag = take(bag);
       const uint32_t seedAfterBag = GetRandSeed();
-      SetRandSeed(c.seed + static_cast<uint32_t>(s));
-      int32_t fromRuns = 0;
-      switch (step.kind) {
-        case Step::PickOnly: fromRuns = runs.Pick(false, false); break;
-        case Step::PickOne: fromRuns = runs.Pick(true, false); break;
-        case Step::PickAll: fromRuns = runs.Pick(true, true); break;
-        case Step::RemoveOne: runs.Remove(step.value, false); break;
-        case Step::RemoveAll: runs.Remove(step.value, true); break;
-      }
+      const int32_t fromRuns = take(runs);
       EXPECT_EQ(fromRuns, fromBag);
       EXPECT_EQ(GetRandSeed(), seedAfterBag);
       EXPECT_EQ(runs.Count(), bag.Count());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -32,6 +33,33 @@ class StackRefreshTest : public ForceTablesTest {
     def->Family = 9;
     defs.push_back(std::move(def));
     return *defs.back();
+  }
+
+  // A carrying (or other) ability given to a model: its kind, scope, level and room, and whether it may be used.
+  struct RoomGrant {
+    int32_t model, kind, appliance, level, room;
+    bool usable;
+  };
+
+  // The stack's two brigades (not activated) and its general, after the models were given the grants: their
+  // elements, in the order of the units.
+  std::vector<TSubUnit*> BrigadesAndGeneralWith(std::span<const RoomGrant> grants,
+                                                std::vector<std::unique_ptr<TAbiDef>>& defs) {
+    for (const RoomGrant& g : grants) {
+      TAbiDef& def = AddAbilityDef(defs, g.kind, g.appliance);
+      def.Params[0] = g.room;
+      if (!g.usable) def.Params[30] = 1;
+      GiveModelAbility(g.model, def, g.level);
+    }
+    TUnit* first = AddUnitOf(*stack_, BrigadeDef);
+    TUnit* second = AddUnitOf(*stack_, BrigadeDef);
+    TUnit* general = AddUnitOf(*stack_, LeaderDef);
+    std::vector<TSubUnit*> elements;
+    if (!first || !second || !general) return elements;
+    first->Activated = second->Activated = 0;
+    for (TUnit* unit : {first, second, general})
+      for (int32_t i = 0; i < unit->Count(); ++i) elements.push_back(unit->GetSubUnit(i));
+    return elements;
   }
 
   std::unique_ptr<TGroup> stack_;
@@ -941,34 +969,18 @@ TEST_F(StackRefreshTest, TheMainUnitDefinitionsOfTheThreeKindsAreThoseOfEachKind
 // one for an activated unit (the brigade is not), and one of level 0 give nothing.
 TEST_F(StackRefreshTest, TheCarryingRoomIsTheSumOfTheUnitsOwnTotals) {
   constexpr int32_t TransportKind = 2;
-  struct Grant {
-    int32_t model, appliance, level, room;
-    bool usable;
-  };
-  const Grant grants[] = {
-      {Infantry, AbiApplyGroup, 1, 10, true},   // the infantry's wagons
-      {Infantry, AbiApplyGroup, 2, 25, true},   // better wagons, chosen
-      {Infantry, AbiApplyGroup, 2, 40, true},   // as good, but met after
-      {Guns, AbiApplyGroup, 3, 100, false},     // limbers for an activated unit
-      {Guns, AbiApplyGroup, 1, 7, true},        // carts, chosen
-      {Guns, AbiApplyGroup, 0, 1000, true},     // carts of level 0
-      {Guns, AbiApplyUnit, 5, 500, true},       // of unit scope
+  const RoomGrant grants[] = {
+      {Infantry, TransportKind, AbiApplyGroup, 1, 10, true},   // the infantry's wagons
+      {Infantry, TransportKind, AbiApplyGroup, 2, 25, true},   // better wagons, chosen
+      {Infantry, TransportKind, AbiApplyGroup, 2, 40, true},   // as good, but met after
+      {Guns, TransportKind, AbiApplyGroup, 3, 100, false},     // limbers for an activated unit
+      {Guns, TransportKind, AbiApplyGroup, 1, 7, true},        // carts, chosen
+      {Guns, TransportKind, AbiApplyGroup, 0, 1000, true},     // carts of level 0
+      {Guns, TransportKind, AbiApplyUnit, 5, 500, true},       // of unit scope
   };
   std::vector<std::unique_ptr<TAbiDef>> defs;
-  for (const Grant& g : grants) {
-    TAbiDef& def = AddAbilityDef(defs, TransportKind, g.appliance);
-    def.Params[0] = g.room;
-    if (!g.usable) def.Params[30] = 1;
-    GiveModelAbility(g.model, def, g.level);
-  }
-  TUnit* first = AddUnitOf(*stack_, BrigadeDef);
-  TUnit* second = AddUnitOf(*stack_, BrigadeDef);
-  TUnit* general = AddUnitOf(*stack_, LeaderDef);
-  ASSERT_TRUE(first && second && general);
-  first->Activated = second->Activated = 0;
-  std::vector<TSubUnit*> elements;
-  for (TUnit* unit : {first, second, general})
-    for (int32_t i = 0; i < unit->Count(); ++i) elements.push_back(unit->GetSubUnit(i));
+  const std::vector<TSubUnit*> elements = BrigadesAndGeneralWith(grants, defs);
+  ASSERT_FALSE(elements.empty());
   // Every instance starts with values no gathering gives, so that those the sum leaves show which it refreshed.
   for (TSubUnit* element : elements)
     for (const auto& ability : element->Abilities) ability->EffLevel = ability->EffMaxUse = -77;
@@ -984,7 +996,7 @@ TEST_F(StackRefreshTest, TheCarryingRoomIsTheSumOfTheUnitsOwnTotals) {
     }
   // The units' own totals sum to the same room, and leave every instance as the stack's sum left it.
   int32_t units = 0;
-  for (TUnit* unit : {first, second, general}) units += unit->GetAbilityTotal();
+  for (int32_t u = 0; u < stack_->Count(); ++u) units += stack_->GetUnit(u)->GetAbilityTotal();
   EXPECT_EQ(stack_->AbilityTotalCache, units);
   size_t next = 0;
   for (const TSubUnit* element : elements)
@@ -1001,11 +1013,7 @@ TEST_F(StackRefreshTest, TheCarryingRoomIsTheSumOfTheUnitsOwnTotals) {
 // scope like any element; an instance of leader scope or of another kind gives none.
 TEST_F(StackRefreshTest, EveryDepthOfRefreshSumsTheCarryingRoomAsTheStackDoes) {
   constexpr int32_t TransportKind = 2, OtherKind = 3;
-  struct Grant {
-    int32_t model, kind, appliance, level, room;
-    bool usable;
-  };
-  const Grant grants[] = {
+  const RoomGrant grants[] = {
       {Infantry, TransportKind, AbiApplyGroup, 1, 10, true},   // the infantry's wagons
       {Infantry, OtherKind, AbiApplyGroup, 9, 600, true},      // of another kind
       {Infantry, TransportKind, AbiApplyGroup, 2, 25, true},   // better wagons, chosen
@@ -1018,20 +1026,8 @@ TEST_F(StackRefreshTest, EveryDepthOfRefreshSumsTheCarryingRoomAsTheStackDoes) {
       {Leader, TransportKind, AbiApplyGroup, 4, 9, true},      // the general's own wagon
   };
   std::vector<std::unique_ptr<TAbiDef>> defs;
-  for (const Grant& g : grants) {
-    TAbiDef& def = AddAbilityDef(defs, g.kind, g.appliance);
-    def.Params[0] = g.room;
-    if (!g.usable) def.Params[30] = 1;
-    GiveModelAbility(g.model, def, g.level);
-  }
-  TUnit* first = AddUnitOf(*stack_, BrigadeDef);
-  TUnit* second = AddUnitOf(*stack_, BrigadeDef);
-  TUnit* general = AddUnitOf(*stack_, LeaderDef);
-  ASSERT_TRUE(first && second && general);
-  first->Activated = second->Activated = 0;
-  std::vector<TSubUnit*> elements;
-  for (TUnit* unit : {first, second, general})
-    for (int32_t i = 0; i < unit->Count(); ++i) elements.push_back(unit->GetSubUnit(i));
+  const std::vector<TSubUnit*> elements = BrigadesAndGeneralWith(grants, defs);
+  ASSERT_FALSE(elements.empty());
   const auto carrying = [](const TAbiSubU& ability) {
     return ability.Def->Kind == TransportKind && ability.Def->Appliance == AbiApplyGroup;
   };
