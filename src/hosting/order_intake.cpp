@@ -638,6 +638,45 @@ void UpdateRegionCommons(TGameSim& game, int32_t regionUID) {
   if (game.RegionCmns && ValidRegion(regionUID)) game.RegionCmns->Update(regionUID, RegionCommonsStructures);
 }
 
+// The region summaries that losing stacks would rebuild, held back while the stacks are lost and rebuilt once
+// each when the holder ends (as the losses left them). Only the game's own summaries are held, and only when
+// nothing else holds them: otherwise every loss rebuilds its region at once, as without a holder.
+class TLostStackRebuilds {
+ public:
+  explicit TLostStackRebuilds(TGameSim& game)
+      : commons_(&game == GameSim() && !FullDebug ? game.RegionCmns.get() : nullptr),
+        free_(commons_ && !commons_->UpdatesSuspended) {}
+  TLostStackRebuilds(const TLostStackRebuilds&) = delete;
+  TLostStackRebuilds& operator=(const TLostStackRebuilds&) = delete;
+  ~TLostStackRebuilds() {
+    if (!free_) return;
+    commons_->UpdatesSuspended = false;
+    for (const int32_t regionUID : regions_) commons_->Update(regionUID, RegionUpdateStructures);
+  }
+  // Whether the rebuild of a loss in the region is held back: the summaries are held for a region of the table,
+  // and let go for any other, whose look-up reports.
+  bool Hold(int32_t regionUID) {
+    if (!free_) return false;
+    const bool held = regionUID >= 0 && regionUID < commons_->Count();
+    commons_->UpdatesSuspended = held;
+    return held;
+  }
+  // A stack was lost in the region while its rebuild was held back.
+  void Note(int32_t regionUID) {
+    if (noted_.empty()) noted_.assign(static_cast<size_t>(commons_->Count()), 0);
+    char& noted = noted_[static_cast<size_t>(regionUID)];
+    if (noted) return;
+    noted = 1;
+    regions_.push_back(regionUID);
+  }
+
+ private:
+  TRegionCmns* commons_;
+  bool free_;
+  std::vector<int32_t> regions_;  // in the order of their first loss
+  std::vector<char> noted_;       // index = region UID: listed in regions_ already
+};
+
 // The UIDs of a faction's stacks, in ascending order.
 std::vector<int32_t> SortedStackUIDs(const TFaction& faction) {
   std::vector<int32_t> uids;
@@ -1024,12 +1063,20 @@ bool TOrderIntake::CheckGroups() {
       // killed below, so the copy's UIDs, taken once, stay right.
       const std::vector<int32_t> kept = SortedStackUIDs(*host);
       const std::vector<TGroup*> stacks = faction->Groups();
+      // Each stack lost rebuilds its region's summary, and many are lost in one region. Nothing here reads a
+      // summary before the last is lost, and a rebuild reads only its own region's records as they stand then:
+      // each region is rebuilt once, after the last of its stacks is lost, which gives the summary the last
+      // rebuild would have given. (A region outside the table, or full-debug mode, which may report on the
+      // look-up, keeps its rebuild where it was.)
+      TLostStackRebuilds rebuilds(game_);
       for (auto it = stacks.rbegin(); it != stacks.rend(); ++it) {
         TGroup* group = *it;
         if (std::binary_search(kept.begin(), kept.end(), group->UID)) continue;
         HostLine({"Faction", name, "GameSim Group removed in region:", RegionName(group->StartSubSpace),
                   "GroupName:", group->GetName()});
-        faction->KillGroup(group, false);
+        const int32_t regionUID = group->StartSubSpace;
+        const bool deferred = rebuilds.Hold(regionUID);
+        if (faction->KillGroup(group, false) && deferred) rebuilds.Note(regionUID);
       }
     }
     HostLine({"Ending CheckGroups"});

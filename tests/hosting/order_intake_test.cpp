@@ -717,6 +717,77 @@ TEST_F(OrderIntakeTest, AStackOfTheOrdersUnderANewUIDReplacesTheOneItWas) {
   EXPECT_EQ(CountLogLines("Group created in region:"), 1);
 }
 
+// The stacks the orders no longer hold leave the game with their regions' summaries rebuilt once each, after the
+// last of them is lost: every summary then lists the stacks that a rebuild made now would list, none of the lost,
+// and the summaries are free to be rebuilt again.
+TEST_F(OrderIntakeTest, TheSummariesOfTheRegionsWhereStacksAreLostAreRebuilt) {
+  ASSERT_NE(Ard, nullptr);
+  // Two of Ardenia's stacks that share a region, and one in another region.
+  int32_t sharedA = -1, sharedB = -1, apart = -1;
+  for (int32_t i = 0; i < Ard->GroupCount() && sharedB < 0; ++i)
+    for (int32_t j = i + 1; j < Ard->GroupCount() && sharedB < 0; ++j)
+      if (Ard->GetGroup(i)->StartSubSpace == Ard->GetGroup(j)->StartSubSpace) {
+        sharedA = i;
+        sharedB = j;
+      }
+  ASSERT_GE(sharedB, 0) << "the demo gives Ardenia two stacks in one region";
+  for (int32_t i = 0; i < Ard->GroupCount() && apart < 0; ++i)
+    if (Ard->GetGroup(i)->StartSubSpace != Ard->GetGroup(sharedA)->StartSubSpace) apart = i;
+  ASSERT_GE(apart, 0);
+  struct Case {
+    const char* Name;
+    std::vector<int32_t> Lost;  // indices of the game's stacks whose copies take new UIDs
+  };
+  const std::vector<Case> cases = {{"none", {}},
+                                   {"one", {sharedA}},
+                                   {"two in one region", {sharedA, sharedB}},
+                                   {"three in two regions", {sharedA, apart, sharedB}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Hosts.reset();
+    Game = &CreateGameSim();
+    Game->DataType = DataTypeHost;
+    Game->GameFile = Mod + "Scens\\Demo.scn";
+    TextLines lines = DemoFileLines("Scens\\Demo.scn");
+    ASSERT_TRUE(Game->UnSerialize(lines));
+    Hosts = std::make_unique<TFactions>(Game);
+    Ard = Game->FindFactionByTag("ARD");
+    ASSERT_NE(Ard, nullptr);
+    std::vector<int32_t> lostUIDs;
+    for (const int32_t index : c.Lost) lostUIDs.push_back(Ard->GetGroup(index)->UID);
+    ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+    TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+    ASSERT_NE(host, nullptr);
+    int32_t newUID = 900000;
+    for (const int32_t uid : lostUIDs) {
+      TGroup* copy = host->GetGroupByUID(uid, true);
+      ASSERT_NE(copy, nullptr);
+      while (TForceIndex::FindGroup(newUID)) ++newUID;
+      GameUIDFreeze asRead;
+      copy->SetUID(newUID++);
+    }
+    const int removedBefore = CountLogLines("GameSim Group removed");
+    TOrderIntake intake(*Game, *Hosts, 0);
+    ASSERT_TRUE(intake.CheckStructures());
+    ASSERT_TRUE(intake.CheckRegions());
+    ASSERT_TRUE(intake.CheckGroups());
+    for (const int32_t uid : lostUIDs) EXPECT_EQ(Ard->GetGroupByUID(uid, true), nullptr) << uid;
+    EXPECT_EQ(CountLogLines("GameSim Group removed") - removedBefore, static_cast<int>(lostUIDs.size()));
+    TRegionCmns& commons = *Game->RegionCmns;
+    EXPECT_FALSE(commons.UpdatesSuspended);
+    for (int32_t r = 0; r < commons.Count(); ++r) {
+      TRegionCmn* common = commons.Get(r);
+      ASSERT_NE(common, nullptr);
+      std::vector<const TGroup*> listed;
+      for (int32_t k = 0; k < common->Groups->Count(); ++k) listed.push_back(common->Groups->Get(k));
+      commons.Update(r, RegionUpdateStructures);
+      std::vector<const TGroup*> rebuilt;
+      for (int32_t k = 0; k < common->Groups->Count(); ++k) rebuilt.push_back(common->Groups->Get(k));
+      EXPECT_EQ(listed, rebuilt) << "region " << r;
+    }
+  }
+}
+
 // A unit ordered into a stack it cannot join (a full one, another faction's,
 // one that does not exist) stays in the stack it was in, and the host log
 // says so.
