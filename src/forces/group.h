@@ -617,7 +617,9 @@ class TGroup {
   // 0 done, 1 not allowed, 2 no headquarters found, 3 failure; hq nil: the nearest.
   int32_t CreateHQStack(TGroup* hq, bool allowCombined, bool reachableOnly);
   void DetachFromHQ();
-  void FindParentHQ(bool refresh);
+  // leaderStands: the caller knows that the last commander search of this stack would find the same (see
+  // RefreshHQLinks); the search is then not made again.
+  void FindParentHQ(bool refresh, bool leaderStands = false);
   void RefreshChildStacks();
   void RefreshHQRegions() const;
   TUnit* GetHQUnit() const;

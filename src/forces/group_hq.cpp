@@ -147,9 +147,14 @@ void TGroup::DetachFromHQ() {
   children.erase(std::remove(children.begin(), children.end(), this), children.end());
 }
 
-void TGroup::FindParentHQ(bool refresh) {
+void TGroup::FindParentHQ(bool refresh, bool leaderStands) {
   ParentHQ = nullptr;
-  FindLeader();
+  if (leaderStands) {
+    // What the search would leave: the same commander, and the effective types left to follow him.
+    for (int32_t i = 0; i < Count(); ++i) GetUnit(i)->EffectiveTypeCache = -1;
+  } else {
+    FindLeader();
+  }
   if (!GetLeader()) return;
   TUnit* leaderUnit = GetLeaderUnit();
   if (leaderUnit->HQAttachTag.empty()) {

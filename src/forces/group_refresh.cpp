@@ -61,20 +61,40 @@ void RefreshHQLinks(TGroup& group) {
   // seen by the count of its refreshes. So the second pass rebuilds the names only when the first took a unit's
   // role (which detaches, and so refreshes, the stacks it led), wrote a log line, or a refresh ran in between, or
   // this stack's index changed; otherwise it would find the same names.
+  // The commander search that FindParentHQ makes is not made again in the second pass where it would choose as the
+  // first did. In a stack that is no headquarters stack no element is the leader of a headquarters nor an attached
+  // one, so the search reads only the stack's units, their elements and models, the leaders' ranks and seniorities,
+  // and the stack's kind. Between the passes none of these changes but through a refresh of the stack, or through a
+  // headquarters role taken from a unit (which is not made then); and a seniority, once asked, stays what the asking
+  // made it. So with no refresh in between, the stack no headquarters stack at both searches, the same kind, and no
+  // log line written by the first, the second would choose the same commander, ask the same seniorities and write
+  // nothing.
+  bool searchStands = false;
+  uint32_t searchedAt = 0;
+  int32_t searchedKind = -1;
   bool namesStand = false;
   uint32_t namedAt = 0;
   int32_t namedIndex = -1;
   for (int32_t pass = 0; pass < HQRefreshPasses; ++pass) {
     const int32_t index = group.CalcGHQStackIndex();
     TFaction* faction = group.GetFaction();
+    bool roleTaken = false;
     if (faction && !(namesStand && namedAt == group.RefreshCount && namedIndex == index)) {
       const uint64_t lines = LogLinesAdded;
-      namesStand = !FactionRecalcFreeHQNames(*faction) && LogLinesAdded == lines;
+      roleTaken = FactionRecalcFreeHQNames(*faction);
+      namesStand = !roleTaken && LogLinesAdded == lines;
       namedAt = group.RefreshCount;
       namedIndex = index;
     }
     group.RefreshHQRegions();
-    group.FindParentHQ(false);
+    const bool noHQ = !group.IsHQStack();
+    const bool leaderStands = searchStands && noHQ && !roleTaken && searchedAt == group.RefreshCount &&
+                              searchedKind == group.KindCache && group.LeaderFound == 1;
+    const uint64_t searchLines = LogLinesAdded;
+    group.FindParentHQ(false, leaderStands);
+    searchStands = noHQ && LogLinesAdded == searchLines && group.KindCache != -1;
+    searchedAt = group.RefreshCount;
+    searchedKind = group.KindCache;
     group.RefreshChildStacks();
     if (group.Loading) continue;
     // A stack attached through a unit that lost its attachment (or its

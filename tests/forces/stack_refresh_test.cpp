@@ -300,6 +300,54 @@ TEST_F(StackRefreshTest, LevelTwoRefreshesLeaderAndKindButNeitherSortsNorFillsTh
   EXPECT_LT(stack_->AvgStrengthPctCache, 100);
 }
 
+// The second pass over the headquarters links takes the commander the first one found where its search would find
+// him again: the stack is left as the search leaves it, with the same commander, the leaders' seniorities as they
+// were, and every unit's effective type to be worked out again under that commander.
+TEST_F(StackRefreshTest, ACommanderSearchTakenAsItStandsLeavesTheStackAsTheSearchDoes) {
+  struct Case {
+    std::vector<int32_t> defs;
+    std::vector<int32_t> seniorityMods;  // of the leaders, in the order of the units
+    const char* what;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, "no unit"},
+      {{BrigadeDef}, {}, "no leader"},
+      {{LeaderDef}, {0}, "a lone leader"},
+      {{BrigadeDef, LeaderDef}, {0}, "a brigade and its general"},
+      {{LeaderDef, BrigadeDef, LeaderDef}, {4, -3}, "two generals, the later one senior"},
+      {{LeaderDef, LeaderDef}, {-100, -100}, "two generals whose seniority is raised when asked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<TGroup> stack = MakeStack(FactionA, LandRegion, "Searched");
+    std::vector<TSubUnit*> leaders;
+    for (const int32_t def : c.defs) {
+      TUnit* unit = AddUnitOf(*stack, def);
+      ASSERT_NE(unit, nullptr);
+      if (def == LeaderDef) leaders.push_back(unit->GetSubUnit(0));
+    }
+    ASSERT_EQ(leaders.size(), c.seniorityMods.size());
+    for (size_t i = 0; i < leaders.size(); ++i) leaders[i]->SeniorityMod = c.seniorityMods[i];
+    stack->FindParentHQ(false);
+    TSubUnit* const chosen = stack->GetLeader();
+    std::vector<int32_t> mods;
+    for (const TSubUnit* leader : leaders) mods.push_back(leader->SeniorityMod);
+    for (int32_t i = 0; i < stack->Count(); ++i) stack->GetUnit(i)->GetEffectiveType();
+
+    stack->FindParentHQ(false, true);
+    EXPECT_EQ(stack->GetLeader(), chosen);
+    EXPECT_EQ(stack->LeaderFound, 1);
+    EXPECT_EQ(stack->ParentHQ, nullptr);
+    for (int32_t i = 0; i < stack->Count(); ++i) EXPECT_EQ(stack->GetUnit(i)->EffectiveTypeCache, -1) << i;
+    for (size_t i = 0; i < leaders.size(); ++i) EXPECT_EQ(leaders[i]->SeniorityMod, mods[i]) << i;
+
+    // A search made again finds the same.
+    stack->FindParentHQ(false);
+    EXPECT_EQ(stack->GetLeader(), chosen);
+    for (size_t i = 0; i < leaders.size(); ++i) EXPECT_EQ(leaders[i]->SeniorityMod, mods[i]) << i;
+  }
+}
+
 TEST_F(StackRefreshTest, NothingIsRefreshedAtLevelZeroOrWhileSuspended) {
   TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);
   AddUnitOf(*stack_, LeaderDef);
