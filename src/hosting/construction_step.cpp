@@ -244,6 +244,24 @@ class TFactionStackQueries {
   int32_t limit_ = 0;
 };
 
+// The count-down of special orders reads each of a faction's stacks once a day, and most hold no order: the walk was
+// mostly the wait for each stack's lines (its place and faction, its days of order, its orders and path, its mark of
+// an order done today) to be brought in, one stack after the other. Those of the stack some places further down the
+// list are asked for ahead; only the faction's list of stacks is read on the way, and asking changes nothing. g is
+// the index of the stack the walk is at; the walk goes down the list.
+constexpr int32_t CountdownStacksAhead = 8;
+// Inlined by force: the compiler takes a call that only asks for lines for one that does nothing, and drops it.
+[[gnu::always_inline]] inline void PrefetchCountdownStack(const TFaction& faction, int32_t g) {
+  if (const TGroup* ahead = faction.GetGroup(g - CountdownStacksAhead)) {
+    __builtin_prefetch(&ahead->UID);
+    __builtin_prefetch(&ahead->FactionUID);
+    __builtin_prefetch(&ahead->SpecOrderDays);
+    __builtin_prefetch(&ahead->Orders);
+    __builtin_prefetch(&ahead->Path);
+    __builtin_prefetch(&ahead->SpecOrderDoneToday);
+  }
+}
+
 // The structure a build order raises, asked when a stack may start an order.
 // The definitions stay as loaded for the whole turn, so one found is kept;
 // an order without one is asked again, and reported again, every time, as
@@ -261,6 +279,20 @@ class TSpecOpStrucs {
   const TStrucDef* depot_ = nullptr;
 };
 
+// The day's building looks into every record of every faction for its structures, and most records of a large map
+// hold none: the walk was mostly the wait for each record's list to be brought in, one after the other. The list of
+// the record some places further on is asked for ahead; only the faction's list of records is read on the way, and
+// asking changes nothing.
+constexpr int32_t RecordsAhead = 32;
+// Inlined by force: the compiler takes a call that only asks for lines for one that does nothing, and drops it.
+[[gnu::always_inline]] inline void PrefetchStructuresAhead(const TListRegions& records, int32_t r) {
+  if (const TRegion* ahead = records.Get(r + RecordsAhead)) {
+    const char* list = reinterpret_cast<const char*>(&ahead->Structures);
+    __builtin_prefetch(list);
+    __builtin_prefetch(list + sizeof(TStructures) - 1);
+  }
+}
+
 }  // namespace
 
 bool THost::BuildStructures() {
@@ -275,6 +307,7 @@ bool THost::BuildStructures() {
       if (!faction || !faction->Regions) continue;
       if (CurrentDay == 1) faction->RecountStructures();
       for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
+        PrefetchStructuresAhead(*faction->Regions, r);
         TRegion* record = faction->Regions->Get(r);
         std::vector<TStructure*> removals;
         for (int32_t s = record->Structures.Count() - 1; s >= 0; --s) {
@@ -396,6 +429,7 @@ bool THost::CheckTimeUsingSpecOrders() {
       if (!faction) continue;
       TFactionStackQueries queries(*faction);
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
+        PrefetchCountdownStack(*faction, g);
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
         TRegion* record = queries.StartRecord(*group);
