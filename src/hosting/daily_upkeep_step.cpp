@@ -407,6 +407,20 @@ void LandOnTarget(TGroup& fleet) {
   fleet.LandingTarget = -1;
 }
 
+// The day's special orders look at each of a faction's stacks, and most hold none: the walk was mostly the wait for
+// each stack's lines (its place and faction, its orders) to be brought in, one stack after the other. Those of the
+// stack some places further down the list are asked for ahead; only the faction's list of stacks is read on the
+// way, and asking changes nothing. g is the index of the stack the walk is at; the walk goes down the list.
+constexpr int32_t OrderStacksAhead = 8;
+// Inlined by force: the compiler takes a call that only asks for lines for one that does nothing, and drops it.
+[[gnu::always_inline]] inline void PrefetchOrderStack(const TFaction& faction, int32_t g) {
+  if (const TGroup* ahead = faction.GetGroup(g - OrderStacksAhead)) {
+    __builtin_prefetch(&ahead->UID);
+    __builtin_prefetch(&ahead->FactionUID);
+    __builtin_prefetch(&ahead->Orders);
+  }
+}
+
 }  // namespace
 
 bool THost::CheckSpecOrdersByStep() {
@@ -427,6 +441,7 @@ bool THost::CheckSpecOrdersByStep() {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
+        PrefetchOrderStack(*faction, g);
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
         traced = true;
