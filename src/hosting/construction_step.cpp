@@ -279,20 +279,6 @@ class TSpecOpStrucs {
   const TStrucDef* depot_ = nullptr;
 };
 
-// The day's building looks into every record of every faction for its structures, and most records of a large map
-// hold none: the walk was mostly the wait for each record's list to be brought in, one after the other. The list of
-// the record some places further on is asked for ahead; only the faction's list of records is read on the way, and
-// asking changes nothing.
-constexpr int32_t RecordsAhead = 32;
-// Inlined by force: the compiler takes a call that only asks for lines for one that does nothing, and drops it.
-[[gnu::always_inline]] inline void PrefetchStructuresAhead(const TListRegions& records, int32_t r) {
-  if (const TRegion* ahead = records.Get(r + RecordsAhead)) {
-    const char* list = reinterpret_cast<const char*>(&ahead->Structures);
-    __builtin_prefetch(list);
-    __builtin_prefetch(list + sizeof(TStructures) - 1);
-  }
-}
-
 }  // namespace
 
 bool THost::BuildStructures() {
@@ -307,7 +293,6 @@ bool THost::BuildStructures() {
       if (!faction || !faction->Regions) continue;
       if (CurrentDay == 1) faction->RecountStructures();
       for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
-        PrefetchStructuresAhead(*faction->Regions, r);
         TRegion* record = faction->Regions->Get(r);
         std::vector<TStructure*> removals;
         for (int32_t s = record->Structures.Count() - 1; s >= 0; --s) {
