@@ -244,6 +244,24 @@ class TFactionStackQueries {
   int32_t limit_ = 0;
 };
 
+// The count-down of special orders reads each of a faction's stacks once a day, and most hold no order: the walk was
+// mostly the wait for each stack's lines (its place and faction, its days of order, its orders and path, its mark of
+// an order done today) to be brought in, one stack after the other. Those of the stack some places further down the
+// list are asked for ahead; only the faction's list of stacks is read on the way, and asking changes nothing. g is
+// the index of the stack the walk is at; the walk goes down the list.
+constexpr int32_t CountdownStacksAhead = 8;
+// Inlined by force: the compiler takes a call that only asks for lines for one that does nothing, and drops it.
+[[gnu::always_inline]] inline void PrefetchCountdownStack(const TFaction& faction, int32_t g) {
+  if (const TGroup* ahead = faction.GetGroup(g - CountdownStacksAhead)) {
+    __builtin_prefetch(&ahead->UID);
+    __builtin_prefetch(&ahead->FactionUID);
+    __builtin_prefetch(&ahead->SpecOrderDays);
+    __builtin_prefetch(&ahead->Orders);
+    __builtin_prefetch(&ahead->Path);
+    __builtin_prefetch(&ahead->SpecOrderDoneToday);
+  }
+}
+
 // The structure a build order raises, asked when a stack may start an order.
 // The definitions stay as loaded for the whole turn, so one found is kept;
 // an order without one is asked again, and reported again, every time, as
@@ -396,6 +414,7 @@ bool THost::CheckTimeUsingSpecOrders() {
       if (!faction) continue;
       TFactionStackQueries queries(*faction);
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
+        PrefetchCountdownStack(*faction, g);
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
         TRegion* record = queries.StartRecord(*group);

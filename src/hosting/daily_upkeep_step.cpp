@@ -407,6 +407,32 @@ void LandOnTarget(TGroup& fleet) {
   fleet.LandingTarget = -1;
 }
 
+// The day's special orders look at each of a faction's stacks, and most hold none: the walk was mostly the wait for
+// each stack's lines (its place and faction, its orders) to be brought in, one stack after the other. Those of the
+// stack some places further down the list are asked for ahead; only the faction's list of stacks is read on the
+// way, and asking changes nothing. g is the index of the stack the walk is at; the walk goes down the list.
+constexpr int32_t OrderStacksAhead = 8;
+// Inlined by force: the compiler takes a call that only asks for lines for one that does nothing, and drops it.
+[[gnu::always_inline]] inline void PrefetchOrderStack(const TFaction& faction, int32_t g) {
+  if (const TGroup* ahead = faction.GetGroup(g - OrderStacksAhead)) {
+    __builtin_prefetch(&ahead->UID);
+    __builtin_prefetch(&ahead->FactionUID);
+    __builtin_prefetch(&ahead->Orders);
+  }
+}
+
+// The number of regions of the map when the faction's records hold one of every region, each at its region's place
+// (the records stand in ascending order of distinct UIDs, so the first being region 0 and the one at the place of the
+// map's last region being that region says so); 0 otherwise. Up to that number, a stack's record is then found at
+// once and never made, so not fetching it leaves everything as it was. Records are only added while the day is
+// hosted, so the answer holds for the whole walk.
+int32_t RegionsWithRecords(const TFaction& faction) {
+  const int32_t count = RegionDefs ? RegionDefs->Count() : 0;
+  const TListRegions* records = faction.Regions.get();
+  if (count <= 0 || !records || records->Count() < count) return 0;
+  return records->Get(0)->UID == 0 && records->Get(count - 1)->UID == count - 1 ? count : 0;
+}
+
 }  // namespace
 
 bool THost::CheckSpecOrdersByStep() {
@@ -426,15 +452,25 @@ bool THost::CheckSpecOrdersByStep() {
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
+      // A stack of the faction's own on the main map, in a region it holds a record of, has its record fetched only
+      // if it holds an order: fetching it then would neither log, nor make a record, nor look a faction up in vain.
+      const bool listed = GameFactions().GetFactionByUID(faction->UID, false) == faction;
+      const int32_t quietRegions = listed ? RegionsWithRecords(*faction) : 0;
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
+        PrefetchOrderStack(*faction, g);
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
         traced = true;
         traceUID = group->UID;
         traceGroup = group;
         traceNamed = false;
-        TRegion* record = group->pStartRegion();
         const int32_t region = group->StartSubSpace;
+        if (group->Orders.Count() == 0 && group->StartGameSpace == MainMapUID && group->FactionUID == faction->UID &&
+            region >= 0 && region < quietRegions) {
+          stage = 0;
+          continue;
+        }
+        TRegion* record = group->pStartRegion();
         stage = 0;
         // The orders below are all the step acts on: a stack holding none, as most do, is left as it is.
         if (group->Orders.Count() == 0) continue;
