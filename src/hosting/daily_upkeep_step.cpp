@@ -421,18 +421,6 @@ constexpr int32_t OrderStacksAhead = 8;
   }
 }
 
-// The number of regions of the map when the faction's records hold one of every region, each at its region's place
-// (the records stand in ascending order of distinct UIDs, so the first being region 0 and the one at the place of the
-// map's last region being that region says so); 0 otherwise. Up to that number, a stack's record is then found at
-// once and never made, so not fetching it leaves everything as it was. Records are only added while the day is
-// hosted, so the answer holds for the whole walk.
-int32_t RegionsWithRecords(const TFaction& faction) {
-  const int32_t count = RegionDefs ? RegionDefs->Count() : 0;
-  const TListRegions* records = faction.Regions.get();
-  if (count <= 0 || !records || records->Count() < count) return 0;
-  return records->Get(0)->UID == 0 && records->Get(count - 1)->UID == count - 1 ? count : 0;
-}
-
 }  // namespace
 
 bool THost::CheckSpecOrdersByStep() {
@@ -452,10 +440,6 @@ bool THost::CheckSpecOrdersByStep() {
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
-      // A stack of the faction's own on the main map, in a region it holds a record of, has its record fetched only
-      // if it holds an order: fetching it then would neither log, nor make a record, nor look a faction up in vain.
-      const bool listed = GameFactions().GetFactionByUID(faction->UID, false) == faction;
-      const int32_t quietRegions = listed ? RegionsWithRecords(*faction) : 0;
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
         PrefetchOrderStack(*faction, g);
         TGroup* group = faction->GetGroup(g);
@@ -464,13 +448,8 @@ bool THost::CheckSpecOrdersByStep() {
         traceUID = group->UID;
         traceGroup = group;
         traceNamed = false;
-        const int32_t region = group->StartSubSpace;
-        if (group->Orders.Count() == 0 && group->StartGameSpace == MainMapUID && group->FactionUID == faction->UID &&
-            region >= 0 && region < quietRegions) {
-          stage = 0;
-          continue;
-        }
         TRegion* record = group->pStartRegion();
+        const int32_t region = group->StartSubSpace;
         stage = 0;
         // The orders below are all the step acts on: a stack holding none, as most do, is left as it is.
         if (group->Orders.Count() == 0) continue;
