@@ -45,15 +45,21 @@ using testing::DemoFileLines;
 
 class OrderIntakeTest : public testing::DemoGameTest {
  protected:
-  OrderIntakeTest() {
+  OrderIntakeTest() { EXPECT_TRUE(LoadDemoScenario()); }
+
+  // The demo scenario read afresh into a new game as the host reads it, with new host-side factions: false when
+  // it could not be read.
+  bool LoadDemoScenario() {
+    Hosts.reset();
     Game = &CreateGameSim();
     Game->DataType = DataTypeHost;
     Game->GameFile = Mod + "Scens\\Demo.scn";
     TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    EXPECT_TRUE(Game->UnSerialize(lines));
+    if (!Game->UnSerialize(lines)) return false;
     Hosts = std::make_unique<TFactions>(Game);
     Ard = Game->FindFactionByTag("ARD");
     Vol = Game->FindFactionByTag("VOL");
+    return true;
   }
   // Two cases load the demo's texts for their refusals: they go with the case, or a hosted game of a later case
   // would name its new stacks from them, drawing dice it would otherwise not draw.
@@ -121,15 +127,7 @@ class OrderIntakeTest : public testing::DemoGameTest {
 // since are right for the turn.
 TEST_F(OrderIntakeTest, RightsListsAreRebuiltOnLoadAndInCheckUnits) {
   rulDiplomacyMode = 2;
-  Hosts.reset();
-  Game = &CreateGameSim();
-  Game->DataType = DataTypeHost;
-  Game->GameFile = Mod + "Scens\\Demo.scn";
-  TextLines lines = DemoFileLines("Scens\\Demo.scn");
-  ASSERT_TRUE(Game->UnSerialize(lines));
-  Hosts = std::make_unique<TFactions>(Game);
-  Ard = Game->FindFactionByTag("ARD");
-  Vol = Game->FindFactionByTag("VOL");
+  ASSERT_TRUE(LoadDemoScenario());
   TFaction* mar = Game->FindFactionByTag("MAR");
   ASSERT_TRUE(Ard && Vol && mar);
   const auto granted = [&] {
@@ -744,14 +742,7 @@ TEST_F(OrderIntakeTest, TheSummariesOfTheRegionsWhereStacksAreLostAreRebuilt) {
                                    {"three in two regions", {sharedA, apart, sharedB}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Hosts.reset();
-    Game = &CreateGameSim();
-    Game->DataType = DataTypeHost;
-    Game->GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    ASSERT_TRUE(Game->UnSerialize(lines));
-    Hosts = std::make_unique<TFactions>(Game);
-    Ard = Game->FindFactionByTag("ARD");
+    ASSERT_TRUE(LoadDemoScenario());
     ASSERT_NE(Ard, nullptr);
     std::vector<int32_t> lostUIDs;
     for (const int32_t index : c.Lost) lostUIDs.push_back(Ard->GetGroup(index)->UID);
