@@ -44,13 +44,14 @@ bool IsRegion(int32_t uid) { return RegionDefs && uid >= 0 && uid < RegionDefs->
 
 void Refused(std::initializer_list<LogValue> values) { WriteLog(values, LogError, ChannelHost, false, false); }
 
-// Keeps a text within its limit: a longer one is replaced by the game's own
-// (`kept`, none for an object the game does not have, which gives an empty
-// text) and logged with its length (the text itself could fill the log). The
-// game's text is only pointed to: nearly every text is within its limit.
-void BoundText(std::string& text, size_t limit, const std::string* kept, const std::string& faction,
-               std::string_view object, int32_t uid, std::string_view field) {
-  if (text.size() <= limit) return;
+// A text over its limit: replaced by the game's own (`kept`, none for an
+// object the game does not have, which gives an empty text) and logged with
+// its length (the text itself could fill the log). Kept out of the checks'
+// way: the orders of a large game hold hundreds of thousands of texts, and
+// nearly every one is within its limit.
+[[gnu::noinline, gnu::cold]] void RefuseText(std::string& text, size_t limit, const std::string* kept,
+                                             const std::string& faction, std::string_view object, int32_t uid,
+                                             std::string_view field) {
   Refused({"Faction", faction, object, uid, field, "of", static_cast<int64_t>(text.size()),
            "characters refused, limit", static_cast<int64_t>(limit)});
   if (kept && kept->size() <= limit)
@@ -59,12 +60,25 @@ void BoundText(std::string& text, size_t limit, const std::string* kept, const s
     text.clear();
 }
 
-// Keeps a number within its range; one outside takes the game's own value.
-void BoundNumber(int32_t& value, bool valid, int32_t kept, const std::string& faction, std::string_view object,
-                 int32_t uid, std::string_view name, std::string_view field) {
-  if (valid) return;
+// Keeps a text within its limit (see RefuseText). The game's text is only
+// pointed to, and copied only into a text refused.
+inline void BoundText(std::string& text, size_t limit, const std::string* kept, const std::string& faction,
+                      std::string_view object, int32_t uid, std::string_view field) {
+  if (text.size() > limit) RefuseText(text, limit, kept, faction, object, uid, field);
+}
+
+// A number outside its range: logged, and the game's own value takes its place.
+[[gnu::noinline, gnu::cold]] void RefuseNumber(int32_t& value, int32_t kept, const std::string& faction,
+                                               std::string_view object, int32_t uid, std::string_view name,
+                                               std::string_view field) {
   Refused({"Faction", faction, object, uid, name, field, value, "refused"});
   value = kept;
+}
+
+// Keeps a number within its range (see RefuseNumber).
+inline void BoundNumber(int32_t& value, bool valid, int32_t kept, const std::string& faction,
+                        std::string_view object, int32_t uid, std::string_view name, std::string_view field) {
+  if (!valid) RefuseNumber(value, kept, faction, object, uid, name, field);
 }
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
@@ -77,7 +91,8 @@ void BoundStack(const TFaction& game, TGroup& stack, const std::string& faction)
             "custom name");
   BoundText(stack.AuxText, MaxLabel, keptText(&TGroup::AuxText), faction, "Group", stack.UID, "text");
   BoundText(stack.AIComment, MaxLabel, keptText(&TGroup::AIComment), faction, "Group", stack.UID, "comment");
-  const std::string name = stack.GetName();
+  // The name shown, as the texts above left it: nothing below changes the stack's name or custom name.
+  const std::string& name = stack.ShownName();
 
   // A new stack starts as the game makes one: defensive, no wait, outside.
   BoundNumber(stack.Posture, InRange(stack.Posture, 0, MaxPosture), twin ? twin->Posture : 1, faction, "Group",
