@@ -195,6 +195,10 @@ void TGroup::CalcTerrainNeeds() const {
   // its own: an element that cannot be carried closes that terrain's sum, and the others go on. The rows are found
   // first, the sums made after.
   bool ordered = false;
+  // Whether the stack a row's elements name stands in a town, for the next row of the same stack: asking reads only
+  // the structures of its region, which nothing here changes. Taken again only where asking wrote no line.
+  const TGroup* townAsked = nullptr;
+  bool townKnown = false, inTown = false;
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
     for (int32_t s = 0; s < unit.Count(); ++s) {
@@ -229,7 +233,15 @@ void TGroup::CalcTerrainNeeds() const {
           // asked as often as a walk would ask it, for the lines that asking writes. The row reads the table's list
           // in place: the table keeps it unchanged once found, and nothing here makes the table's lists again.
           const uint64_t lines = LogLinesAdded;
-          const bool town = known->TownAsks > 0 && AskTown(*added.group, known->TownAsks);
+          bool town = false;
+          if (known->TownAsks > 0 && townKnown && townAsked == added.group) {
+            town = inTown;
+          } else if (known->TownAsks > 0) {
+            town = AskTown(*added.group, known->TownAsks);
+            townKnown = LogLinesAdded == lines;
+            townAsked = added.group;
+            inTown = town;
+          }
           added.closed = &known->Lists[town ? 1 : 0];
           added.quiet = LogLinesAdded == lines;
         } else {
