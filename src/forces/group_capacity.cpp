@@ -59,7 +59,10 @@ struct CostRow {
   bool hasUnit;
   const TGroup* group;
   int32_t weight;
-  size_t first, last;  // the terrains it cannot cross, in blocked[first, last)
+  // The terrains it cannot cross: the list the table keeps for its kind of element (see KnownClosedTerrains), or,
+  // where that is nullptr, blocked[first, last).
+  const std::vector<int32_t>* closed;
+  size_t first, last;
   bool quiet;          // its walk wrote no log line
   int64_t count;       // the elements of the stack that share it
   bool Matches(const CostRow& other) const {
@@ -192,6 +195,10 @@ void TGroup::CalcTerrainNeeds() const {
   // its own: an element that cannot be carried closes that terrain's sum, and the others go on. The rows are found
   // first, the sums made after.
   bool ordered = false;
+  // Whether the stack a row's elements name stands in a town, for the next row of the same stack: asking reads only
+  // the structures of its region, which nothing here changes. Taken again only where asking wrote no line.
+  const TGroup* townAsked = nullptr;
+  bool townKnown = false, inTown = false;
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
     for (int32_t s = 0; s < unit.Count(); ++s) {
@@ -203,6 +210,7 @@ void TGroup::CalcTerrainNeeds() const {
                         subUnit.UnitRef != nullptr,
                         subUnit.UnitRef ? subUnit.UnitRef->GetParentGroup() : nullptr,
                         0,
+                        nullptr,
                         0,
                         0,
                         false,
@@ -216,18 +224,25 @@ void TGroup::CalcTerrainNeeds() const {
         CostRow& added = rows.back();
         const TTerrainPassageMemo::Closed* known = nullptr;
         if (same < row) {
+          added.closed = rows[same].closed;
           added.first = rows[same].first;
           added.last = rows[same].last;
           added.quiet = true;
         } else if (!terrainAt.empty() && (known = KnownClosedTerrains(subUnit, terrainAt, memo)) != nullptr) {
           // The kind of element has been walked before: its terrains are taken as they were found, and the town is
-          // asked as often as a walk would ask it, for the lines that asking writes.
+          // asked as often as a walk would ask it, for the lines that asking writes. The row reads the table's list
+          // in place: the table keeps it unchanged once found, and nothing here makes the table's lists again.
           const uint64_t lines = LogLinesAdded;
-          const bool town = known->TownAsks > 0 && AskTown(*added.group, known->TownAsks);
-          const std::vector<int32_t>& closed = known->Lists[town ? 1 : 0];
-          added.first = blocked.size();
-          blocked.insert(blocked.end(), closed.begin(), closed.end());
-          added.last = blocked.size();
+          bool town = false;
+          if (known->TownAsks > 0 && townKnown && townAsked == added.group) {
+            town = inTown;
+          } else if (known->TownAsks > 0) {
+            town = AskTown(*added.group, known->TownAsks);
+            townKnown = LogLinesAdded == lines;
+            townAsked = added.group;
+            inTown = town;
+          }
+          added.closed = &known->Lists[town ? 1 : 0];
           added.quiet = LogLinesAdded == lines;
         } else {
           const uint64_t lines = LogLinesAdded;
@@ -253,8 +268,8 @@ void TGroup::CalcTerrainNeeds() const {
   // A row's terrains number in the tens: whether its elements can be carried, and what they add, are settled once
   // for all of them.
   const auto addRow = [&](const CostRow& answer, int64_t elements) {
-    const int32_t* const first = blocked.data() + answer.first;
-    const int32_t* const last = blocked.data() + answer.last;
+    const int32_t* const first = answer.closed ? answer.closed->data() : blocked.data() + answer.first;
+    const int32_t* const last = answer.closed ? first + answer.closed->size() : blocked.data() + answer.last;
     int32_t* const sums = TerrainCache.data();
     if (answer.weight == CannotBeCarried) {
       for (const int32_t* b = first; b != last; ++b) sums[*b] = NeedNotCoverable;

@@ -329,8 +329,6 @@ void TGroup::CalcCommands() const {
       }
     }
   }
-  commanded += "|";
-  if (const TFaction* faction = GetFaction()) commanded += FactionNationList(*faction);
   // The nationalities of the units of the stack's kind. Each unit's definition and whether it is of that kind are
   // noted for the walk over the costs below, which would find them again. A look-up that finds a definition writes no
   // log line; one that finds none (a unit of an unknown type) writes its line, and is made again below, which writes
@@ -376,7 +374,13 @@ void TGroup::CalcCommands() const {
     lastListed = true;
   }
   // A unit of a commanded nation, or of a stack of one nationality, pays its plain cost whether it is a support unit
-  // or not: the walk over its elements that tells is made only for the others.
+  // or not: the walk over its elements that tells is made only for the others. The commanded nations are looked at
+  // only in a stack of more than one nationality, which few stacks are, and only then is their list completed
+  // with the faction's own: neither the faction's look-up nor its list writes to the log or changes anything.
+  if (manyNations) {
+    commanded += "|";
+    if (const TFaction* faction = GetFaction()) commanded += FactionNationList(*faction);
+  }
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit* unit = GetUnit(i);
     const TUnitDef* def = nullptr;
@@ -388,8 +392,7 @@ void TGroup::CalcCommands() const {
       def = unit->GetUnitDef();
     }
     const int32_t cost = unit->GetCommandCost();
-    const bool commandedNation = def && commanded.find(def->NationTag) != std::string::npos;
-    if (commandedNation || !manyNations || unit->IsSupportUnit())
+    if (!manyNations || (def && commanded.find(def->NationTag) != std::string::npos) || unit->IsSupportUnit())
       need += cost;
     else
       need += cost == 0 ? ForeignFreeCost : ForeignCostFactor * cost;

@@ -494,6 +494,51 @@ TEST_F(LeaderTest, ForeignUnitsCostFourTimesOnlyAmongSeveralNations) {
   (void)brigade;
 }
 
+// Among several nationalities a unit of the faction's own nations (its definition's native tags, found in them as a
+// part of the text) pays its plain cost as a commanded one does; in a stack of one nationality every unit does,
+// whatever the faction's nations.
+TEST_F(LeaderTest, TheFactionsOwnNationsAreCommandedAmongSeveral) {
+  struct FactionsReset {
+    ~FactionsReset() {
+      ResetGameFactions();
+      ResetFactionDefs();
+    }
+  } reset;
+  TFaction* faction = AddArdeniaFaction();
+  UnitDefs->Get(BrigadeDef)->CmdCost = 2;
+  UnitDefs->Get(SmallDef)->CmdCost = 3;
+  Models->Get(Infantry)->IsSupport = false;
+  const struct {
+    const char* native;
+    const char* first;
+    const char* second;
+    int32_t need;
+  } cases[] = {
+      {"", "NOR", "SUD", 8 + 12},         // no nation of the faction's own: both foreign
+      {"XYZ", "NOR", "SUD", 8 + 12},      //
+      {"NOR", "NOR", "SUD", 2 + 12},      // the brigade's nation is the faction's
+      {"SUD", "NOR", "SUD", 8 + 3},       // the detachment's
+      {"NOR|SUD|", "NOR", "SUD", 2 + 3},  // both
+      {"NORD", "NOR", "SUD", 2 + 12},     // a tag found inside the faction's text
+      {"NO", "NOR", "SUD", 8 + 12},       // but not one only begun there
+      {"", "NOR", "NOR", 2 + 3},          // one nationality: plain costs whatever the faction's nations
+      {"SUD", "NOR", "NOR", 2 + 3},       //
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.native) + ": " + c.first + " and " + c.second);
+    FactionDefs->Get(0)->NativeTag = c.native;
+    UnitDefs->Get(BrigadeDef)->NationTag = c.first;
+    UnitDefs->Get(SmallDef)->NationTag = c.second;
+    auto stack = MakeStack(faction->UID, LandRegion, "Levies");
+    AddUnitOf(*stack, BrigadeDef);
+    AddUnitOf(*stack, SmallDef);
+    ASSERT_EQ(stack->GetFaction(), faction);
+    ASSERT_EQ(stack->GetLeader(), nullptr);
+    stack->CalcCommands();
+    EXPECT_EQ(stack->GetCommandNeed(), c.need);
+  }
+}
+
 // The commander is found among the elements whose models lead, an element's model as it finds it: one of a UID
 // outside the table takes model 0, and leads when that model does.
 TEST_F(LeaderTest, TheCommanderIsFoundThroughEachElementsOwnModel) {

@@ -248,6 +248,48 @@ TEST_F(StackTerrainNeedTest, KeptClosedTerrainsGiveTheNeedsOfSingleCosts) {
   EXPECT_TRUE(std::any_of(closedTo.begin(), closedTo.end(), [](const auto& closed) { return closed.Known; }));
 }
 
+// Rows of one stack whose kinds of element ask whether it stands in a town (the infantry and the guns, drawn on
+// wheels here, of two move types the bog and the mire close outside a town) take the answer the first of them had,
+// in a town or not: each terrain's need is that of the single costs of the stack's elements.
+TEST_F(StackTerrainNeedTest, RowsOfOneStackTakeTheTownAnswerTheFirstHad) {
+  Models->Get(Guns)->MoveType = mtWheeled;
+  for (const int32_t moveType : {Models->Get(Infantry)->MoveType, Models->Get(Guns)->MoveType}) {
+    TerrainDefs->Get(Bog)->MoveCosts[0][moveType] = ImpassableMoveCost;
+    TerrainDefs->Get(Mire)->MoveCosts[0][moveType] = ImpassableMoveCost;
+  }
+  const int32_t terrains = TerrainDefs->Count();
+  const auto singleCosts = [&](int32_t terrain) {
+    int64_t need = 0;
+    for (int32_t i = 0; i < stack_.Count(); ++i)
+      for (int32_t s = 0; s < stack_.GetUnit(i)->Count(); ++s) {
+        const TSubUnit& element = *stack_.GetUnit(i)->GetSubUnit(s);
+        if (element.GetTerrainCost(terrain, 0) >= ImpassableCost) need += element.GetWeight();
+      }
+    return need;
+  };
+  std::vector<int64_t> bogNeeds;
+  for (const bool town : {false, true}) {
+    if (town) AddStructure(*own_, LandRegion, CityDef, 1);
+    for (const bool kept : {false, true}) {
+      SCOPED_TRACE(std::string(town ? "in a town" : "open country") + (kept ? ", terrains kept" : ", not kept"));
+      if (!kept) TerrainDefs->PassageMemo = {};
+      const uint64_t before = LogLinesAdded;
+      stack_.CalcTerrainNeeds();
+      EXPECT_EQ(LogLinesAdded, before);
+      for (int32_t terrain = 0; terrain < terrains; ++terrain)
+        EXPECT_EQ(stack_.GetTerrainNeed(terrain), singleCosts(terrain)) << terrain;
+    }
+    bogNeeds.push_back(singleCosts(Bog));
+  }
+  // Both kinds were asked through the kept terrains, each asking the town.
+  const auto& closedTo = TerrainDefs->PassageMemo.ClosedTo;
+  EXPECT_EQ(std::count_if(closedTo.begin(), closedTo.end(),
+                          [](const auto& closed) { return closed.Known && closed.TownAsks > 0; }),
+            2);
+  // The town did open the bog to both kinds.
+  EXPECT_EQ(bogNeeds, (std::vector<int64_t>{3 * 10 + 2 * 25 + 10 + 1, 0}));
+}
+
 // A stack standing outside the map asks whether it stands in a town as often as a walk over the terrains would,
 // whose every question writes a line: the kept terrains write the same lines as walking them again.
 TEST_F(StackTerrainNeedTest, KeptClosedTerrainsAskTheTownAsOftenAsAWalk) {
