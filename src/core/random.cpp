@@ -72,11 +72,8 @@ uint32_t GetRandSeed() { return GameRandom().Seed; }
 void SetRandSeed(uint32_t seed) { GameRandom().Seed = seed; }
 void Randomize() { GameRandom().Seed = SeedFromClock(); }
 
-int32_t PreRolledDice100() {
-  // The step is drawn from the game generator rather than the clock, so that
-  // hosting the same turn twice rolls the same values.
+int32_t PreRolledDiceRestart(int64_t index) {
   const int64_t count = static_cast<int64_t>(PreRolledDice.size());
-  int64_t index = static_cast<int64_t>(PreRolledIndex) + Random(10) + 1;
   if (index < 0 || index >= count) index = Random(10) + 1;
   PreRolledIndex = static_cast<int32_t>(index);
   // The whole message is the source value: unpadded, so that it is not cut.

@@ -43,8 +43,24 @@ extern std::vector<int32_t> PreRolledDice;
 extern int32_t PreRolledIndex;  // -1 while no list is loaded
 extern int32_t LcgSeed;
 
+// The pre-rolled die once its step has left the list or the list is too
+// short to restart in: the restart, the report of a short list and the
+// generator's roll that stands in for a value outside it.
+int32_t PreRolledDiceRestart(int64_t index);
 // A roll of the hundred-sided die from the pre-rolled list (one is loaded).
-int32_t PreRolledDice100();
+// A turn rolls it tens of thousands of times, nearly always a step that lands
+// inside a list long enough to restart in: that roll is taken in place.
+inline int32_t PreRolledDice100() {
+  // The step is drawn from the game generator rather than the clock, so that
+  // hosting the same turn twice rolls the same values.
+  const int64_t count = static_cast<int64_t>(PreRolledDice.size());
+  const int64_t index = static_cast<int64_t>(PreRolledIndex) + Random(10) + 1;
+  if (index >= 0 && index < count && count > 10) [[likely]] {
+    PreRolledIndex = static_cast<int32_t>(index);
+    return PreRolledDice[static_cast<size_t>(index)];
+  }
+  return PreRolledDiceRestart(index);
+}
 // One roll of an n-sided die, 1 .. n; the hundred-sided die takes its rolls
 // from the pre-rolled list when one is loaded.
 inline int32_t Dice(int32_t n) {

@@ -1,7 +1,9 @@
 // How a faction stands towards another: relation values, the friend-and-foe predicates, war, peace and casus belli, war state and partners.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "core/fields.h"
@@ -57,20 +59,46 @@ TFaction* FindFactionReported(int32_t uid) {
   return faction;
 }
 
+// An option's answer to HasAnyWord for one asked text, kept with the texts it
+// was found from.
+struct KeptWordAnswer {
+  const TDiplomacyDef* Def = nullptr;
+  std::string Attributes;
+  std::string Asked;
+  bool Has = false;
+};
+
+// HasAnyWord, asked again for the same options and texts in the war state of
+// every pair of factions thousands of times a turn, and each time cutting
+// the option's attributes into words. The answer depends on nothing but the
+// option's attribute text and the asked text: a kept answer is taken only
+// when both are those it was found from, so an option whose attributes
+// changed, or a new option in the place of a freed one, is asked afresh.
+bool HasAnyWordKept(const TDiplomacyDef& def, std::string_view attrib) {
+  static std::array<KeptWordAnswer, 64> answers;
+  size_t slot = static_cast<size_t>(def.UID) * 31 + attrib.size() * 7;
+  if (attrib.size() > 1) slot += static_cast<unsigned char>(attrib[1]);
+  KeptWordAnswer& kept = answers[slot % answers.size()];
+  if (kept.Def == &def && kept.Asked == attrib && kept.Attributes == def.Attributes) return kept.Has;
+  kept.Has = def.HasAnyWord(attrib);
+  kept.Def = &def;
+  kept.Asked = attrib;
+  kept.Attributes = def.Attributes;
+  return kept.Has;
+}
+
+// Whether an item's option has a word of attrib and, when a level other than 1
+// is asked, the whole text taken as one word at that level or above.
+bool OptionMatches(const TDiplomacyDef* def, std::string_view attrib, int32_t minLevel) {
+  return def && HasAnyWordKept(*def, attrib) && (minLevel == 1 || def->GetAttribLevel(attrib) >= minLevel);
+}
+
+// The items whose option matches, in their order, kept in the list's own room.
 void KeepItems(std::vector<TDiploObject*>& list, std::string_view attrib, int32_t minLevel) {
-  std::vector<TDiploObject*> kept;
-  for (TDiploObject* item : list) {
-    const TDiplomacyDef* def = item->GetDef();
-    if (def && def->HasAnyWord(attrib)) kept.push_back(item);
-  }
-  // The level is that of the whole text taken as one word.
-  if (minLevel != 1) {
-    for (size_t i = kept.size(); i-- > 0;) {
-      const TDiplomacyDef* def = kept[i]->GetDef();
-      if (!def || def->GetAttribLevel(attrib) < minLevel) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-  }
-  list = std::move(kept);
+  size_t kept = 0;
+  for (TDiploObject* item : list)
+    if (OptionMatches(item->GetDef(), attrib, minLevel)) list[kept++] = item;
+  list.resize(kept);
 }
 
 int64_t SurfacePower(const TFaction& faction) {
@@ -313,11 +341,27 @@ bool TFaction::GetTreatyAttribWith(std::vector<TDiploObject*>& list, const TFact
 
 bool TFaction::HasTreatyAttribWith(const TFaction* other, std::string_view attrib, bool twoWay,
                                    int32_t minLevel) const {
+  // The war state of every pair of factions is asked thousands of times a
+  // turn: the items are fetched into room kept from call to call (nothing
+  // the fetch or the tests call asks again), and once one item matches the
+  // others are only looked up, for the line a missing option writes.
+  static std::vector<TDiploObject*> items;
   try {
-    std::vector<TDiploObject*> list;
-    return GetTreatyAttribWith(list, other, attrib, twoWay, minLevel);
+    items.clear();
+    if (!other) return false;
+    TDiploObjectList& list = GameDiploObjects();
+    if (twoWay)
+      list.FetchDiploObjectsBiDir(*this, *other, true, items);
+    else
+      list.FetchDiploObjectsUniDir(*this, *other, true, items);
+    bool found = false;
+    for (const TDiploObject* item : items) {
+      const TDiplomacyDef* def = item->GetDef();
+      if (!found) found = OptionMatches(def, attrib, minLevel);
+    }
+    return found;
   } catch (const std::exception& error) {
-    WriteLog({"TFaction.HasTreatyAttribWith", "Exception caught:", error.what()}, LogError);
+    WriteLog({"TFaction.GetTreatyAttribWith", "Exception caught:", error.what()}, LogError);
     return false;
   }
 }

@@ -152,6 +152,47 @@ TEST_F(RelationsTest, AWarStateScopeKeepsEachPairsAnswerFoundQuietly) {
   EXPECT_EQ(CountLogLines("Wrong relationship value:"), 2);
 }
 
+// The answers of the item queries follow the option's attributes as they
+// stand, each asked twice: changed in place, in another case, at level 0,
+// emptied, and in a table made anew, whose options may take the place of
+// the freed ones.
+TEST_F(RelationsTest, ItemQueriesFollowTheOptionsAttributesAsTheyStand) {
+  rulDiplomacyMode = 2;
+  struct Case {
+    const char* What;
+    const char* Attributes;  // of the option of the item, set in place
+    bool NewTable;           // the whole table made anew first
+    bool AtWar, MilitaryAlly, CB;
+  };
+  const Case cases[] = {
+      {"as made", nullptr, false, true, false, false},
+      {"another word", "*Peace*", false, false, false, false},
+      {"the word in another case", "*war*", false, true, false, false},
+      {"at level 0", "*War* 0", false, false, false, false},
+      {"among other words", "*Military* 2|*CB*|*War*", false, true, true, true},
+      {"emptied", "", false, false, false, false},
+      {"a table made anew", nullptr, true, true, false, false},
+      {"changed in the new table", "*CB*", false, false, false, true},
+      {"the same words again", "*CB*", false, false, false, true},
+  };
+  AddInForce(A, B, FactionRelationsOptWar);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.NewTable) MakeStandardOptions();
+    if (c.Attributes) Option(FactionRelationsOptWar)->Attributes = c.Attributes;
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(A->IsAtWarWith(B), c.AtWar);
+      EXPECT_EQ(B->HasTreatyAttribWith(A, "*War*", true, 1), c.AtWar);
+      EXPECT_EQ(A->IsMilitaryAllyOf(B), c.MilitaryAlly);
+      EXPECT_EQ(A->HasCBAgainst(B), c.CB);
+      std::vector<TDiploObject*> items;
+      EXPECT_EQ(A->GetTreatyAttribWith(items, B, "*War*", false, 1), c.AtWar);
+      EXPECT_EQ(items.size(), c.AtWar ? 1u : 0u);
+      EXPECT_EQ(A->GetTreatyAttrib(items, "*War*", 1), c.AtWar);
+    }
+  }
+}
+
 TEST_F(RelationsTest, ThemselvesOutlawsAndNatives) {
   for (int32_t mode : {0, 1, 2}) {
     rulDiplomacyMode = mode;
