@@ -1,10 +1,12 @@
 // Stacks on a small map: routes and their costs over plain, river crossings, a strait and the sea, the day-by-day march with units of different speeds, and a land stack carried by a fleet.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/log.h"
 #include "definitions/terrains.h"
 #include "forces/daily_movement.h"
 #include "forces/force_index.h"
@@ -236,6 +238,52 @@ TEST_F(StackMovementTest, AStackMarchesDayByDayAtThePaceOfItsSlowestUnit) {
   EXPECT_EQ(world_.Record(*faction_, 3).GetGroupByUID(1, 300), &stack);
   EXPECT_EQ(world_.Record(*faction_, 0).GetGroupByUID(1, 300), nullptr);
   EXPECT_EQ(messages_, (std::vector<std::string>{"10:AST stack 300:3:15"}));
+}
+
+TEST_F(StackMovementTest, AStandingStackIsHeldByItsLocksOnlyWhereTheyDecideSomething) {
+  // Two standing stacks: the one walked first (the list's second) ends its day early when nothing it could do
+  // depends on its locks; the one walked last is asked as ever, as its trace outlives the day.
+  struct Case {
+    bool Locked, Intercepts, FireDay, LastLocked;
+    int32_t Fired, LinesAdded;  // its fire exchanges; the lines its interception wrote (of a faction unknown)
+    const char* Trace;          // the last stack's, after the walk
+  };
+  const Case cases[] = {
+      {false, false, false, false, 0, 0, " | UpdateInterceptTarget"},
+      {true, false, false, false, 0, 0, " | UpdateInterceptTarget"},
+      {false, true, false, false, 0, 1, " | UpdateInterceptTarget"},
+      {true, true, false, false, 0, 0, " | UpdateInterceptTarget"},
+      {false, false, true, false, 1, 0, " | UpdateInterceptTarget"},
+      {true, false, true, false, 0, 0, " | UpdateInterceptTarget"},
+      {false, true, true, true, 1, 1, ""},
+      {true, false, false, true, 0, 0, ""},
+  };
+  const bool staticFire = rulAllowStaticFire;
+  rulAllowStaticFire = true;
+  std::vector<int32_t> fired;
+  links_.GroupExchangeFire = [&fired](TGroup& group, bool) {
+    fired.push_back(group.UID);
+    return false;
+  };
+  TGroup& last = Stack(1, 400, {FootDef});
+  TGroup& first = Stack(2, 401, {FootDef});
+  for (const Case& c : cases) {
+    first.GetUnit(0)->LockTurns = c.Locked ? 2 : 0;
+    last.GetUnit(0)->LockTurns = c.LastLocked ? 2 : 0;
+    first.InterceptFactionUID = c.Intercepts ? 99 : -1;
+    first.InterceptUnitUID = c.Intercepts ? 7 : -1;
+    fired.clear();
+    const uint64_t lines = LogLinesAdded;
+    TDailyMoveResult result;
+    MoveFactionStacksOneDay(Stacks(), c.FireDay ? 15 : 2, 30, result);
+    const int32_t firstFired = static_cast<int32_t>(std::count(fired.begin(), fired.end(), 401));
+    EXPECT_EQ(firstFired, c.Fired) << c.Locked << c.Intercepts << c.FireDay;
+    EXPECT_EQ(LogLinesAdded - lines, static_cast<uint64_t>(c.LinesAdded)) << c.Locked << c.Intercepts << c.FireDay;
+    EXPECT_EQ(result.TraceText(), "400 " + last.GetName() + c.Trace) << c.Locked << c.Intercepts << c.FireDay;
+    EXPECT_EQ(first.StartSubSpace, 2);
+    EXPECT_TRUE(result.Removals.empty());
+  }
+  rulAllowStaticFire = staticFire;
 }
 
 TEST_F(StackMovementTest, TheSlowerUnitHoldsTheFasterToItsFraction) {
