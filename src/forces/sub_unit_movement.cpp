@@ -16,6 +16,7 @@
 #include "forces/models.h"
 #include "forces/movement_links.h"
 #include "forces/day_cost_memo.h"
+#include "forces/path_step_memo.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/command_links.h"
@@ -385,10 +386,27 @@ int32_t TSubUnit::GetFinalMoveRatio_ForCrossing(int32_t crossingTerrainUID) cons
   return ratio;
 }
 
+namespace {
+
+// The element's final move ratio in the region, for a step of its unit's route search: from the search's memo where
+// one is open.
+int32_t FinalRatioForRouteStep(const TSubUnit& subUnit, int32_t regionUID) {
+  TPathStepMemo* memo = subUnit.UnitRef ? TPathStepMemo::OpenFor(subUnit.UnitRef) : nullptr;
+  if (!memo) return subUnit.GetFinalMoveRatio(regionUID);
+  int32_t ratio = 0;
+  if (memo->FindRatio(&subUnit, regionUID, ratio)) return ratio;
+  const uint64_t lines = LogLinesAdded;
+  ratio = subUnit.GetFinalMoveRatio(regionUID);
+  if (LogLinesAdded == lines) memo->KeepRatio(&subUnit, regionUID, ratio);
+  return ratio;
+}
+
+}  // namespace
+
 int32_t TSubUnit::GetMoveCost(int32_t fromUID, int32_t toUID) const {
   int32_t cost = ImpassableCost;
   try {
-    const int32_t ratio = GetFinalMoveRatio(toUID);
+    const int32_t ratio = FinalRatioForRouteStep(*this, toUID);
     if (ratio <= 0) return ImpassableCost;
     cost = GetDayCost(toUID, TerrainOfRegion(toUID), true, fromUID);
     TUnit* unit = GetUnit();

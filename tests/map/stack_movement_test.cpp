@@ -13,10 +13,12 @@
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/movement_links.h"
+#include "forces/path_step_memo.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
 #include "map/path_finder.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
 #include "region_world.h"
 #include "settings/settings.h"
@@ -238,6 +240,59 @@ TEST_F(StackMovementTest, AStackMarchesDayByDayAtThePaceOfItsSlowestUnit) {
   EXPECT_EQ(world_.Record(*faction_, 3).GetGroupByUID(1, 300), &stack);
   EXPECT_EQ(world_.Record(*faction_, 0).GetGroupByUID(1, 300), nullptr);
   EXPECT_EQ(messages_, (std::vector<std::string>{"10:AST stack 300:3:15"}));
+}
+
+TEST_F(StackMovementTest, ARouteSearchWorksOutWhatAStepReadsOfTheRegionEnteredOnceAndNoLonger) {
+  // Corvel (2) is entered from Brenn (1) over the ford and from Dunmere (3) over the plain. Each case asks both
+  // steps while a memo is open, as a search does, and again with none: the answers and the cause they name agree,
+  // and a memo of an earlier case serves nothing to a later one.
+  struct Case {
+    const char* what;
+    int32_t ratio;  // the horse's
+    bool blockade;  // of Corvel
+  };
+  const Case cases[] = {
+      {"as it stands", 100, false}, {"slower", 50, false},     {"blockaded", 50, true},
+      {"opened again", 100, false}, {"unable to move", 0, false}, {"blockaded again", 100, true},
+  };
+  TGroup& stack = Stack(1, 600, {HorseDef});
+  TUnit& unit = *stack.GetUnit(0);
+  TGroup& other = Stack(1, 601, {FootDef});
+  TModel* horse = Models->Get(Horse);
+  TRegionCmn* corvel = world_.Commons().Get(2);
+  ASSERT_NE(corvel, nullptr);
+  const auto ask = [&stack, &unit](std::vector<int32_t>& answers) {
+    for (const int32_t from : {1, 3}) {
+      stack.MoveCostCause = mcNone;
+      answers.push_back(unit.GetMoveCost(from, 2, true));
+      answers.push_back(stack.MoveCostCause);
+    }
+  };
+  std::vector<int32_t> previous;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    horse->MoveRatio = c.ratio;
+    corvel->BlockState = c.blockade ? 1 : 0;
+    unit.ClearMoveCostCache();
+    std::vector<int32_t> memoised, fresh;
+    {
+      const TPathStepMemo memo(unit);
+      ASSERT_EQ(TPathStepMemo::OpenFor(&unit), &memo);
+      // A memo opened inside another keeps nothing.
+      const TPathStepMemo inner(*other.GetUnit(0));
+      EXPECT_EQ(TPathStepMemo::OpenFor(other.GetUnit(0)), nullptr);
+      ask(memoised);
+    }
+    EXPECT_EQ(TPathStepMemo::OpenFor(&unit), nullptr);
+    unit.ClearMoveCostCache();
+    ask(fresh);
+    EXPECT_EQ(memoised, fresh);
+    EXPECT_NE(fresh, previous) << "each case changes what the steps cost";
+    previous = fresh;
+  }
+  EXPECT_EQ(previous, (std::vector<int32_t>{ImpassableMoveCost, mcBlockState, ImpassableMoveCost, mcBlockState}));
+  horse->MoveRatio = 100;
+  corvel->BlockState = 0;
 }
 
 TEST_F(StackMovementTest, AStandingStackIsHeldByItsLocksOnlyWhereTheyDecideSomething) {
