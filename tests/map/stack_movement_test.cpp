@@ -242,6 +242,63 @@ TEST_F(StackMovementTest, AStackMarchesDayByDayAtThePaceOfItsSlowestUnit) {
   EXPECT_EQ(messages_, (std::vector<std::string>{"10:AST stack 300:3:15"}));
 }
 
+TEST_F(StackMovementTest, AFinderFreesEveryLinkAndCostWhateverMadeThem) {
+  // A finder of the map's nodes, then what each case does to it before it is cleared: after the clearing no node
+  // has a link or a cost kept, and the finder links and finds again as a new one does.
+  struct Case {
+    const char* what;
+    bool mapLinks;    // LinkMapNodes
+    bool handLink;    // a link made on a node
+    bool search;      // costs kept by a search
+    bool addedNode;   // a node added by hand, with a link of its own
+    int32_t clears;   // how many times it is cleared first
+  };
+  const Case cases[] = {
+      {"new", false, false, false, false, 1},           {"cleared twice", false, false, false, false, 2},
+      {"linked", true, false, false, false, 1},         {"linked after a clearing", true, false, false, false, 0},
+      {"a link by hand", false, true, false, false, 1}, {"searched", true, false, true, false, 1},
+      {"a node added", false, false, false, true, 1},   {"searched after a clearing", true, true, true, false, 0},
+  };
+  int32_t calls = 0;
+  const TPathCostFn cost = [](void* context, TPathNode*, TPathNode*) {
+    ++*static_cast<int32_t*>(context);
+    return 1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPathFinder finder{"AST", 0.0f, ImpassableMoveCost, false};
+    finder.AddMapNodes(*RegionDefs);
+    finder.SetCostCallback(cost, &calls);
+    // "after a clearing": cleared while new, then made dirty.
+    if (c.clears == 0) finder.ClearAllNeighbors();
+    // The node added is linked while it belongs to another finder.
+    TPathFinder other{"AST", 0.0f, ImpassableMoveCost, false};
+    if (c.addedNode) {
+      other.AddMapNodes(*RegionDefs);
+      auto node = std::make_unique<TPathNode>(&other);
+      node->UID = 7;
+      ASSERT_TRUE(node->AddNeighborByUID(0, true));
+      ASSERT_EQ(finder.Add(std::move(node), true), 7);
+    }
+    if (c.mapLinks) finder.LinkMapNodes(*RegionDefs, nullptr, nullptr);
+    if (c.handLink) ASSERT_TRUE(finder.GetNode(6)->AddNeighborByUID(0, true));
+    TIntList route;
+    if (c.search) ASSERT_TRUE(finder.Find(0, 3, route, true, true));
+    for (int32_t i = 0; i < std::max(1, c.clears); ++i) finder.ClearAllNeighbors();
+    for (int32_t i = 0; i < finder.Count(); ++i) {
+      const TPathNode& node = *finder.Get(i);
+      for (const TPathNode* neighbour : node.Neighbours) EXPECT_EQ(neighbour, nullptr) << "node " << node.UID;
+      for (const int32_t kept : node.CostCache) EXPECT_EQ(kept, TPathNode::CostUnknown) << "node " << node.UID;
+    }
+    EXPECT_FALSE(finder.Find(0, 3, route, false, true));
+    finder.LinkMapNodes(*RegionDefs, nullptr, nullptr);
+    calls = 0;
+    ASSERT_TRUE(finder.Find(0, 3, route, false, true));
+    EXPECT_EQ(Values(route), (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_GT(calls, 0) << "no cost is kept from before the clearing";
+  }
+}
+
 TEST_F(StackMovementTest, ARouteSearchWorksOutWhatAStepReadsOfTheRegionEnteredOnceAndNoLonger) {
   // Corvel (2) is entered from Brenn (1) over the ford and from Dunmere (3) over the plain. Each case asks both
   // steps while a memo is open, as a search does, and again with none: the answers and the cause they name agree,
