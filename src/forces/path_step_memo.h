@@ -13,7 +13,9 @@ class TUnit;
 // entered alone: whether it is closed to the unit (and whether a blockade
 // closed it, which names the cause on the stack), and the final move ratio
 // there of the element that sets the unit's pace, which is itself the same
-// element for every step. Nothing a search does changes any of them, so while
+// element for every step, and that element's days to enter the region, unless
+// they read the region it comes from (a river landing, a rail line, a major
+// road). Nothing a search does changes any of them, so while
 // a memo is open for the unit (over one search) each is worked out once per
 // region, and the cause a blockade gave is named again each time its answer
 // is served. An answer whose working out wrote a log line is not kept, so
@@ -44,15 +46,19 @@ class TPathStepMemo {
     moverKnown_ = true;
   }
 
-  // The element's final move ratio in the region, where known; kept for one element only, the first kept.
+  // The element's final move ratio in the region, and the days it needs to enter the region over its own
+  // terrain, with transport, where they did not read the region it comes from (TSubUnit::GetDayCost): where known;
+  // kept for one element only, the first kept.
   bool FindRatio(const TSubUnit* subUnit, int32_t regionUID, int32_t& ratio) const;
   void KeepRatio(const TSubUnit* subUnit, int32_t regionUID, int32_t ratio);
+  bool FindDays(const TSubUnit* subUnit, int32_t regionUID, int32_t& days) const;
+  void KeepDays(const TSubUnit* subUnit, int32_t regionUID, int32_t days);
 
  private:
   struct TEntry {
-    uint32_t ClosedStamp = 0, RatioStamp = 0;  // the search the answers were kept in
+    uint32_t ClosedStamp = 0, RatioStamp = 0, DaysStamp = 0;  // the search the answers were kept in
     bool Closed = false, Land = false, Blockade = false;
-    int32_t Ratio = 0;
+    int32_t Ratio = 0, Days = 0;
   };
   TEntry* Slot(int32_t regionUID, bool grow);
 
@@ -60,7 +66,7 @@ class TPathStepMemo {
   bool active_;
   const TSubUnit* mover_ = nullptr;
   bool moverKnown_ = false;
-  const TSubUnit* ratioOwner_ = nullptr;
+  const TSubUnit* elementOwner_ = nullptr;  // the element whose ratios and days are kept
   // One table serves every search, a slot per region UID: a slot of an
   // earlier search (another stamp) is not known, so nothing is cleared.
   static inline std::vector<TEntry> entries_;

@@ -218,7 +218,7 @@ void TPathStepMemo::KeepClosed(int32_t regionUID, bool closed, bool land, bool b
 }
 
 bool TPathStepMemo::FindRatio(const TSubUnit* subUnit, int32_t regionUID, int32_t& ratio) const {
-  if (!subUnit || subUnit != ratioOwner_ || regionUID < 0 || static_cast<size_t>(regionUID) >= entries_.size())
+  if (!subUnit || subUnit != elementOwner_ || regionUID < 0 || static_cast<size_t>(regionUID) >= entries_.size())
     return false;
   const TEntry& entry = entries_[static_cast<size_t>(regionUID)];
   if (entry.RatioStamp != stamp_) return false;
@@ -228,12 +228,31 @@ bool TPathStepMemo::FindRatio(const TSubUnit* subUnit, int32_t regionUID, int32_
 
 void TPathStepMemo::KeepRatio(const TSubUnit* subUnit, int32_t regionUID, int32_t ratio) {
   if (!subUnit) return;
-  if (!ratioOwner_) ratioOwner_ = subUnit;
-  if (subUnit != ratioOwner_) return;
+  if (!elementOwner_) elementOwner_ = subUnit;
+  if (subUnit != elementOwner_) return;
   TEntry* entry = Slot(regionUID, true);
   if (!entry) return;
   entry->RatioStamp = stamp_;
   entry->Ratio = ratio;
+}
+
+bool TPathStepMemo::FindDays(const TSubUnit* subUnit, int32_t regionUID, int32_t& days) const {
+  if (!subUnit || subUnit != elementOwner_ || regionUID < 0 || static_cast<size_t>(regionUID) >= entries_.size())
+    return false;
+  const TEntry& entry = entries_[static_cast<size_t>(regionUID)];
+  if (entry.DaysStamp != stamp_) return false;
+  days = entry.Days;
+  return true;
+}
+
+void TPathStepMemo::KeepDays(const TSubUnit* subUnit, int32_t regionUID, int32_t days) {
+  if (!subUnit) return;
+  if (!elementOwner_) elementOwner_ = subUnit;
+  if (subUnit != elementOwner_) return;
+  TEntry* entry = Slot(regionUID, true);
+  if (!entry) return;
+  entry->DaysStamp = stamp_;
+  entry->Days = days;
 }
 
 TSubUnit* TUnit::GetMoveSubUnit() const {
