@@ -63,7 +63,9 @@ void ShelterInCity(TGroup& group) {
   group.SetPosture(psDefensive);
 }
 
-void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMoveResult& result) {
+// `traceOutlivesDay` is set for the last stack of the walk: the next stack's trace replaces that of every other one, so
+// only the last one's sub-step can reach a failure line written after the walk.
+void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMoveResult& result, bool traceOutlivesDay) {
   BeginTrace(result, group);
   if (day == 1 && group.IsMoving()) {
     if (!group.PathExists(group.EndSubSpace, true, true, false)) return;
@@ -79,6 +81,11 @@ void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMove
     group.SpecOrderDoneToday = 0;
     return;
   }
+  // A stack that neither moves nor intercepts, on a day without fire, ends its day here, locked or not: whether
+  // it is locked (a walk over its units, which a day of a large game finds out of the cache) is asked only where
+  // the answer decides something, or where the trace it leaves can still be read.
+  const bool fireDay = rulAllowStaticFire && day == daysPerTurn / 2;
+  if (!traceOutlivesDay && group.InterceptFactionUID == -1 && !fireDay && !group.IsMoving()) return;
   if (group.IsLocked(false, 0)) return;
   Step(result, "UpdateInterceptTarget");
   if (group.UpdateInterceptTarget(day)) {
@@ -86,7 +93,7 @@ void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMove
     return;
   }
   // The mid-turn day of fire: nobody moves, stacks in reach shoot instead.
-  if (rulAllowStaticFire && day == daysPerTurn / 2) {
+  if (fireDay) {
     if (movement_links::GroupExchangeFire(group, true)) result.Removals.push_back(&group);
     return;
   }
@@ -148,8 +155,10 @@ void TGroup::ConsumeMovePower() {
 
 void MoveFactionStacksOneDay(const std::vector<TGroup*>& stacks, int32_t day, int32_t daysPerTurn,
                              TDailyMoveResult& result) {
+  size_t last = 0;  // the place of the last stack walked
+  while (last < stacks.size() && !stacks[last]) ++last;
   for (size_t i = stacks.size(); i-- > 0;)
-    if (stacks[i]) MoveStackOneDay(*stacks[i], day, daysPerTurn, result);
+    if (stacks[i]) MoveStackOneDay(*stacks[i], day, daysPerTurn, result, i == last);
 }
 
 }  // namespace tolk

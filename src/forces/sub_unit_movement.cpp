@@ -16,6 +16,7 @@
 #include "forces/models.h"
 #include "forces/movement_links.h"
 #include "forces/day_cost_memo.h"
+#include "forces/path_step_memo.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/command_links.h"
@@ -37,6 +38,9 @@ constexpr int32_t ForcedMarchBonus = 25;
 constexpr int32_t CohesionMoveWeight = 50;
 
 bool IsDestroyedRail(int32_t level) { return level == 131 || level == 132; }
+
+// Set by TSubUnit::GetDayCost where its answer read the region of origin; cleared by whoever asks.
+bool DayCostReadOrigin = false;
 
 TRegionCmn* CommonOf(int32_t regionUID) {
   const TRegionCmns* commons = map_links::GameRegionCommons();
@@ -216,9 +220,10 @@ int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transpo
       const bool landStack = group->GetKind() == LandKind;
       if (landStack && originUID >= 0 && (HostWaterFlag || group->HasOrder(soRiverMove)) && RegionDefs &&
           RegionDefs->IsClosedToShips(regionUID, weather) &&
-          RegionDefs->IsOpenWater(originUID, movement_links::RegionWeather(originUID)))
+          (DayCostReadOrigin = true, RegionDefs->IsOpenWater(originUID, movement_links::RegionWeather(originUID))))
         return movement_links::GroupUnloadDays(*group);
       if (landStack && originUID >= 0 && model->MoveType == mtTracked) {
+        DayCostReadOrigin = true;
         if (!movement_links::FactionCanUseRailBetween(factionUID, originUID, regionUID, true)) return ImpassableCost;
         if (IsDestroyedRail(TransportLevelOf(originUID)) || IsDestroyedRail(TransportLevelOf(regionUID)))
           cost = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(cost) * DestroyedRailFactor, ImpassableCost));
@@ -233,7 +238,7 @@ int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transpo
           real = terPercCostRealTrack;
           clear = terPercCostClearTrack;
         } else if (roads == 5 && originUID >= 0 && UnitRef &&
-                   movement_links::FactionIsLinkUsable(factionUID, originUID, regionUID)) {
+                   (DayCostReadOrigin = true, movement_links::FactionIsLinkUsable(factionUID, originUID, regionUID))) {
           real = terPercCostRealMajorRoad;
           clear = terPercCostClearMajorRoad;
         }
@@ -385,12 +390,46 @@ int32_t TSubUnit::GetFinalMoveRatio_ForCrossing(int32_t crossingTerrainUID) cons
   return ratio;
 }
 
+namespace {
+
+// The element's final move ratio in the region, for a step of its unit's route search: from the search's memo where
+// one is open.
+int32_t FinalRatioForRouteStep(const TSubUnit& subUnit, int32_t regionUID) {
+  TPathStepMemo* memo = subUnit.UnitRef ? TPathStepMemo::OpenFor(subUnit.UnitRef) : nullptr;
+  if (!memo) return subUnit.GetFinalMoveRatio(regionUID);
+  int32_t ratio = 0;
+  if (memo->FindRatio(&subUnit, regionUID, ratio)) return ratio;
+  const uint64_t lines = LogLinesAdded;
+  ratio = subUnit.GetFinalMoveRatio(regionUID);
+  if (LogLinesAdded == lines) memo->KeepRatio(&subUnit, regionUID, ratio);
+  return ratio;
+}
+
+// The element's days to enter the region from the one before, over the region's own terrain and with transport,
+// for a step of its unit's route search: from the search's memo where one is open and the answer did not read the
+// region of origin.
+int32_t DaysForRouteStep(const TSubUnit& subUnit, int32_t fromUID, int32_t toUID) {
+  const int32_t terrainUID = TerrainOfRegion(toUID);
+  // Without a region of origin the days are worked out otherwise.
+  TPathStepMemo* memo = subUnit.UnitRef && fromUID >= 0 ? TPathStepMemo::OpenFor(subUnit.UnitRef) : nullptr;
+  if (!memo) return subUnit.GetDayCost(toUID, terrainUID, true, fromUID);
+  int32_t days = 0;
+  if (memo->FindDays(&subUnit, toUID, days)) return days;
+  const uint64_t lines = LogLinesAdded;
+  DayCostReadOrigin = false;
+  days = subUnit.GetDayCost(toUID, terrainUID, true, fromUID);
+  if (LogLinesAdded == lines && !DayCostReadOrigin) memo->KeepDays(&subUnit, toUID, days);
+  return days;
+}
+
+}  // namespace
+
 int32_t TSubUnit::GetMoveCost(int32_t fromUID, int32_t toUID) const {
   int32_t cost = ImpassableCost;
   try {
-    const int32_t ratio = GetFinalMoveRatio(toUID);
+    const int32_t ratio = FinalRatioForRouteStep(*this, toUID);
     if (ratio <= 0) return ImpassableCost;
-    cost = GetDayCost(toUID, TerrainOfRegion(toUID), true, fromUID);
+    cost = DaysForRouteStep(*this, fromUID, toUID);
     TUnit* unit = GetUnit();
     TGroup* group = unit ? unit->GetParentGroup() : nullptr;
     if (!group || !group->GetFaction()) return cost;

@@ -15,6 +15,7 @@
 #include "forces/locked_move_scope.h"
 #include "forces/models.h"
 #include "forces/movement_links.h"
+#include "forces/path_step_memo.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "map/faction_links.h"
@@ -98,13 +99,15 @@ bool ClosedPastBlockade(const TUnit& unit, int32_t regionUID, bool& land, const 
 // set when the region table was asked and found the region to be land: that
 // answer comes from a region and a terrain the tables hold, so the question
 // can be left unasked afterwards without a report going missing.
-bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land) {
+// `blockade`, when given, is set when a blockade closed the region.
+bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land, bool* blockade = nullptr) {
   if (unit.Count() > 0 && unit.GetSubUnit(0)->HostCarrier) return false;
   const TRegionCmns* commons = map_links::GameRegionCommons();
   const TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
   TGroup* group = unit.ParentGroup;
   if (common && common->BlockState != 0) {
     if (group) group->MoveCostCause = mcBlockState;
+    if (blockade) *blockade = true;
     return true;
   }
   // While a stack searches for a refuge, the answers past the blockade are
@@ -139,7 +142,118 @@ bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land) {
   return answer.Closed;
 }
 
+// RegionClosedTo for a step of the unit's route search, from the search's
+// memo where one is open. While a stack searches for a refuge, the answers
+// kept for the refuge searches serve instead.
+bool ClosedForRouteStep(const TUnit& unit, int32_t regionUID, bool& land) {
+  TPathStepMemo* memo = TPathStepMemo::OpenFor(&unit);
+  if (!memo || TLockedMoveScope::Searching()) return RegionClosedTo(unit, regionUID, land);
+  bool closed = false, blockade = false;
+  if (memo->FindClosed(regionUID, closed, land, blockade)) {
+    if (blockade && unit.ParentGroup) unit.ParentGroup->MoveCostCause = mcBlockState;
+    return closed;
+  }
+  const uint64_t lines = LogLinesAdded;
+  closed = RegionClosedTo(unit, regionUID, land, &blockade);
+  if (LogLinesAdded == lines) memo->KeepClosed(regionUID, closed, land, blockade);
+  return closed;
+}
+
+// The element that sets the unit's pace, for a step of its route search.
+const TSubUnit* MoverForRouteStep(const TUnit& unit) {
+  TPathStepMemo* memo = TPathStepMemo::OpenFor(&unit);
+  if (!memo) return unit.GetMoveSubUnit();
+  bool known = false;
+  const TSubUnit* mover = memo->Mover(known);
+  if (known) return mover;
+  const uint64_t lines = LogLinesAdded;
+  mover = unit.GetMoveSubUnit();
+  if (LogLinesAdded == lines) memo->KeepMover(mover);
+  return mover;
+}
+
 }  // namespace
+
+TPathStepMemo::TPathStepMemo(const TUnit& unit) : unit_(&unit), active_(open_ == nullptr) {
+  if (!active_) return;
+  // The stamps run out only after four billion searches; the table is cleared then.
+  if (++stamp_ == 0) {
+    std::fill(entries_.begin(), entries_.end(), TEntry{});
+    stamp_ = 1;
+  }
+  open_ = this;
+}
+
+TPathStepMemo::~TPathStepMemo() {
+  if (active_) open_ = nullptr;
+}
+
+TPathStepMemo::TEntry* TPathStepMemo::Slot(int32_t regionUID, bool grow) {
+  if (regionUID < 0) return nullptr;
+  const auto index = static_cast<size_t>(regionUID);
+  if (index >= entries_.size()) {
+    if (!grow) return nullptr;
+    entries_.resize(std::max(index + 1, RegionDefs ? static_cast<size_t>(RegionDefs->Count()) : size_t{0}));
+  }
+  return &entries_[index];
+}
+
+bool TPathStepMemo::FindClosed(int32_t regionUID, bool& closed, bool& land, bool& blockade) const {
+  if (regionUID < 0 || static_cast<size_t>(regionUID) >= entries_.size()) return false;
+  const TEntry& entry = entries_[static_cast<size_t>(regionUID)];
+  if (entry.ClosedStamp != stamp_) return false;
+  closed = entry.Closed;
+  land = entry.Land;
+  blockade = entry.Blockade;
+  return true;
+}
+
+void TPathStepMemo::KeepClosed(int32_t regionUID, bool closed, bool land, bool blockade) {
+  TEntry* entry = Slot(regionUID, true);
+  if (!entry) return;
+  entry->ClosedStamp = stamp_;
+  entry->Closed = closed;
+  entry->Land = land;
+  entry->Blockade = blockade;
+}
+
+bool TPathStepMemo::FindRatio(const TSubUnit* subUnit, int32_t regionUID, int32_t& ratio) const {
+  if (!subUnit || subUnit != elementOwner_ || regionUID < 0 || static_cast<size_t>(regionUID) >= entries_.size())
+    return false;
+  const TEntry& entry = entries_[static_cast<size_t>(regionUID)];
+  if (entry.RatioStamp != stamp_) return false;
+  ratio = entry.Ratio;
+  return true;
+}
+
+void TPathStepMemo::KeepRatio(const TSubUnit* subUnit, int32_t regionUID, int32_t ratio) {
+  if (!subUnit) return;
+  if (!elementOwner_) elementOwner_ = subUnit;
+  if (subUnit != elementOwner_) return;
+  TEntry* entry = Slot(regionUID, true);
+  if (!entry) return;
+  entry->RatioStamp = stamp_;
+  entry->Ratio = ratio;
+}
+
+bool TPathStepMemo::FindDays(const TSubUnit* subUnit, int32_t regionUID, int32_t& days) const {
+  if (!subUnit || subUnit != elementOwner_ || regionUID < 0 || static_cast<size_t>(regionUID) >= entries_.size())
+    return false;
+  const TEntry& entry = entries_[static_cast<size_t>(regionUID)];
+  if (entry.DaysStamp != stamp_) return false;
+  days = entry.Days;
+  return true;
+}
+
+void TPathStepMemo::KeepDays(const TSubUnit* subUnit, int32_t regionUID, int32_t days) {
+  if (!subUnit) return;
+  if (!elementOwner_) elementOwner_ = subUnit;
+  if (subUnit != elementOwner_) return;
+  TEntry* entry = Slot(regionUID, true);
+  if (!entry) return;
+  entry->DaysStamp = stamp_;
+  entry->Days = days;
+}
 
 TSubUnit* TUnit::GetMoveSubUnit() const {
   if (Count() == 0) {
@@ -224,7 +338,11 @@ bool TUnit::PathExists(int32_t fromUID, int32_t toUID, bool fullSearch, TIntList
     return false;
   }
   finder->SetCostCallback(&UnitCost, this);
-  const bool found = finder->Find(fromUID, toUID, out, true, fullSearch);
+  bool found = false;
+  {
+    const TPathStepMemo memo(*this);
+    found = finder->Find(fromUID, toUID, out, true, fullSearch);
+  }
   finder->SetCostCallback(nullptr, nullptr);
   return found;
 }
@@ -266,11 +384,11 @@ int32_t TUnit::GetMoveCost(int32_t fromUID, int32_t toUID, bool useCrossing) con
       result = movement_links::GroupUnloadDays(*group);
     } else if (link == lsTransported) {
       result = movement_links::GroupLoadDays(*group);
-    } else if (bool knownLand = false; !RegionClosedTo(*this, toUID, knownLand)) {
+    } else if (bool knownLand = false; !ClosedForRouteStep(*this, toUID, knownLand)) {
       result = 1;
       progress = 10;
       const TTerrainDef* crossing = useCrossing && RegionDefs ? RegionDefs->GetCrossing(fromUID, toUID) : nullptr;
-      const TSubUnit* mover = GetMoveSubUnit();
+      const TSubUnit* mover = MoverForRouteStep(*this);
       progress = 20;
       const int32_t cost = mover ? mover->GetMoveCost(fromUID, toUID) : ImpassableCost;
       progress = 40;

@@ -21,7 +21,7 @@ constexpr int SearchTimerSlot = 555;
 
 TPathNode::TPathNode(TPathFinder* finder) : Finder(finder) {
   UID = -1;
-  Neighbours.fill(nullptr);
+  // The slots start free (as declared) and the costs unknown (Reset): a map's finder makes a node for every region.
   Reset(true);
 }
 
@@ -67,6 +67,7 @@ bool TPathNode::AddNeighborByUID(int32_t uid, bool log) {
     return false;
   }
   *freeSlot = node;
+  if (Finder) Finder->linksClear_ = false;
   return true;
 }
 
@@ -141,11 +142,16 @@ TPathFinder::~TPathFinder() = default;
 
 int32_t TPathFinder::Add(std::unique_ptr<TPathNode> node, bool log) {
   if (!node) return -1;
-  if (node->UID != -1 && GetNode(node->UID)) {
+  // The nodes stay sorted by UID: a UID above the last node's is not registered yet, as every node of a map added
+  // in the map's order finds.
+  const bool aboveLast = !nodes_.empty() && nodes_.back()->UID < node->UID;
+  if (node->UID != -1 && !aboveLast && GetNode(node->UID)) {
     if (log) WriteLog({"TPathFinder.Add", "The UID", node->UID, "is already registered into the pathfinder"}, LogError);
     return -1;
   }
   node->Finder = this;
+  // A node made elsewhere may come with links of its own.
+  linksClear_ = false;
   nodes_.push_back(std::move(node));
   const int32_t index = Count() - 1;
   // Appending in UID order (the map's own order) needs no sort.
@@ -169,6 +175,8 @@ TPathNode* TPathFinder::Get(int32_t index) const {
 }
 
 void TPathFinder::AddMapNodes(const TMap& map) {
+  // The nodes made here have no links yet.
+  const bool clear = linksClear_;
   nodes_.reserve(nodes_.size() + static_cast<size_t>(map.Count()));
   for (int32_t i = 0; i < map.Count(); ++i) {
     const auto* def = static_cast<const TRegionDef*>(map.TUIDObjectList::Get(i));
@@ -180,6 +188,7 @@ void TPathFinder::AddMapNodes(const TMap& map) {
     node->Y = def->CenterY;
     Add(std::move(node), true);
   }
+  linksClear_ = clear;
 }
 
 void TPathFinder::LinkMapNodes(const TMap& map, bool (*allow)(void*, int32_t, int32_t), void* context) {
@@ -196,8 +205,12 @@ void TPathFinder::LinkMapNodes(const TMap& map, bool (*allow)(void*, int32_t, in
 }
 
 void TPathFinder::ClearAllNeighbors() {
-  for (const auto& node : nodes_) node->ClearNeighbors();
+  // A faction's finder is cleared before its first linking, just after its nodes were made: the walk over every
+  // node of the map would find nothing to free.
+  if (!linksClear_)
+    for (const auto& node : nodes_) node->ClearNeighbors();
   cacheDirty_.clear();
+  linksClear_ = true;
 }
 
 bool TPathFinder::HasLink(int32_t from, int32_t to) const {

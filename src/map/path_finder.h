@@ -34,7 +34,7 @@ class TPathNode : public TUIDObject {
   int32_t G = 0;
   int32_t H = NotEvaluated;
   TPathNode* Parent = nullptr;
-  std::array<int32_t, MaxNeighbours> CostCache{};
+  std::array<int32_t, MaxNeighbours> CostCache;  // every cost unknown once made (Reset)
   TPathFinder* Finder = nullptr;
   // Filled from the first slot and freed all at once: no link lies past the first free slot.
   std::array<TPathNode*, MaxNeighbours> Neighbours{};
@@ -89,7 +89,8 @@ class TPathFinder {
   // Links every node to the regions its region links to, in link order,
   // unless allow (when given) refuses the link.
   void LinkMapNodes(const TMap& map, bool (*allow)(void* context, int32_t from, int32_t to), void* context);
-  // Frees every node's slots and cached costs.
+  // Frees every node's slots and cached costs. A finder that is clear already (its nodes all added by AddMapNodes
+  // or cleared since, and none linked since) is not walked.
   void ClearAllNeighbors();
   // Whether the node of from has the node of to among its neighbours.
   bool HasLink(int32_t from, int32_t to) const;
@@ -138,6 +139,9 @@ class TPathFinder {
   std::vector<TPathNode*> nodeRoute_;
   int32_t openCount_ = 0;
   int32_t openSeq_ = 0;
+  // No node has a neighbour, and so none a cached cost (a cost is kept only in a neighbour's slot, and a node's
+  // slots and costs are freed together). A node gets its slots only through AddNeighborByUID, which drops this.
+  bool linksClear_ = true;
 };
 
 }  // namespace tolk

@@ -6,6 +6,8 @@
 
 #include "forces/day_cost_memo.h"
 #include "forces/movement_links.h"
+#include "forces/path_step_memo.h"
+#include "forces/unit.h"
 #include "movement_world.h"
 #include "support/test_services.h"
 
@@ -251,6 +253,51 @@ TEST_F(DayCostTest, ALinkedStacksSearchKeepsNoAnswer) {
   EXPECT_EQ(infantry->GetDayCost(Destination, Mire, false, -1), first);
   EXPECT_FALSE(memo.KnownImpassable(infantry, Mire, 4));
   stack_->LinkGroupUID = 0;
+}
+
+TEST_F(DayCostTest, ARouteSearchKeepsNoDaysThatReadTheRegionComeFrom) {
+  // Into the destination from regions 2 and 4: by rail, and over a major road, only the way from 2 is open. While a
+  // route search's memo is open each side's days are those asked with none; a road that reads no region of origin
+  // costs the same from both.
+  movement_links::TMovementLinkOverrides links;
+  links.FactionCanUseRailBetween = [](int32_t, int32_t from, int32_t, bool) { return from == 2; };
+  links.FactionIsLinkUsable = [](int32_t, int32_t from, int32_t) { return from == 2; };
+  movement_links::SetMovementLinkOverrides(&links);
+  struct Case {
+    const char* what;
+    int32_t moveType, roads;  // the brigade's elements', the destination's transport level
+    bool distinct;            // the two sides differ
+  };
+  const Case cases[] = {
+      {"rail", mtTracked, 0, true},
+      {"major road", mtMediumFoot, 5, true},
+      {"road", mtMediumFoot, 2, false},
+      {"rail again", mtTracked, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Models->Get(Infantry)->MoveType = c.moveType;
+    Models->Get(Guns)->MoveType = c.moveType;
+    Common(Destination).TransportLvl = c.roads;
+    const auto ask = [this] {
+      return std::vector<int32_t>{brigade_->GetMoveCost(2, Destination, false),
+                                  brigade_->GetMoveCost(4, Destination, false)};
+    };
+    brigade_->ClearMoveCostCache();
+    std::vector<int32_t> memoised;
+    {
+      const TPathStepMemo memo(*brigade_);
+      memoised = ask();
+    }
+    brigade_->ClearMoveCostCache();
+    const std::vector<int32_t> fresh = ask();
+    EXPECT_EQ(memoised, fresh);
+    EXPECT_EQ(fresh[0] != fresh[1], c.distinct) << fresh[0] << " " << fresh[1];
+  }
+  Models->Get(Infantry)->MoveType = mtMediumFoot;
+  Models->Get(Guns)->MoveType = mtMediumFoot;
+  Common(Destination).TransportLvl = 0;
+  movement_links::SetMovementLinkOverrides(nullptr);
 }
 
 }  // namespace

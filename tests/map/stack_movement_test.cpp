@@ -1,20 +1,24 @@
 // Stacks on a small map: routes and their costs over plain, river crossings, a strait and the sea, the day-by-day march with units of different speeds, and a land stack carried by a fleet.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/log.h"
 #include "definitions/terrains.h"
 #include "forces/daily_movement.h"
 #include "forces/force_index.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/movement_links.h"
+#include "forces/path_step_memo.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
 #include "map/path_finder.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
 #include "region_world.h"
 #include "settings/settings.h"
@@ -236,6 +240,162 @@ TEST_F(StackMovementTest, AStackMarchesDayByDayAtThePaceOfItsSlowestUnit) {
   EXPECT_EQ(world_.Record(*faction_, 3).GetGroupByUID(1, 300), &stack);
   EXPECT_EQ(world_.Record(*faction_, 0).GetGroupByUID(1, 300), nullptr);
   EXPECT_EQ(messages_, (std::vector<std::string>{"10:AST stack 300:3:15"}));
+}
+
+TEST_F(StackMovementTest, AFinderFreesEveryLinkAndCostWhateverMadeThem) {
+  // A finder of the map's nodes, then what each case does to it before it is cleared: after the clearing no node
+  // has a link or a cost kept, and the finder links and finds again as a new one does.
+  struct Case {
+    const char* what;
+    bool mapLinks;    // LinkMapNodes
+    bool handLink;    // a link made on a node
+    bool search;      // costs kept by a search
+    bool addedNode;   // a node added by hand, with a link of its own
+    int32_t clears;   // how many times it is cleared first
+  };
+  const Case cases[] = {
+      {"new", false, false, false, false, 1},           {"cleared twice", false, false, false, false, 2},
+      {"linked", true, false, false, false, 1},         {"linked after a clearing", true, false, false, false, 0},
+      {"a link by hand", false, true, false, false, 1}, {"searched", true, false, true, false, 1},
+      {"a node added", false, false, false, true, 1},   {"searched after a clearing", true, true, true, false, 0},
+  };
+  int32_t calls = 0;
+  const TPathCostFn cost = [](void* context, TPathNode*, TPathNode*) {
+    ++*static_cast<int32_t*>(context);
+    return 1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPathFinder finder{"AST", 0.0f, ImpassableMoveCost, false};
+    finder.AddMapNodes(*RegionDefs);
+    finder.SetCostCallback(cost, &calls);
+    // "after a clearing": cleared while new, then made dirty.
+    if (c.clears == 0) finder.ClearAllNeighbors();
+    // The node added is linked while it belongs to another finder.
+    TPathFinder other{"AST", 0.0f, ImpassableMoveCost, false};
+    if (c.addedNode) {
+      other.AddMapNodes(*RegionDefs);
+      auto node = std::make_unique<TPathNode>(&other);
+      node->UID = 7;
+      ASSERT_TRUE(node->AddNeighborByUID(0, true));
+      ASSERT_EQ(finder.Add(std::move(node), true), 7);
+    }
+    if (c.mapLinks) finder.LinkMapNodes(*RegionDefs, nullptr, nullptr);
+    if (c.handLink) ASSERT_TRUE(finder.GetNode(6)->AddNeighborByUID(0, true));
+    TIntList route;
+    if (c.search) ASSERT_TRUE(finder.Find(0, 3, route, true, true));
+    for (int32_t i = 0; i < std::max(1, c.clears); ++i) finder.ClearAllNeighbors();
+    for (int32_t i = 0; i < finder.Count(); ++i) {
+      const TPathNode& node = *finder.Get(i);
+      for (const TPathNode* neighbour : node.Neighbours) EXPECT_EQ(neighbour, nullptr) << "node " << node.UID;
+      for (const int32_t kept : node.CostCache) EXPECT_EQ(kept, TPathNode::CostUnknown) << "node " << node.UID;
+    }
+    EXPECT_FALSE(finder.Find(0, 3, route, false, true));
+    finder.LinkMapNodes(*RegionDefs, nullptr, nullptr);
+    calls = 0;
+    ASSERT_TRUE(finder.Find(0, 3, route, false, true));
+    EXPECT_EQ(Values(route), (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_GT(calls, 0) << "no cost is kept from before the clearing";
+  }
+}
+
+TEST_F(StackMovementTest, ARouteSearchWorksOutWhatAStepReadsOfTheRegionEnteredOnceAndNoLonger) {
+  // Corvel (2) is entered from Brenn (1) over the ford and from Dunmere (3) over the plain. Each case asks both
+  // steps while a memo is open, as a search does, and again with none: the answers and the cause they name agree,
+  // and a memo of an earlier case serves nothing to a later one.
+  struct Case {
+    const char* what;
+    int32_t ratio;  // the horse's
+    bool blockade;  // of Corvel
+  };
+  const Case cases[] = {
+      {"as it stands", 100, false}, {"slower", 50, false},     {"blockaded", 50, true},
+      {"opened again", 100, false}, {"unable to move", 0, false}, {"blockaded again", 100, true},
+  };
+  TGroup& stack = Stack(1, 600, {HorseDef});
+  TUnit& unit = *stack.GetUnit(0);
+  TGroup& other = Stack(1, 601, {FootDef});
+  TModel* horse = Models->Get(Horse);
+  TRegionCmn* corvel = world_.Commons().Get(2);
+  ASSERT_NE(corvel, nullptr);
+  const auto ask = [&stack, &unit](std::vector<int32_t>& answers) {
+    for (const int32_t from : {1, 3}) {
+      stack.MoveCostCause = mcNone;
+      answers.push_back(unit.GetMoveCost(from, 2, true));
+      answers.push_back(stack.MoveCostCause);
+    }
+  };
+  std::vector<int32_t> previous;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    horse->MoveRatio = c.ratio;
+    corvel->BlockState = c.blockade ? 1 : 0;
+    unit.ClearMoveCostCache();
+    std::vector<int32_t> memoised, fresh;
+    {
+      const TPathStepMemo memo(unit);
+      ASSERT_EQ(TPathStepMemo::OpenFor(&unit), &memo);
+      // A memo opened inside another keeps nothing.
+      const TPathStepMemo inner(*other.GetUnit(0));
+      EXPECT_EQ(TPathStepMemo::OpenFor(other.GetUnit(0)), nullptr);
+      ask(memoised);
+    }
+    EXPECT_EQ(TPathStepMemo::OpenFor(&unit), nullptr);
+    unit.ClearMoveCostCache();
+    ask(fresh);
+    EXPECT_EQ(memoised, fresh);
+    EXPECT_NE(fresh, previous) << "each case changes what the steps cost";
+    previous = fresh;
+  }
+  EXPECT_EQ(previous, (std::vector<int32_t>{ImpassableMoveCost, mcBlockState, ImpassableMoveCost, mcBlockState}));
+  horse->MoveRatio = 100;
+  corvel->BlockState = 0;
+}
+
+TEST_F(StackMovementTest, AStandingStackIsHeldByItsLocksOnlyWhereTheyDecideSomething) {
+  // Two standing stacks: the one walked first (the list's second) ends its day early when nothing it could do
+  // depends on its locks; the one walked last is asked as ever, as its trace outlives the day.
+  struct Case {
+    bool Locked, Intercepts, FireDay, LastLocked;
+    int32_t Fired, LinesAdded;  // its fire exchanges; the lines its interception wrote (of a faction unknown)
+    const char* Trace;          // the last stack's, after the walk
+  };
+  const Case cases[] = {
+      {false, false, false, false, 0, 0, " | UpdateInterceptTarget"},
+      {true, false, false, false, 0, 0, " | UpdateInterceptTarget"},
+      {false, true, false, false, 0, 1, " | UpdateInterceptTarget"},
+      {true, true, false, false, 0, 0, " | UpdateInterceptTarget"},
+      {false, false, true, false, 1, 0, " | UpdateInterceptTarget"},
+      {true, false, true, false, 0, 0, " | UpdateInterceptTarget"},
+      {false, true, true, true, 1, 1, ""},
+      {true, false, false, true, 0, 0, ""},
+  };
+  const bool staticFire = rulAllowStaticFire;
+  rulAllowStaticFire = true;
+  std::vector<int32_t> fired;
+  links_.GroupExchangeFire = [&fired](TGroup& group, bool) {
+    fired.push_back(group.UID);
+    return false;
+  };
+  TGroup& last = Stack(1, 400, {FootDef});
+  TGroup& first = Stack(2, 401, {FootDef});
+  for (const Case& c : cases) {
+    first.GetUnit(0)->LockTurns = c.Locked ? 2 : 0;
+    last.GetUnit(0)->LockTurns = c.LastLocked ? 2 : 0;
+    first.InterceptFactionUID = c.Intercepts ? 99 : -1;
+    first.InterceptUnitUID = c.Intercepts ? 7 : -1;
+    fired.clear();
+    const uint64_t lines = LogLinesAdded;
+    TDailyMoveResult result;
+    MoveFactionStacksOneDay(Stacks(), c.FireDay ? 15 : 2, 30, result);
+    const int32_t firstFired = static_cast<int32_t>(std::count(fired.begin(), fired.end(), 401));
+    EXPECT_EQ(firstFired, c.Fired) << c.Locked << c.Intercepts << c.FireDay;
+    EXPECT_EQ(LogLinesAdded - lines, static_cast<uint64_t>(c.LinesAdded)) << c.Locked << c.Intercepts << c.FireDay;
+    EXPECT_EQ(result.TraceText(), "400 " + last.GetName() + c.Trace) << c.Locked << c.Intercepts << c.FireDay;
+    EXPECT_EQ(first.StartSubSpace, 2);
+    EXPECT_TRUE(result.Removals.empty());
+  }
+  rulAllowStaticFire = staticFire;
 }
 
 TEST_F(StackMovementTest, TheSlowerUnitHoldsTheFasterToItsFraction) {
