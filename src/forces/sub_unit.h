@@ -536,7 +536,14 @@ class TSubUnit {
   int32_t GetEntrenchValue() const;
 
   // ---- Fields ----
+  // The links every walk over elements reads with the level, the model, the halt and the cohesion (the unit, the
+  // faction): they stand with them in the first 60 bytes, so that an element is read from one or two cache lines
+  // instead of three or four; the pointer first, so that no padding is added. Rebuilt or set by the owner after
+  // loading.
+  mutable TUnit* UnitRef = nullptr;  // the owning unit once looked up; not owned
   mutable int32_t ExpLevel = -1;  // -1: not computed
+  int32_t FactionUID = 0;
+  int32_t UnitUID = 0;  // -1: none
   // Saved, in block order.
   int32_t UID = 0;
   int32_t ModelUID = 0;  // changed only through SetModelUID
@@ -565,7 +572,6 @@ class TSubUnit {
   int32_t SpawnerUID = 0;  // -1 or 0: none
   std::string Name;        // empty: the model's Name
   // Rebuilt or set by the owner after loading.
-  mutable TUnit* UnitRef = nullptr;  // the owning unit once looked up; not owned
   // One ability cost per terrain UID; CacheNotComputed until computed.
   mutable std::vector<int32_t> TerrainCostCache;
   // Set by every entry written to TerrainCostCache: while it is clear, every entry is CacheNotComputed, and a
@@ -573,8 +579,6 @@ class TSubUnit {
   mutable bool TerrainCostCacheUsed = false;
   TIntList KindValueList;  // the parameters of the kind-21 abilities
   TAIAgent* AIAgentRef = nullptr;  // set by the computer opponent; not owned
-  int32_t FactionUID = 0;
-  int32_t UnitUID = 0;  // -1: none
   std::vector<std::unique_ptr<TAbiSubU>> Abilities;
   // The battle engine's working values, meaningful only during a battle.
   std::array<uint8_t, 12> BattleFlags{};

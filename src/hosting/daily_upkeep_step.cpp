@@ -71,14 +71,13 @@ bool HasSuppliedUnit(const TGroup& group) {
   return false;
 }
 
-// Asks for the lines of an element that the daily cohesion reads (its level, model, halt and cohesion, its unit,
-// its faction) to be brought into the cache; nothing for none.
+// Asks for the lines of an element that the daily cohesion reads (its unit, level, faction, model, halt and
+// cohesion, which stand together at its start, from its unit link to its cohesion) to be brought into the cache;
+// nothing for none.
 void PrefetchElement(const TSubUnit* element) {
   if (!element) return;
-  __builtin_prefetch(&element->ExpLevel);
-  __builtin_prefetch(&element->Cohesion);
   __builtin_prefetch(&element->UnitRef);
-  __builtin_prefetch(&element->UnitUID);
+  __builtin_prefetch(&element->Cohesion);
 }
 
 // The daily cohesion reads each stack, its units and their elements once a day, and each lies far from the one
