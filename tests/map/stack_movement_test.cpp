@@ -281,9 +281,13 @@ TEST_F(StackMovementTest, AFinderFreesEveryLinkAndCostWhateverMadeThem) {
       ASSERT_EQ(finder.Add(std::move(node), true), 7);
     }
     if (c.mapLinks) finder.LinkMapNodes(*RegionDefs, nullptr, nullptr);
-    if (c.handLink) ASSERT_TRUE(finder.GetNode(6)->AddNeighborByUID(0, true));
+    if (c.handLink) {
+      ASSERT_TRUE(finder.GetNode(6)->AddNeighborByUID(0, true));
+    }
     TIntList route;
-    if (c.search) ASSERT_TRUE(finder.Find(0, 3, route, true, true));
+    if (c.search) {
+      ASSERT_TRUE(finder.Find(0, 3, route, true, true));
+    }
     for (int32_t i = 0; i < std::max(1, c.clears); ++i) finder.ClearAllNeighbors();
     for (int32_t i = 0; i < finder.Count(); ++i) {
       const TPathNode& node = *finder.Get(i);
