@@ -1967,8 +1967,12 @@ void ForEachTagLineOf(const BlockLines& lines, size_t from, Visit&& visit) {
 
 }  // namespace
 
-void NestedBlocksWithInnerInto(TNestedBlocksWithInner& found, const BlockLines& lines, std::string_view tag,
-                               std::string_view innerTag, size_t from, size_t* unclosed) {
+// Everything it calls is made inline in it: a stack read adds a range to its
+// lists for each of its units and elements, and the list's addition, left a
+// call of its own, cost three times the range's making.
+[[gnu::flatten]] void NestedBlocksWithInnerInto(TNestedBlocksWithInner& found, const BlockLines& lines,
+                                                std::string_view tag, std::string_view innerTag, size_t from,
+                                                size_t* unclosed) {
   found.blocks.clear();
   found.inner.clear();
   found.innerEnds.clear();
