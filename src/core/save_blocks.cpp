@@ -1361,7 +1361,9 @@ size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
   return ReadNumberLines(lines_, pos_, end_, fields.size(), [fields](size_t i, int32_t value) { *fields[i] = value; });
 }
 
-size_t TBlockReader::Ints(std::span<int32_t> values) {
+// Made with its calls inline, as Texts is: every block of every stack, unit
+// and element read asks it once.
+[[gnu::flatten]] size_t TBlockReader::Ints(std::span<int32_t> values) {
   return ReadNumberLines(lines_, pos_, end_, values.size(), [values](size_t i, int32_t value) { values[i] = value; });
 }
 
@@ -1466,7 +1468,9 @@ inline size_t TakeNullRun(const char* text, const uint32_t* starts, size_t pos, 
 
 }  // namespace
 
-size_t TBlockReader::Texts(std::span<std::string* const> slots) {
+// Made with its calls inline: every block read asks it once, and the making
+// of a text and its move into its slot, left calls, cost as much as the rest.
+[[gnu::flatten]] size_t TBlockReader::Texts(std::span<std::string* const> slots) {
   size_t read = 0;
   // The line is counted in a local, given back at the end: the slots written
   // could otherwise be the reader's own place, read again after each.

@@ -103,7 +103,11 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
   return true;
 }
 
-bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound, const TFoundBlocks* subUnitBlocks) {
+// The unit's read and each element's addition (see ReadSubUnit) are made
+// with the calls they make inline, where the compiler sees them: one unit is
+// read this way for every unit of every stack read.
+[[gnu::flatten]] bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound,
+                                         const TFoundBlocks* subUnitBlocks) {
   try {
     // A block found by the search for {Unit} blocks passed that search's own
     // look at its first and last lines, the same as the frame check's.
@@ -210,7 +214,9 @@ bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound, const TFoundBl
   }
 }
 
-void TUnit::ReadSubUnit(const BlockLines& record) {
+// Made with its calls inline: its checks and the element's addition to the
+// unit and the index run for every element read.
+[[gnu::flatten]] void TUnit::ReadSubUnit(const BlockLines& record) {
   // The block is one the search for {SubUnit} blocks found (see UnSerialize).
   std::unique_ptr<TSubUnit> subUnit = TSubUnit::Create(FactionUID, UID, record, true);
   if (!subUnit) return;
