@@ -169,9 +169,10 @@ bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies, const TUnitPo
   return true;
 }
 
-// The stack's read, and each unit's (see ReadUnit), are made with the calls
-// they make inline, where the compiler sees them: the calls of the small
-// steps of every stack and unit read cost more than the steps.
+// The stack's read, and each unit's in ReadUnit (the unit's joining the stack
+// among them), are made with the calls they make inline, where the compiler
+// sees them: the calls of the small steps of every stack and unit read cost
+// more than the steps.
 [[gnu::flatten]] bool TGroup::UnSerialize(const BlockLines& lines) {
   try {
     Loading = 1;
@@ -315,8 +316,7 @@ bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies, const TUnitPo
   }
 }
 
-// Made with its calls inline (the unit's joining the stack among them).
-[[gnu::flatten]] void TGroup::ReadUnit(const BlockLines& record, const TFoundBlocks& subUnitBlocks) {
+void TGroup::ReadUnit(const BlockLines& record, const TFoundBlocks& subUnitBlocks) {
   // The block is one the search for {Unit} blocks found (see UnSerialize).
   std::unique_ptr<TUnit> unit = TUnit::CreateFromBlock(record, true, &subUnitBlocks);
   if (!unit || unit->Count() == 0) return;

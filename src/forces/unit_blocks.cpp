@@ -103,9 +103,10 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
   return true;
 }
 
-// The unit's read and each element's addition (see ReadSubUnit) are made
-// with the calls they make inline, where the compiler sees them: one unit is
-// read this way for every unit of every stack read.
+// The unit's read and each element's checks and addition to the unit and the
+// index in ReadSubUnit are made with the calls they make inline, where the
+// compiler sees them: one unit is read this way for every unit of every stack
+// read.
 [[gnu::flatten]] bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound,
                                          const TFoundBlocks* subUnitBlocks) {
   try {
@@ -214,9 +215,7 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
   }
 }
 
-// Made with its calls inline: its checks and the element's addition to the
-// unit and the index run for every element read.
-[[gnu::flatten]] void TUnit::ReadSubUnit(const BlockLines& record) {
+void TUnit::ReadSubUnit(const BlockLines& record) {
   // The block is one the search for {SubUnit} blocks found (see UnSerialize).
   std::unique_ptr<TSubUnit> subUnit = TSubUnit::Create(FactionUID, UID, record, true);
   if (!subUnit) return;
