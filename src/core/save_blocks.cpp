@@ -1361,7 +1361,9 @@ size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
   return ReadNumberLines(lines_, pos_, end_, fields.size(), [fields](size_t i, int32_t value) { *fields[i] = value; });
 }
 
-size_t TBlockReader::Ints(std::span<int32_t> values) {
+// Made with its calls inline, as Texts is: every block of every stack, unit
+// and element read asks it once.
+[[gnu::flatten]] size_t TBlockReader::Ints(std::span<int32_t> values) {
   return ReadNumberLines(lines_, pos_, end_, values.size(), [values](size_t i, int32_t value) { values[i] = value; });
 }
 
@@ -1434,9 +1436,41 @@ inline bool IsWrittenNullLine(const char* text, uint32_t from, uint32_t to) {
   return false;
 }
 
+// Takes the "NULL" lines that follow one IsWrittenNullLine took (of `length`
+// bytes, from line pos on) while they are of its form and length, emptying a
+// slot for each, and answers the count taken. A block's empty slots come in
+// runs at one indentation (a unit's nine after its name): each line is known
+// from its length and two words, the blanks' mask made once for the run.
+// Stops before line `end`, at the last slot, or at the first other line.
+inline size_t TakeNullRun(const char* text, const uint32_t* starts, size_t pos, size_t end, uint32_t length,
+                          std::span<std::string* const> slots, size_t read) {
+  size_t taken = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t BlanksThenNull = 0x0A0D4C4C554E2020ULL;  // "  NULL\r\n"
+    constexpr uint64_t Blanks = 0x2020202020202020ULL;
+    // The first length - 8 bytes, as IsWrittenNullLine looks at them; none for a line of eight.
+    const uint64_t before = length > 8 ? ~uint64_t{0} >> (8 * (16 - length)) : 0;
+    uint32_t from = starts[pos];
+    while (read + taken < slots.size() && pos + taken < end) {
+      const uint32_t to = starts[pos + taken + 1];
+      if (to - from != length) break;
+      uint64_t last, first;
+      std::memcpy(&last, text + to - 8, 8);
+      std::memcpy(&first, text + from, 8);
+      if (last != BlanksThenNull || ((first ^ Blanks) & before) != 0) break;
+      slots[read + taken]->clear();
+      ++taken;
+      from = to;
+    }
+  }
+  return taken;
+}
+
 }  // namespace
 
-size_t TBlockReader::Texts(std::span<std::string* const> slots) {
+// Made with its calls inline: every block read asks it once, and the making
+// of a text and its move into its slot, left calls, cost as much as the rest.
+[[gnu::flatten]] size_t TBlockReader::Texts(std::span<std::string* const> slots) {
   size_t read = 0;
   // The line is counted in a local, given back at the end: the slots written
   // could otherwise be the reader's own place, read again after each.
@@ -1449,8 +1483,12 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
     // Most slots are empty: in a file's text, a "NULL" line as a block writer
     // gives it is known from its bytes, without the line trimmed first.
     if (starts && IsWrittenNullLine(text, starts[pos], starts[pos + 1])) {
+      const uint32_t length = starts[pos + 1] - starts[pos];
       slots[read++]->clear();
       ++pos;
+      const size_t taken = TakeNullRun(text, starts, pos, end, length, slots, read);
+      read += taken;
+      pos += taken;
       continue;
     }
     const std::string_view line = TrimmedLineView(lines_.Untrimmed(pos));
@@ -1933,8 +1971,12 @@ void ForEachTagLineOf(const BlockLines& lines, size_t from, Visit&& visit) {
 
 }  // namespace
 
-void NestedBlocksWithInnerInto(TNestedBlocksWithInner& found, const BlockLines& lines, std::string_view tag,
-                               std::string_view innerTag, size_t from, size_t* unclosed) {
+// Everything it calls is made inline in it: a stack read adds a range to its
+// lists for each of its units and elements, and the list's addition, left a
+// call of its own, cost three times the range's making.
+[[gnu::flatten]] void NestedBlocksWithInnerInto(TNestedBlocksWithInner& found, const BlockLines& lines,
+                                                std::string_view tag, std::string_view innerTag, size_t from,
+                                                size_t* unclosed) {
   found.blocks.clear();
   found.inner.clear();
   found.innerEnds.clear();

@@ -169,7 +169,11 @@ bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies, const TUnitPo
   return true;
 }
 
-bool TGroup::UnSerialize(const BlockLines& lines) {
+// The stack's read, and each unit's in ReadUnit (the unit's joining the stack
+// among them), are made with the calls they make inline, where the compiler
+// sees them: the calls of the small steps of every stack and unit read cost
+// more than the steps.
+[[gnu::flatten]] bool TGroup::UnSerialize(const BlockLines& lines) {
   try {
     Loading = 1;
     if (!CheckBlockFrame(lines, GroupTag, TBlockOwner{"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, ShownName()})) return false;

@@ -36,7 +36,12 @@ bool TSubUnit::Serialize(TBlockWriter& writer) const {
   return true;
 }
 
-bool TSubUnit::UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines& lines, bool frameFound) {
+// Every call it makes that its own file's batch can see is made inline in it
+// (the abilities made from the model among them): one element is read this
+// way for every element of every stack read, and the calls cost more than
+// the copies made inline.
+[[gnu::flatten]] bool TSubUnit::UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines& lines,
+                                            bool frameFound) {
   try {
     // A block found by the search for {SubUnit} blocks passed that search's
     // own look at its first and last lines, the same as the frame check's.

@@ -103,7 +103,12 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
   return true;
 }
 
-bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound, const TFoundBlocks* subUnitBlocks) {
+// The unit's read and each element's checks and addition to the unit and the
+// index in ReadSubUnit are made with the calls they make inline, where the
+// compiler sees them: one unit is read this way for every unit of every stack
+// read.
+[[gnu::flatten]] bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound,
+                                         const TFoundBlocks* subUnitBlocks) {
   try {
     // A block found by the search for {Unit} blocks passed that search's own
     // look at its first and last lines, the same as the frame check's.

@@ -512,6 +512,80 @@ TEST(FileText, TextSlotsReadAsFromAListOfTheLines) {
     }
 }
 
+// Runs of empty slots, as a block writer gives them, read as those of a list
+// of the lines, whatever ends a run: a line of another indentation, one that
+// only looks like "NULL" (a blank, a tab or another byte with it, a lone
+// "\n", another byte in place of a blank or before the blanks), a brace
+// line, the block's end line or the last slot asked.
+TEST(FileText, RunsOfEmptySlotsReadAsFromAListOfTheLines) {
+  for (size_t indent = 0; indent <= 12; ++indent) {
+    SCOPED_TRACE("indent " + std::to_string(indent));
+    const std::string blanks(indent, ' ');
+    const std::string null = blanks + "NULL";
+    std::vector<std::pair<std::string, const char*>> enders = {
+        {blanks + " NULL", "\r\n"}, {blanks + "NULL ", "\r\n"}, {blanks + "\tNULL", "\r\n"},
+        {blanks + "NULLS", "\r\n"},  {blanks + "NUL", "\r\n"},    {blanks + "xULL", "\r\n"},
+        {blanks + "NULx", "\r\n"},   {null, "\n"},                 {blanks + "Name", "\r\n"},
+        {blanks + "%4EULL", "\r\n"}, {blanks + "{Unit}", "\r\n"}, {blanks + "{/Unit}", "\r\n"}};
+    if (indent > 0) enders.push_back({blanks.substr(1) + "NULL", "\r\n"});
+    // Longer, with another byte before blanks and "NULL", and shorter.
+    enders.push_back({blanks + "x       NULL", "\r\n"});
+    enders.push_back({"x" + blanks + "  NULL", "\r\n"});
+    enders.push_back({"NULL", "\r\n"});
+    // Of the same length, another byte in place of each blank.
+    for (size_t at = 0; at < indent; ++at) {
+      std::string other = null;
+      other[at] = 'x';
+      enders.push_back({other, "\r\n"});
+    }
+    std::vector<std::pair<std::string, const char*>> lines = {{"{T}", "\r\n"}};
+    for (size_t run = 1; run <= 4; ++run)
+      for (const auto& ender : enders) {
+        for (size_t k = 0; k < run; ++k) lines.push_back({null, "\r\n"});
+        lines.push_back(ender);
+      }
+    // A last run that reaches the end line.
+    for (size_t k = 0; k < 5; ++k) lines.push_back({null, "\r\n"});
+    lines.push_back({"{/T}", "\r\n"});
+    std::string text;
+    TextLines list;
+    for (const auto& [line, end] : lines) {
+      text += line + end;
+      list.push_back(line);
+    }
+    TFileText file;
+    file.Assign(text);
+    ASSERT_EQ(file.LineCount(), list.size());
+    for (const size_t portion : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{64}}) {
+      SCOPED_TRACE("portion " + std::to_string(portion));
+      TBlockReader textReader(file.Lines());
+      TBlockReader listReader{BlockLines(list)};
+      size_t emptied = 0;
+      while (!listReader.AtEnd()) {
+        std::vector<std::string> fromText(portion, "old"), fromList(portion, "old");
+        std::vector<std::string*> textSlots, listSlots;
+        for (size_t i = 0; i < portion; ++i) {
+          textSlots.push_back(&fromText[i]);
+          listSlots.push_back(&fromList[i]);
+        }
+        const size_t readText = textReader.Texts(textSlots);
+        const size_t readList = listReader.Texts(listSlots);
+        ASSERT_EQ(readText, readList) << "at line " << listReader.Position();
+        ASSERT_EQ(textReader.Position(), listReader.Position());
+        ASSERT_EQ(fromText, fromList) << "at line " << listReader.Position();
+        emptied += static_cast<size_t>(std::count(fromList.begin(), fromList.begin() + static_cast<std::ptrdiff_t>(readList), ""));
+        // A brace line stops the reading: it is passed over as it stands.
+        if (readList < portion && !listReader.AtEnd()) {
+          EXPECT_EQ(textReader.Line(), listReader.Line());
+        }
+      }
+      EXPECT_TRUE(textReader.AtEnd());
+      // Every "NULL" line of the runs empties its slot.
+      EXPECT_GE(emptied, 10 * enders.size() + 5);
+    }
+  }
+}
+
 TEST(BlockWriter, WritesPaddedAndPlainKeyLines) {
   TextLines lines;
   TBlockWriter w(lines);
