@@ -208,8 +208,11 @@ TEST_F(ReplayTest, StructuresAndSpareFieldsAreWrittenInTheirPlaces) {
     std::array<int32_t, 2> ints;
     std::array<int32_t, 10> setTexts;  // 1: the text is "t" and its index
     bool withStructures;
+    bool textsAsked = true;  // false: the shot's texts, never asked for, are written as they are
   };
   const Case cases[] = {
+      {{0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, false},
+      {{0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, false},
       {{0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
       {{-1, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
       {{0, 70000}, {0, 1, 1, 0, 0, 0, 0, 0, 0, 1}, false},
@@ -217,8 +220,13 @@ TEST_F(ReplayTest, StructuresAndSpareFieldsAreWrittenInTheirPlaces) {
   };
   for (const Case& c : cases) {
     rp.IntSpare = c.ints;
-    for (size_t i = 0; i < rp.StrSpare.size(); ++i)
-      rp.StrSpare[i] = c.setTexts[i] ? "t" + std::to_string(i) : std::string();
+    // The cases that never ask come first: the shot's record holds no texts until one is asked for.
+    if (!c.textsAsked) {
+      EXPECT_FALSE(rp.StrSpare.Held());
+    }
+    if (c.textsAsked)
+      for (size_t i = 0; i < rp.StrSpare.size(); ++i)
+        rp.StrSpare[i] = c.setTexts[i] ? "t" + std::to_string(i) : std::string();
     std::unique_ptr<TStructures> kept;
     if (!c.withStructures) std::swap(kept, rp.Structures);
     TReplayWriter w;
@@ -230,7 +238,7 @@ TEST_F(ReplayTest, StructuresAndSpareFieldsAreWrittenInTheirPlaces) {
                           rp.AmmoStock, rp.ConsProd})
       expected += ReplayLe32(value);
     for (int32_t value : c.ints) expected += ReplayLe32(value);
-    for (const std::string& text : rp.StrSpare) expected += ReplayTextBytes(text);
+    for (size_t i = 0; i < c.setTexts.size(); ++i) expected += ReplayTextBytes(c.setTexts[i] ? "t" + std::to_string(i) : "");
     EXPECT_EQ(w.Bytes, expected);
 
     TReplayReader reader(w.Bytes);
@@ -345,41 +353,51 @@ TEST_F(ReplayTest, StructureListsTakenAgainWriteWhatEachListWrites) {
 }
 
 // A stack's texts are written each in its place behind its byte count, whether a text fits beside the fields
-// around it or is longer than a whole record; empty spare texts between set ones are their counts of 0 alone.
+// around it or is longer than a whole record; empty spare texts between set ones are their counts of 0 alone, and
+// spare texts never asked for (as in every shot) are seven counts of 0, read back as texts that take no room.
 TEST_F(ReplayTest, AStacksTextsOfAnyLengthAreWrittenInTheirPlaces) {
-  TRpGroup stack;
-  stack.GroupUID = 77;
-  stack.Name = std::string(700, 'n');
-  stack.X = -5;
-  stack.Y = 6;
-  stack.RegionUID = 12;
-  stack.Bitmap = std::string(300, 'b');
-  stack.Power = 40;
-  stack.HQStatus = 1;
-  stack.SideText = "1";
-  stack.SizeText = std::string(480, 's');
-  stack.StrengthText = "";
-  stack.StrSpare = {"", std::string(520, 'x'), "", "", "y", "", std::string(90, 'z')};
-  TReplayWriter w;
-  w.Int(9);  // a record is written behind what the stream already holds
-  stack.SaveToStream(&w);
+  const std::array<std::string, 7> set = {"", std::string(520, 'x'), "", "", "y", "", std::string(90, 'z')};
+  for (const bool textsAsked : {true, false}) {
+    SCOPED_TRACE(textsAsked);
+    TRpGroup stack;
+    stack.GroupUID = 77;
+    stack.Name = std::string(700, 'n');
+    stack.X = -5;
+    stack.Y = 6;
+    stack.RegionUID = 12;
+    stack.Bitmap = std::string(300, 'b');
+    stack.Power = 40;
+    stack.HQStatus = 1;
+    stack.SideText = "1";
+    stack.SizeText = std::string(480, 's');
+    stack.StrengthText = "";
+    if (textsAsked) stack.StrSpare = set;
+    EXPECT_EQ(stack.StrSpare.Held(), textsAsked);
+    TReplayWriter w;
+    w.Int(9);  // a record is written behind what the stream already holds
+    stack.SaveToStream(&w);
 
-  std::string expected = ReplayLe32(9) + ReplayLe32(77) + ReplayTextBytes(stack.Name) + ReplayLe32(-5) +
-                         ReplayLe32(6) + ReplayLe32(12) + ReplayTextBytes(stack.Bitmap);
-  for (int32_t value : {1, 0, -1, 0, 40, 0, 0, 0, 0, -1, 0, 0, 0, 1}) expected += ReplayLe32(value);
-  for (const std::string& text : {stack.SideText, stack.SizeText, stack.StrengthText}) expected += ReplayTextBytes(text);
-  for (const std::string& text : stack.StrSpare) expected += ReplayTextBytes(text);
-  EXPECT_EQ(w.Bytes, expected);
+    std::string expected = ReplayLe32(9) + ReplayLe32(77) + ReplayTextBytes(stack.Name) + ReplayLe32(-5) +
+                           ReplayLe32(6) + ReplayLe32(12) + ReplayTextBytes(stack.Bitmap);
+    for (int32_t value : {1, 0, -1, 0, 40, 0, 0, 0, 0, -1, 0, 0, 0, 1}) expected += ReplayLe32(value);
+    for (const std::string& text : {stack.SideText, stack.SizeText, stack.StrengthText})
+      expected += ReplayTextBytes(text);
+    for (const std::string& text : set) expected += ReplayTextBytes(textsAsked ? text : "");
+    EXPECT_EQ(w.Bytes, expected);
 
-  TReplayReader reader(w.Bytes);
-  EXPECT_EQ(reader.Int(), 9);
-  TRpGroup read;
-  read.LoadFromStream(&reader);
-  EXPECT_EQ(reader.Remaining(), 0u);
-  EXPECT_EQ(read.Name, stack.Name);
-  EXPECT_EQ(read.Bitmap, stack.Bitmap);
-  EXPECT_EQ(read.SizeText, stack.SizeText);
-  EXPECT_EQ(read.StrSpare, stack.StrSpare);
+    TReplayReader reader(w.Bytes);
+    EXPECT_EQ(reader.Int(), 9);
+    TRpGroup read;
+    read.LoadFromStream(&reader);
+    EXPECT_EQ(reader.Remaining(), 0u);
+    EXPECT_EQ(read.Name, stack.Name);
+    EXPECT_EQ(read.Bitmap, stack.Bitmap);
+    EXPECT_EQ(read.SizeText, stack.SizeText);
+    EXPECT_EQ(read.StrSpare, stack.StrSpare);
+    const std::array<std::string, 7> none{};
+    EXPECT_EQ(read.StrSpare.Texts(), textsAsked ? set : none);
+    EXPECT_EQ(read.StrSpare.Held(), textsAsked);
+  }
 }
 
 // A stack of a day's shot: its UID, power and headquarters status.
