@@ -27,6 +27,7 @@
 #include "factions/stack_links.h"
 #include "forces/detection_links.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
 #include "game/game_fixture.h"
@@ -682,6 +683,52 @@ TEST_F(ReplayTest, AShotsRegionsAndStacksShowTheGamesNamesAndFigures) {
     EXPECT_EQ(rp->SideText, std::to_string(owner ? owner->Side : 0)) << rp->GroupUID;
     EXPECT_EQ(rp->StrengthText, std::to_string(stack->GetAvgStrengthPct(false))) << rp->GroupUID;
   }
+}
+
+// A day's shot works every stack's cohesion out through one scope of the maximum for all the stacks it shows, of
+// whichever nation: each stack's recorded cohesion is the one the stack gives asked alone, with the elements' cohesion
+// set apart from stack to stack and from element to element.
+TEST_F(ReplayTest, AShotsStackCohesionIsEachStacksOwn) {
+  ASSERT_TRUE(loaded_);
+  struct Kept {
+    TSubUnit* element;
+    int32_t cohesion;
+  };
+  std::vector<Kept> kept;
+  int32_t step = 0;
+  for (int32_t r = 0; r < game_.RegionCmns->Count(); ++r) {
+    const TRegionCmn* common = game_.RegionCmns->Get(r);
+    if (!common || !common->Groups) continue;
+    for (int32_t k = 0; k < common->Groups->Count(); ++k) {
+      TGroup* stack = common->Groups->Get(k);
+      for (int32_t u = 0; u < stack->Count(); ++u)
+        for (int32_t e = 0; e < stack->GetUnit(u)->Count(); ++e) {
+          TSubUnit* element = stack->GetUnit(u)->GetSubUnit(e);
+          kept.push_back({element, element->GetCohesion()});
+          element->SetCohesion(element->GetCohesion() * (10 + (step++ % 7)) / 16);
+        }
+    }
+  }
+  for (TFaction* viewer : {ard_, vol_}) {
+    SCOPED_TRACE(viewer->GetFactionName());
+    TReplay replay(game_.Weather.get());
+    TReplayItem item(&replay);
+    item.TakeShot(1, *viewer, *game_.RegionCmns);
+    std::set<int32_t> cohesions, owners;
+    for (const auto& rp : item.Groups.Items) {
+      const TGroup* stack = nullptr;
+      const TRegionCmn& common = *game_.RegionCmns->Get(rp->RegionUID);
+      for (int32_t k = 0; k < common.Groups->Count(); ++k)
+        if (common.Groups->Get(k)->UID == rp->GroupUID) stack = common.Groups->Get(k);
+      ASSERT_NE(stack, nullptr) << rp->GroupUID;
+      EXPECT_EQ(rp->CohesionPct, stack->GetAvgCohesionPct()) << rp->GroupUID;
+      cohesions.insert(rp->CohesionPct);
+      owners.insert(stack->FactionUID);
+    }
+    EXPECT_GT(cohesions.size(), 2u) << "the stacks shown differ in cohesion";
+    EXPECT_GT(owners.size(), 1u) << "the shot shows stacks of more than one nation";
+  }
+  for (const Kept& k : kept) k.element->SetCohesion(k.cohesion);
 }
 
 // A recorded stack's size is its combat and support units together, each by its command cost, in fifths rounded:
