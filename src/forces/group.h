@@ -30,6 +30,7 @@ class TFactions;
 class TRegion;
 class TUnitPowers;
 struct TDetectionMemo;
+struct TMaxCohesionScope;
 class TStrucDef;
 class TSubUnit;
 class TTerrainDef;
@@ -492,6 +493,9 @@ class TGroup {
   void ChangeCohesion(int32_t delta);
   void ChangeCohesionPct(int32_t percent);
   int32_t GetAvgCohesionPct() const;
+  // GetAvgCohesionPct through the caller's scope of the maximum, kept over the stacks of a pass that changes no
+  // stack and no faction's morale.
+  int32_t GetAvgCohesionPct(TMaxCohesionScope& scope) const;
   double GetHarshLossEstimate() const;
   // False when the stack routs.
   bool CheckRout();

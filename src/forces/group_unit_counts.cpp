@@ -126,24 +126,38 @@ TUnit* TGroup::PickNonCombatUnit(bool skipLoneLeaders, bool weighted) const {
 
 int32_t TGroup::GetAvgCohesionPct() const { return GetAvgCohesionPct(nullptr); }
 
-int32_t TGroup::GetAvgCohesionPct(const TSortPowers* noted) const {
-  if (!rulCohesion || Count() == 0) return 100;
+namespace {
+
+// The mean of the units' cohesion percentages, pure leaders left out, their maxima worked out through the scope.
+int32_t StackCohesionPctIn(const TGroup& group, TMaxCohesionScope& scope, const TGroup::TSortPowers* noted) {
   int64_t sum = 0;
   int32_t counted = 0;
-  // Working out percentages changes no morale: the faction's terms are found once for the whole stack.
-  TMaxCohesionScope scope;
   // The percentages the sort of this refresh worked out follow the order of the elements, as the powers do.
-  const bool standing = NotedPowersStand(noted) && noted->CohesionPcts.size() == noted->Powers.size();
+  const bool standing = group.NotedPowersStand(noted) && noted->CohesionPcts.size() == noted->Powers.size();
   TUnit::TNotedCohesion known;
   if (standing) known = {&noted->Powers, &noted->CohesionPcts, 0};
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TUnit& unit = *GetUnit(i);
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    const TUnit& unit = *group.GetUnit(i);
     if (unit.IsLeaderOnly()) continue;
     sum += unit.GetAvgCohesionPct(scope, standing ? &known : nullptr);
     ++counted;
   }
   if (counted == 0) return 100;
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / counted));
+}
+
+}  // namespace
+
+int32_t TGroup::GetAvgCohesionPct(const TSortPowers* noted) const {
+  if (!rulCohesion || Count() == 0) return 100;
+  // Working out percentages changes no morale: the faction's terms are found once for the whole stack.
+  TMaxCohesionScope scope;
+  return StackCohesionPctIn(*this, scope, noted);
+}
+
+int32_t TGroup::GetAvgCohesionPct(TMaxCohesionScope& scope) const {
+  if (!rulCohesion || Count() == 0) return 100;
+  return StackCohesionPctIn(*this, scope, nullptr);
 }
 
 // The new stack is made by the faction at the first slow unit; the units

@@ -1,6 +1,7 @@
 // Replays: one faction's day-by-day view of the map during a processed turn, its binary file, and the recorder the turn processor drives.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -80,6 +81,60 @@ class TReplayReader {
   size_t position_ = 0;
 };
 
+// The spare texts of a region's or a stack's record, as many as N: they are always empty in a recorded shot, and a
+// turn's shots hold tens of thousands of records until they are packed, so the texts take room only once one of them
+// is asked for to be written. Read as a whole they are N texts, empty until set.
+template <size_t N>
+class TReplaySpareTexts {
+ public:
+  TReplaySpareTexts() = default;
+  TReplaySpareTexts(const TReplaySpareTexts& other)
+      : texts_(other.texts_ ? std::make_unique<std::array<std::string, N>>(*other.texts_) : nullptr) {}
+  TReplaySpareTexts& operator=(const TReplaySpareTexts& other) {
+    if (this == &other) return *this;
+    if (other.texts_)
+      Own() = *other.texts_;
+    else
+      texts_.reset();
+    return *this;
+  }
+  TReplaySpareTexts& operator=(const std::array<std::string, N>& texts) {
+    Own() = texts;
+    return *this;
+  }
+  static constexpr size_t size() { return N; }
+  // Whether the texts were ever reached to be changed; when not, every text is empty and takes no room.
+  bool Held() const { return texts_ != nullptr; }
+  const std::array<std::string, N>& Texts() const { return texts_ ? *texts_ : Blank(); }
+  const std::string& operator[](size_t i) const { return Texts()[i]; }
+  std::string& operator[](size_t i) { return Own()[i]; }
+  const std::string* begin() const { return Texts().data(); }
+  const std::string* end() const { return Texts().data() + N; }
+  std::string* begin() { return Own().data(); }
+  std::string* end() { return Own().data() + N; }
+  friend bool operator==(const TReplaySpareTexts& a, const TReplaySpareTexts& b) { return a.Texts() == b.Texts(); }
+
+ private:
+  static const std::array<std::string, N>& Blank() {
+    static const std::array<std::string, N> blank{};
+    return blank;
+  }
+  std::array<std::string, N>& Own() {
+    if (!texts_) texts_ = std::make_unique<std::array<std::string, N>>();
+    return *texts_;
+  }
+  std::unique_ptr<std::array<std::string, N>> texts_;
+};
+
+// The records of a turn's shots, tens of thousands of them, live until the replay is packed and are then freed
+// together while the packed bytes grow: they are taken from the system allocator, which hands their pages back for
+// those bytes, and not from the program's small-block heap, which keeps the pages of freed blocks for blocks of the
+// same size only.
+struct TReplayShotRecordAllocation {
+  static void* operator new(size_t size);
+  static void operator delete(void* block) noexcept;
+};
+
 void WriteReplayString(std::string_view text, TReplayWriter* stream);
 std::string ReadReplayString(TReplayReader* stream);
 
@@ -102,7 +157,7 @@ class TReplayInfos {
 };
 
 // One region in one day's snapshot.
-class TRpRegion {
+class TRpRegion : public TReplayShotRecordAllocation {
  public:
   TRpRegion();
   ~TRpRegion();
@@ -126,11 +181,11 @@ class TRpRegion {
   int32_t Known = 0, Development = 0, CityStyle = 0, SpriteFacing = 0, WSUProd = 0, SupplyStock = 0,
           AmmoStock = 0, ConsProd = 0;
   std::array<int32_t, 2> IntSpare{};
-  std::array<std::string, ReplaySpareCount> StrSpare;
+  TReplaySpareTexts<ReplaySpareCount> StrSpare;
 };
 
 // One visible stack in one day's snapshot.
-class TRpGroup {
+class TRpGroup : public TReplayShotRecordAllocation {
  public:
   void SaveToStream(TReplayWriter* stream) const;
   void LoadFromStream(TReplayReader* stream);
@@ -147,7 +202,7 @@ class TRpGroup {
   int32_t Power = 0, StrengthPct = 0, CohesionPct = 0, SupplyPct = 0, CmdPenalty = 0, LeaderRank = -1,
           Entrenchment = 0, MaxRange = 0, Class4Count = 0, HQStatus = 0;
   std::string SideText, SizeText, StrengthText;
-  std::array<std::string, 7> StrSpare;
+  TReplaySpareTexts<7> StrSpare;
 };
 
 class TRegionsData {

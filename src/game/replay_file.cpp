@@ -3,8 +3,10 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <utility>
 
 #include "core/dates.h"
@@ -102,6 +104,15 @@ class TFieldRun {
       Text(text);
     }
     Zeros(blanks);
+  }
+  // Spare texts never asked for are all empty.
+  template <size_t N>
+  void Texts(const TReplaySpareTexts<N>& texts) {
+    if (texts.Held()) {
+      Texts(texts.Texts());
+    } else {
+      Zeros(N);
+    }
   }
   // Integers of value 0, as many as count.
   void Zeros(size_t count) {
@@ -205,7 +216,30 @@ void WriteStructuresText(TFieldRun& run, TReplayWriter& w, const TStructures* st
   std::memcpy(w.Bytes.data() + countAt, count, ReplayIntBytes);
 }
 
+// Reads the spare texts in order; they take room only when one of them is not empty.
+template <size_t N>
+void ReadSpareTexts(TReplayReader& stream, TReplaySpareTexts<N>& texts) {
+  for (size_t i = 0; i < N; ++i) {
+    std::string text = stream.Text();
+    if (!text.empty() || texts.Held()) texts[i] = std::move(text);
+  }
+}
+
 }  // namespace
+
+// ---- The shots' records ----
+
+void* TReplayShotRecordAllocation::operator new(size_t size) {
+  for (;;) {
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+// Out of line, so that each delete is seen to match its new, never a free of a block from new.
+[[gnu::noinline]] void TReplayShotRecordAllocation::operator delete(void* block) noexcept { std::free(block); }
 
 // ---- The byte stream ----
 
@@ -351,7 +385,7 @@ void TRpRegion::LoadFromStream(TReplayReader* stream) {
                          &ConsProd})
     *value = stream->Int();
   for (int32_t& value : IntSpare) value = stream->Int();
-  for (std::string& text : StrSpare) text = stream->Text();
+  ReadSpareTexts(*stream, StrSpare);
 }
 
 void TRegionsData::SaveToStream(TReplayWriter* stream) const {
@@ -412,7 +446,7 @@ void TRpGroup::LoadFromStream(TReplayReader* stream) {
   SideText = stream->Text();
   SizeText = stream->Text();
   StrengthText = stream->Text();
-  for (std::string& text : StrSpare) text = stream->Text();
+  ReadSpareTexts(*stream, StrSpare);
 }
 
 void TGroupsData::SaveToStream(TReplayWriter* stream) {

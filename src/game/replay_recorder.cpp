@@ -17,8 +17,10 @@
 #include "definitions/structures.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/area_answers.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
 #include "game/game_sim.h"
@@ -162,7 +164,8 @@ int32_t ReplayTroopWeight(const TGroup& group) {
   return total;
 }
 
-std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID, TShotBitmaps& bitmaps) {
+std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID, TShotBitmaps& bitmaps,
+                                      TMaxCohesionScope& cohesionScope) {
   auto rp = std::make_unique<TRpGroup>();
   rp->GroupUID = group.UID;
   rp->Name = group.ShownName();
@@ -184,7 +187,7 @@ std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID, TShotBit
   rp->InStructure = group.InStructure == 1;
   rp->Power = group.GetPower();
   rp->StrengthPct = group.GetAvgStrengthPct(false);
-  rp->CohesionPct = group.GetAvgCohesionPct();
+  rp->CohesionPct = group.GetAvgCohesionPct(cohesionScope);
   rp->SupplyPct = group.GetSupplyPercent(0);
   rp->CmdPenalty = group.GetStackCmdPenalty(false);
   rp->LeaderRank = group.GetLeader() ? group.GetLeaderRank() : -1;
@@ -213,6 +216,12 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
     // every neighbour, is found once.
     TDetectionMemo detection;
     TShotBitmaps bitmaps;
+    // One scope of the maximum cohesion for every stack shown, with its answers of which area lists which region:
+    // what it keeps names the stack, the unit and the faction it was worked out for, and the shot changes no
+    // stack, no morale and no area's list.
+    TAreaAnswers areaAnswers(static_cast<uint32_t>(std::max(regions.Count(), 0)) * 2);
+    TMaxCohesionScope cohesionScope;
+    cohesionScope.AreaAnswers = &areaAnswers;
     for (i = 0; i < regions.Count(); ++i) {
       TRegionCmn* common = regions.Get(i);
       if (!common) continue;
@@ -252,7 +261,7 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
         for (int32_t k = 0; k < common->Groups->Count(); ++k) {
           TGroup* group = common->Groups->Get(k);
           if (group && group->IsSeenBy(&faction, rp.RegionWeather, &detection))
-            Groups.Items.push_back(ReplayStack(*group, i, bitmaps));
+            Groups.Items.push_back(ReplayStack(*group, i, bitmaps, cohesionScope));
         }
       }
       for (const TBattleItem& battle : common->Battles) BattleSummaries.BattleTexts.push_back(battle.Summary);

@@ -279,41 +279,42 @@ int32_t TRegionCmns::GetDetectionLevel(int32_t regionUID, TFaction& faction, int
     memo.Raw.assign(memo.Raw.size(), 0);
     memo.Faction = &faction;
   }
+  // Room for every region of the table at once: a slot never filled reads as nothing found or kept, as a slot
+  // beyond the end did, and the walk of the links below reads its slots without a check of the size for each.
+  const auto count = static_cast<size_t>(Count());
+  if (memo.Regions.size() < count) memo.Regions.resize(count);
   // Land and sea detections of kept regions are kept too, each in its own slot.
   const bool keepsRaw = medium == DetectLand || medium == DetectSea;
+  if (keepsRaw && memo.Raw.size() < count * 2) memo.Raw.resize(count * 2, 0);
   const size_t side = medium == DetectSea ? 1 : 0;
-  const auto keepRaw = [&](int32_t uid, int32_t value) {
-    const size_t slot = static_cast<size_t>(uid) * 2 + side;
-    if (slot >= memo.Raw.size()) memo.Raw.resize(std::max(slot + 1, static_cast<size_t>(Count()) * 2), 0);
-    memo.Raw[slot] = value + 1;
-  };
   // The raw detection as RawDetectionOf finds it, the record and standing kept once both were found quietly.
   const auto raw = [&](int32_t uid, TRegion*& record) {
-    if (uid >= 0 && static_cast<size_t>(uid) < memo.Regions.size() && memo.Regions[static_cast<size_t>(uid)].Record) {
-      const TDetectionMemo::Found& found = memo.Regions[static_cast<size_t>(uid)];
+    const auto slot = static_cast<size_t>(uid);
+    if (uid >= 0 && slot < memo.Regions.size() && memo.Regions[slot].Record) {
+      const TDetectionMemo::Found& found = memo.Regions[slot];
       record = found.Record;
       int32_t value = 0;
       if (found.Infos && medium == DetectLand) value = found.Infos->GetDetectLand();
       if (found.Infos && medium == DetectSea) value = found.Infos->GetDetectSea();
-      if (keepsRaw) keepRaw(uid, value);
+      // Kept regions are regions of the table (see below), which have their slots.
+      if (keepsRaw) memo.Raw[slot * 2 + side] = value + 1;
       return value;
     }
     TRegionInfos* infos = nullptr;
     const int32_t value = RawDetectionOf(*this, uid, faction, medium, record, &infos);
-    // Asked quietly: a region without a shared record has reported already, and is not kept.
+    // Asked quietly: a region without a shared record has reported already, and is not kept. One with a shared
+    // record is a region of the table.
     if (record && TUIDObjectList::Get(uid)) {
-      if (static_cast<size_t>(uid) >= memo.Regions.size())
-        memo.Regions.resize(std::max(static_cast<size_t>(uid) + 1, static_cast<size_t>(Count())));
       // The value was read from this very standing, found as a second look would find it.
-      memo.Regions[static_cast<size_t>(uid)] = {record, infos};
-      if (keepsRaw) keepRaw(uid, value);
+      memo.Regions[slot] = {record, infos};
+      if (keepsRaw) memo.Raw[slot * 2 + side] = value + 1;
     }
     return value;
   };
   // The kept raw detection + 1 of a region, 0 when none is kept.
+  const int32_t* const keptRaw = keepsRaw ? memo.Raw.data() : nullptr;
   const auto kept = [&](int32_t uid) {
-    const size_t slot = static_cast<size_t>(uid) * 2 + side;
-    return keepsRaw && uid >= 0 && slot < memo.Raw.size() ? memo.Raw[slot] : 0;
+    return keptRaw && static_cast<size_t>(uid) < count ? keptRaw[static_cast<size_t>(uid) * 2 + side] : 0;
   };
   TRegion* record = nullptr;
   int32_t detection = 0;
@@ -325,8 +326,8 @@ int32_t TRegionCmns::GetDetectionLevel(int32_t regionUID, TFaction& faction, int
   }
   const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
   if (!def) return detection;
-  for (int32_t l = 0; l < def->Links.Count(); ++l) {
-    const int32_t uid = def->Links.Get(l)->RegionUID;
+  for (const auto& link : def->Links) {
+    const int32_t uid = link->RegionUID;
     int32_t value = kept(uid) - 1;
     if (value < 0) {
       TRegion* linked = nullptr;

@@ -27,6 +27,7 @@
 #include "factions/stack_links.h"
 #include "forces/detection_links.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
 #include "game/game_fixture.h"
@@ -208,8 +209,11 @@ TEST_F(ReplayTest, StructuresAndSpareFieldsAreWrittenInTheirPlaces) {
     std::array<int32_t, 2> ints;
     std::array<int32_t, 10> setTexts;  // 1: the text is "t" and its index
     bool withStructures;
+    bool textsAsked = true;  // false: the shot's texts, never asked for, are written as they are
   };
   const Case cases[] = {
+      {{0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, false},
+      {{0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, false},
       {{0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
       {{-1, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
       {{0, 70000}, {0, 1, 1, 0, 0, 0, 0, 0, 0, 1}, false},
@@ -217,8 +221,13 @@ TEST_F(ReplayTest, StructuresAndSpareFieldsAreWrittenInTheirPlaces) {
   };
   for (const Case& c : cases) {
     rp.IntSpare = c.ints;
-    for (size_t i = 0; i < rp.StrSpare.size(); ++i)
-      rp.StrSpare[i] = c.setTexts[i] ? "t" + std::to_string(i) : std::string();
+    // The cases that never ask come first: the shot's record holds no texts until one is asked for.
+    if (!c.textsAsked) {
+      EXPECT_FALSE(rp.StrSpare.Held());
+    }
+    if (c.textsAsked)
+      for (size_t i = 0; i < rp.StrSpare.size(); ++i)
+        rp.StrSpare[i] = c.setTexts[i] ? "t" + std::to_string(i) : std::string();
     std::unique_ptr<TStructures> kept;
     if (!c.withStructures) std::swap(kept, rp.Structures);
     TReplayWriter w;
@@ -230,7 +239,7 @@ TEST_F(ReplayTest, StructuresAndSpareFieldsAreWrittenInTheirPlaces) {
                           rp.AmmoStock, rp.ConsProd})
       expected += ReplayLe32(value);
     for (int32_t value : c.ints) expected += ReplayLe32(value);
-    for (const std::string& text : rp.StrSpare) expected += ReplayTextBytes(text);
+    for (size_t i = 0; i < c.setTexts.size(); ++i) expected += ReplayTextBytes(c.setTexts[i] ? "t" + std::to_string(i) : "");
     EXPECT_EQ(w.Bytes, expected);
 
     TReplayReader reader(w.Bytes);
@@ -345,41 +354,51 @@ TEST_F(ReplayTest, StructureListsTakenAgainWriteWhatEachListWrites) {
 }
 
 // A stack's texts are written each in its place behind its byte count, whether a text fits beside the fields
-// around it or is longer than a whole record; empty spare texts between set ones are their counts of 0 alone.
+// around it or is longer than a whole record; empty spare texts between set ones are their counts of 0 alone, and
+// spare texts never asked for (as in every shot) are seven counts of 0, read back as texts that take no room.
 TEST_F(ReplayTest, AStacksTextsOfAnyLengthAreWrittenInTheirPlaces) {
-  TRpGroup stack;
-  stack.GroupUID = 77;
-  stack.Name = std::string(700, 'n');
-  stack.X = -5;
-  stack.Y = 6;
-  stack.RegionUID = 12;
-  stack.Bitmap = std::string(300, 'b');
-  stack.Power = 40;
-  stack.HQStatus = 1;
-  stack.SideText = "1";
-  stack.SizeText = std::string(480, 's');
-  stack.StrengthText = "";
-  stack.StrSpare = {"", std::string(520, 'x'), "", "", "y", "", std::string(90, 'z')};
-  TReplayWriter w;
-  w.Int(9);  // a record is written behind what the stream already holds
-  stack.SaveToStream(&w);
+  const std::array<std::string, 7> set = {"", std::string(520, 'x'), "", "", "y", "", std::string(90, 'z')};
+  for (const bool textsAsked : {true, false}) {
+    SCOPED_TRACE(textsAsked);
+    TRpGroup stack;
+    stack.GroupUID = 77;
+    stack.Name = std::string(700, 'n');
+    stack.X = -5;
+    stack.Y = 6;
+    stack.RegionUID = 12;
+    stack.Bitmap = std::string(300, 'b');
+    stack.Power = 40;
+    stack.HQStatus = 1;
+    stack.SideText = "1";
+    stack.SizeText = std::string(480, 's');
+    stack.StrengthText = "";
+    if (textsAsked) stack.StrSpare = set;
+    EXPECT_EQ(stack.StrSpare.Held(), textsAsked);
+    TReplayWriter w;
+    w.Int(9);  // a record is written behind what the stream already holds
+    stack.SaveToStream(&w);
 
-  std::string expected = ReplayLe32(9) + ReplayLe32(77) + ReplayTextBytes(stack.Name) + ReplayLe32(-5) +
-                         ReplayLe32(6) + ReplayLe32(12) + ReplayTextBytes(stack.Bitmap);
-  for (int32_t value : {1, 0, -1, 0, 40, 0, 0, 0, 0, -1, 0, 0, 0, 1}) expected += ReplayLe32(value);
-  for (const std::string& text : {stack.SideText, stack.SizeText, stack.StrengthText}) expected += ReplayTextBytes(text);
-  for (const std::string& text : stack.StrSpare) expected += ReplayTextBytes(text);
-  EXPECT_EQ(w.Bytes, expected);
+    std::string expected = ReplayLe32(9) + ReplayLe32(77) + ReplayTextBytes(stack.Name) + ReplayLe32(-5) +
+                           ReplayLe32(6) + ReplayLe32(12) + ReplayTextBytes(stack.Bitmap);
+    for (int32_t value : {1, 0, -1, 0, 40, 0, 0, 0, 0, -1, 0, 0, 0, 1}) expected += ReplayLe32(value);
+    for (const std::string& text : {stack.SideText, stack.SizeText, stack.StrengthText})
+      expected += ReplayTextBytes(text);
+    for (const std::string& text : set) expected += ReplayTextBytes(textsAsked ? text : "");
+    EXPECT_EQ(w.Bytes, expected);
 
-  TReplayReader reader(w.Bytes);
-  EXPECT_EQ(reader.Int(), 9);
-  TRpGroup read;
-  read.LoadFromStream(&reader);
-  EXPECT_EQ(reader.Remaining(), 0u);
-  EXPECT_EQ(read.Name, stack.Name);
-  EXPECT_EQ(read.Bitmap, stack.Bitmap);
-  EXPECT_EQ(read.SizeText, stack.SizeText);
-  EXPECT_EQ(read.StrSpare, stack.StrSpare);
+    TReplayReader reader(w.Bytes);
+    EXPECT_EQ(reader.Int(), 9);
+    TRpGroup read;
+    read.LoadFromStream(&reader);
+    EXPECT_EQ(reader.Remaining(), 0u);
+    EXPECT_EQ(read.Name, stack.Name);
+    EXPECT_EQ(read.Bitmap, stack.Bitmap);
+    EXPECT_EQ(read.SizeText, stack.SizeText);
+    EXPECT_EQ(read.StrSpare, stack.StrSpare);
+    const std::array<std::string, 7> none{};
+    EXPECT_EQ(read.StrSpare.Texts(), textsAsked ? set : none);
+    EXPECT_EQ(read.StrSpare.Held(), textsAsked);
+  }
 }
 
 // A stack of a day's shot: its UID, power and headquarters status.
@@ -664,6 +683,52 @@ TEST_F(ReplayTest, AShotsRegionsAndStacksShowTheGamesNamesAndFigures) {
     EXPECT_EQ(rp->SideText, std::to_string(owner ? owner->Side : 0)) << rp->GroupUID;
     EXPECT_EQ(rp->StrengthText, std::to_string(stack->GetAvgStrengthPct(false))) << rp->GroupUID;
   }
+}
+
+// A day's shot works every stack's cohesion out through one scope of the maximum for all the stacks it shows, of
+// whichever nation: each stack's recorded cohesion is the one the stack gives asked alone, with the elements' cohesion
+// set apart from stack to stack and from element to element.
+TEST_F(ReplayTest, AShotsStackCohesionIsEachStacksOwn) {
+  ASSERT_TRUE(loaded_);
+  struct Kept {
+    TSubUnit* element;
+    int32_t cohesion;
+  };
+  std::vector<Kept> kept;
+  int32_t step = 0;
+  for (int32_t r = 0; r < game_.RegionCmns->Count(); ++r) {
+    const TRegionCmn* common = game_.RegionCmns->Get(r);
+    if (!common || !common->Groups) continue;
+    for (int32_t k = 0; k < common->Groups->Count(); ++k) {
+      TGroup* stack = common->Groups->Get(k);
+      for (int32_t u = 0; u < stack->Count(); ++u)
+        for (int32_t e = 0; e < stack->GetUnit(u)->Count(); ++e) {
+          TSubUnit* element = stack->GetUnit(u)->GetSubUnit(e);
+          kept.push_back({element, element->GetCohesion()});
+          element->SetCohesion(element->GetCohesion() * (10 + (step++ % 7)) / 16);
+        }
+    }
+  }
+  for (TFaction* viewer : {ard_, vol_}) {
+    SCOPED_TRACE(viewer->GetFactionName());
+    TReplay replay(game_.Weather.get());
+    TReplayItem item(&replay);
+    item.TakeShot(1, *viewer, *game_.RegionCmns);
+    std::set<int32_t> cohesions, owners;
+    for (const auto& rp : item.Groups.Items) {
+      const TGroup* stack = nullptr;
+      const TRegionCmn& common = *game_.RegionCmns->Get(rp->RegionUID);
+      for (int32_t k = 0; k < common.Groups->Count(); ++k)
+        if (common.Groups->Get(k)->UID == rp->GroupUID) stack = common.Groups->Get(k);
+      ASSERT_NE(stack, nullptr) << rp->GroupUID;
+      EXPECT_EQ(rp->CohesionPct, stack->GetAvgCohesionPct()) << rp->GroupUID;
+      cohesions.insert(rp->CohesionPct);
+      owners.insert(stack->FactionUID);
+    }
+    EXPECT_GT(cohesions.size(), 2u) << "the stacks shown differ in cohesion";
+    EXPECT_GT(owners.size(), 1u) << "the shot shows stacks of more than one nation";
+  }
+  for (const Kept& k : kept) k.element->SetCohesion(k.cohesion);
 }
 
 // A recorded stack's size is its combat and support units together, each by its command cost, in fifths rounded:
