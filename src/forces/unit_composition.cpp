@@ -430,12 +430,18 @@ int32_t TUnit::CountClasses(const TCodeSet& classes) const {
   return count;
 }
 
-int32_t TUnit::GetUniformFamily() const {
-  if (IsLeaderOnly()) return FamilyLeader;
+namespace {
+
+// The family shared by the elements that are not pure leaders (22 may follow 23, and 34 may follow 33); the leader
+// family for a lone pure leader; FamilyNone for none or a mix. next gives each element's pure leadership and family
+// in turn, false to end the walk.
+template <typename Next>
+int32_t SharedFamily(Next next) {
   int32_t found = -1;
-  for (const auto& subUnit : subUnits_) {
-    if (subUnit->IsPureLeader()) continue;
-    const int32_t family = UnitCompositionFamilyOf(*subUnit);
+  bool pureLeader = false;
+  int32_t family = -1;
+  while (next(pureLeader, family)) {
+    if (pureLeader) continue;
     if (found == -1) {
       found = family;
       continue;
@@ -445,6 +451,53 @@ int32_t TUnit::GetUniformFamily() const {
     return FamilyNone;
   }
   return found == -1 ? FamilyNone : found;
+}
+
+// Each element asked for its model as it is met: the first element of a lone one twice over, and each element again
+// for its family (a model found away from its UID's place writes its line at each look-up).
+int32_t UniformFamilyAskingEach(const TUnit& unit) {
+  if (unit.IsLeaderOnly()) return FamilyLeader;
+  int32_t i = 0;
+  return SharedFamily([&](bool& pureLeader, int32_t& family) {
+    if (i >= unit.Count()) return false;
+    const TSubUnit& subUnit = *unit.GetSubUnit(i++);
+    pureLeader = subUnit.IsPureLeader();
+    family = pureLeader ? -1 : UnitCompositionFamilyOf(subUnit);
+    return true;
+  });
+}
+
+}  // namespace
+
+// The supply questions ask this of every unit of a stack many times a day. An element whose model stands at its UID's
+// place is answered from the model read once, as every look-up of it would answer with no line; the first element
+// whose model does not sends the whole question to the look-ups one by one, which meet the elements before it
+// exactly as this walk did, writing nothing.
+int32_t TUnit::GetUniformFamily() const {
+  const TModels* models = Models.get();
+  const auto count = models ? static_cast<uint32_t>(models->Count()) : 0U;
+  if (count == 0) return UniformFamilyAskingEach(*this);
+  const bool checked = models->Checked;
+  const std::unique_ptr<TUIDObject>* records = &*models->begin();
+  bool away = false;
+  bool soleLeads = false;
+  size_t i = 0;
+  const int32_t shared = SharedFamily([&](bool& pureLeader, int32_t& family) {
+    if (i >= subUnits_.size()) return false;
+    const TSubUnit& subUnit = *subUnits_[i++];
+    const auto uid = static_cast<uint32_t>(subUnit.ModelUID);
+    const auto* model = uid < count ? static_cast<const TModel*>(records[uid].get()) : nullptr;
+    if (!model || (checked && model->UID != subUnit.ModelUID)) {
+      away = true;
+      return false;
+    }
+    pureLeader = model->Hits == 1 && subUnit.LeadsAs(*model);
+    soleLeads = pureLeader;
+    family = model->Family;
+    return true;
+  });
+  if (away) return UniformFamilyAskingEach(*this);
+  return subUnits_.size() == 1 && soleLeads ? FamilyLeader : shared;
 }
 
 int32_t TUnit::GetMainFamily() const {
