@@ -522,26 +522,47 @@ bool TUnit::IsFamilyMixC() const { return IsFamilyMix(*this, {93, 97}, {0}); }
 
 int32_t TUnit::GetSubType() const {
   SubTypeCache = 0;
-  // An element's model class; false, the class reported, for one past the last.
-  const auto classOf = [this](TSubUnit& subUnit, int32_t& modelClass) {
-    const TModel* model = subUnit.GetModel();
-    modelClass = model ? model->ModelClass : 0;
-    if (modelClass <= 6) return true;
+  const auto reportClass = [this](TSubUnit& subUnit, int32_t modelClass) {
     WriteLog({"TUnit.GetSubType", "Erroneous sub-unit subtype in unit", Name, "SubUnit", subUnit.GetName(), "Value:",
               modelClass},
              LogCritical);
+  };
+  // An element's model class; false, the class reported, for one past the last.
+  const auto classOf = [&reportClass](TSubUnit& subUnit, int32_t& modelClass) {
+    const TModel* model = subUnit.GetModel();
+    modelClass = model ? model->ModelClass : 0;
+    if (modelClass <= 6) return true;
+    reportClass(subUnit, modelClass);
     return false;
   };
   // The classes are tried from the lowest, each over the elements in turn. Every refresh asks this of every unit: the
   // first try notes the classes of the elements that are not pure leaders, and when it wrote no log line (finding a
   // model may write one, which each later try would write again) the lowest class noted is the one a later try
-  // would find.
+  // would find. In that first try an element whose model stands at its UID's place is answered from the model read
+  // once, as its class and its being a pure leader would each find it with no line; any other is asked both.
+  const TModels* models = Models.get();
+  const auto count = models ? static_cast<uint32_t>(models->Count()) : 0U;
+  const bool checked = models && models->Checked;
+  const std::unique_ptr<TUIDObject>* records = count > 0 ? &*models->begin() : nullptr;
   uint32_t classesHeld = 0;
   const uint64_t lines = LogLinesAdded;
   for (const auto& subUnit : subUnits_) {
     int32_t modelClass = 0;
-    if (!classOf(*subUnit, modelClass)) return SubTypeCache;
-    if (!subUnit->IsPureLeader() && modelClass >= 0) {
+    bool pureLeader = false;
+    const auto uid = static_cast<uint32_t>(subUnit->ModelUID);
+    const auto* model = uid < count ? static_cast<const TModel*>(records[uid].get()) : nullptr;
+    if (model && (!checked || model->UID == subUnit->ModelUID)) {
+      modelClass = model->ModelClass;
+      if (modelClass > 6) {
+        reportClass(*subUnit, modelClass);
+        return SubTypeCache;
+      }
+      pureLeader = model->Hits == 1 && subUnit->LeadsAs(*model);
+    } else {
+      if (!classOf(*subUnit, modelClass)) return SubTypeCache;
+      pureLeader = subUnit->IsPureLeader();
+    }
+    if (!pureLeader && modelClass >= 0) {
       if (modelClass == 0) return SubTypeCache;
       classesHeld |= uint32_t{1} << modelClass;
     }
