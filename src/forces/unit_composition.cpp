@@ -234,11 +234,14 @@ int32_t TUnit::CountDefClasses(const TCodeSet& classes) const {
 int32_t TUnit::GetDefNominalHits() const {
   const TUnitDef* def = GetUnitDef();
   if (!def || !Models) return 0;
+  // Every strength asks this: the pairs are read in place, the numbers beside their models (the two halves of the
+  // list always hold the same count).
+  auto number = def->ModelTypes.Values().begin();
   int32_t hits = 0;
-  for (int32_t i = 0; i < def->ModelTypes.Count(); ++i) {
-    const int32_t uid = def->ModelTypes.Keys().Get(i);
+  for (const int32_t uid : def->ModelTypes.Keys()) {
     const TModel* model = uid >= 0 && uid < Models->Count() ? Models->Get(uid) : nullptr;
-    if (model) hits += def->ModelTypes.Values().Get(i) * model->Hits;
+    if (model) hits += *number * model->Hits;
+    ++number;
   }
   return hits;
 }
