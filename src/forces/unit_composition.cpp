@@ -234,11 +234,14 @@ int32_t TUnit::CountDefClasses(const TCodeSet& classes) const {
 int32_t TUnit::GetDefNominalHits() const {
   const TUnitDef* def = GetUnitDef();
   if (!def || !Models) return 0;
+  // Every strength asks this: the pairs are read in place, the numbers beside their models (the two halves of the
+  // list always hold the same count).
+  auto number = def->ModelTypes.Values().begin();
   int32_t hits = 0;
-  for (int32_t i = 0; i < def->ModelTypes.Count(); ++i) {
-    const int32_t uid = def->ModelTypes.Keys().Get(i);
+  for (const int32_t uid : def->ModelTypes.Keys()) {
     const TModel* model = uid >= 0 && uid < Models->Count() ? Models->Get(uid) : nullptr;
-    if (model) hits += def->ModelTypes.Values().Get(i) * model->Hits;
+    if (model) hits += *number * model->Hits;
+    ++number;
   }
   return hits;
 }
@@ -430,12 +433,18 @@ int32_t TUnit::CountClasses(const TCodeSet& classes) const {
   return count;
 }
 
-int32_t TUnit::GetUniformFamily() const {
-  if (IsLeaderOnly()) return FamilyLeader;
+namespace {
+
+// The family shared by the elements that are not pure leaders (22 may follow 23, and 34 may follow 33); the leader
+// family for a lone pure leader; FamilyNone for none or a mix. next gives each element's pure leadership and family
+// in turn, false to end the walk.
+template <typename Next>
+int32_t SharedFamily(Next next) {
   int32_t found = -1;
-  for (const auto& subUnit : subUnits_) {
-    if (subUnit->IsPureLeader()) continue;
-    const int32_t family = UnitCompositionFamilyOf(*subUnit);
+  bool pureLeader = false;
+  int32_t family = -1;
+  while (next(pureLeader, family)) {
+    if (pureLeader) continue;
     if (found == -1) {
       found = family;
       continue;
@@ -445,6 +454,53 @@ int32_t TUnit::GetUniformFamily() const {
     return FamilyNone;
   }
   return found == -1 ? FamilyNone : found;
+}
+
+// Each element asked for its model as it is met: the first element of a lone one twice over, and each element again
+// for its family (a model found away from its UID's place writes its line at each look-up).
+int32_t UniformFamilyAskingEach(const TUnit& unit) {
+  if (unit.IsLeaderOnly()) return FamilyLeader;
+  int32_t i = 0;
+  return SharedFamily([&](bool& pureLeader, int32_t& family) {
+    if (i >= unit.Count()) return false;
+    const TSubUnit& subUnit = *unit.GetSubUnit(i++);
+    pureLeader = subUnit.IsPureLeader();
+    family = pureLeader ? -1 : UnitCompositionFamilyOf(subUnit);
+    return true;
+  });
+}
+
+}  // namespace
+
+// The supply questions ask this of every unit of a stack many times a day. An element whose model stands at its UID's
+// place is answered from the model read once, as every look-up of it would answer with no line; the first element
+// whose model does not sends the whole question to the look-ups one by one, which meet the elements before it
+// exactly as this walk did, writing nothing.
+int32_t TUnit::GetUniformFamily() const {
+  const TModels* models = Models.get();
+  const auto count = models ? static_cast<uint32_t>(models->Count()) : 0U;
+  if (count == 0) return UniformFamilyAskingEach(*this);
+  const bool checked = models->Checked;
+  const std::unique_ptr<TUIDObject>* records = &*models->begin();
+  bool away = false;
+  bool soleLeads = false;
+  size_t i = 0;
+  const int32_t shared = SharedFamily([&](bool& pureLeader, int32_t& family) {
+    if (i >= subUnits_.size()) return false;
+    const TSubUnit& subUnit = *subUnits_[i++];
+    const auto uid = static_cast<uint32_t>(subUnit.ModelUID);
+    const auto* model = uid < count ? static_cast<const TModel*>(records[uid].get()) : nullptr;
+    if (!model || (checked && model->UID != subUnit.ModelUID)) {
+      away = true;
+      return false;
+    }
+    pureLeader = model->Hits == 1 && subUnit.LeadsAs(*model);
+    soleLeads = pureLeader;
+    family = model->Family;
+    return true;
+  });
+  if (away) return UniformFamilyAskingEach(*this);
+  return subUnits_.size() == 1 && soleLeads ? FamilyLeader : shared;
 }
 
 int32_t TUnit::GetMainFamily() const {
@@ -469,26 +525,47 @@ bool TUnit::IsFamilyMixC() const { return IsFamilyMix(*this, {93, 97}, {0}); }
 
 int32_t TUnit::GetSubType() const {
   SubTypeCache = 0;
-  // An element's model class; false, the class reported, for one past the last.
-  const auto classOf = [this](TSubUnit& subUnit, int32_t& modelClass) {
-    const TModel* model = subUnit.GetModel();
-    modelClass = model ? model->ModelClass : 0;
-    if (modelClass <= 6) return true;
+  const auto reportClass = [this](TSubUnit& subUnit, int32_t modelClass) {
     WriteLog({"TUnit.GetSubType", "Erroneous sub-unit subtype in unit", Name, "SubUnit", subUnit.GetName(), "Value:",
               modelClass},
              LogCritical);
+  };
+  // An element's model class; false, the class reported, for one past the last.
+  const auto classOf = [&reportClass](TSubUnit& subUnit, int32_t& modelClass) {
+    const TModel* model = subUnit.GetModel();
+    modelClass = model ? model->ModelClass : 0;
+    if (modelClass <= 6) return true;
+    reportClass(subUnit, modelClass);
     return false;
   };
   // The classes are tried from the lowest, each over the elements in turn. Every refresh asks this of every unit: the
   // first try notes the classes of the elements that are not pure leaders, and when it wrote no log line (finding a
   // model may write one, which each later try would write again) the lowest class noted is the one a later try
-  // would find.
+  // would find. In that first try an element whose model stands at its UID's place is answered from the model read
+  // once, as its class and its being a pure leader would each find it with no line; any other is asked both.
+  const TModels* models = Models.get();
+  const auto count = models ? static_cast<uint32_t>(models->Count()) : 0U;
+  const bool checked = models && models->Checked;
+  const std::unique_ptr<TUIDObject>* records = count > 0 ? &*models->begin() : nullptr;
   uint32_t classesHeld = 0;
   const uint64_t lines = LogLinesAdded;
   for (const auto& subUnit : subUnits_) {
     int32_t modelClass = 0;
-    if (!classOf(*subUnit, modelClass)) return SubTypeCache;
-    if (!subUnit->IsPureLeader() && modelClass >= 0) {
+    bool pureLeader = false;
+    const auto uid = static_cast<uint32_t>(subUnit->ModelUID);
+    const auto* model = uid < count ? static_cast<const TModel*>(records[uid].get()) : nullptr;
+    if (model && (!checked || model->UID == subUnit->ModelUID)) {
+      modelClass = model->ModelClass;
+      if (modelClass > 6) {
+        reportClass(*subUnit, modelClass);
+        return SubTypeCache;
+      }
+      pureLeader = model->Hits == 1 && subUnit->LeadsAs(*model);
+    } else {
+      if (!classOf(*subUnit, modelClass)) return SubTypeCache;
+      pureLeader = subUnit->IsPureLeader();
+    }
+    if (!pureLeader && modelClass >= 0) {
       if (modelClass == 0) return SubTypeCache;
       classesHeld |= uint32_t{1} << modelClass;
     }

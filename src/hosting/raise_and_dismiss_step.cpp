@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -215,6 +216,21 @@ bool AutoRaiseDue(int32_t turn, int32_t turnsPerYear) {
   }
 }
 
+
+// The spawning step's progress text (prefix, UID, a space, name), reported only if the step fails. The step sets it
+// for every stack and sub-unit it looks at: it is written into a second kept text, whose room stays from one use to
+// the next, rather than built from pieces, and the two are swapped once it is whole, so that a failure while writing
+// it still reports the text before.
+struct SpawningTrace {
+  std::string text, next;
+  void Set(std::string_view prefix, int32_t uid, const std::string& name) {
+    next.assign(prefix);
+    next += std::to_string(uid);
+    next += ' ';
+    next += name;
+    text.swap(next);
+  }
+};
 }  // namespace
 
 // ---- The faction's auto-raise table ----
@@ -459,7 +475,7 @@ bool THost::CheckAutoRaise() {
 // ---- Units spawned by their abilities ----
 
 bool THost::DoUnitsSpawningFromAbi() {
-  std::string trace;
+  SpawningTrace trace;
   try {
     HostLog({"Starting DoUnitsSpawningFromAbi"}, false, LogReporting);
     TRegionCmns& commons = *Sim->RegionCmns;
@@ -469,7 +485,7 @@ bool THost::DoUnitsSpawningFromAbi() {
       if (!faction) continue;
       const std::vector<TGroup*> stacks = faction->Groups();
       for (TGroup* stack : stacks) {
-        trace = "Spawner clearing " + std::to_string(stack->UID) + " " + stack->GetName();
+        trace.Set("Spawner clearing ", stack->UID, stack->GetName());
         stack->BuildSubUnitList();
         for (TSubUnit* subUnit : stack->SubUnits) subUnit->OffspringCount = 0;
       }
@@ -478,7 +494,7 @@ bool THost::DoUnitsSpawningFromAbi() {
         const std::vector<TSubUnit*> subUnits = stack->SubUnits;
         for (TSubUnit* subUnit : subUnits) {
           if (subUnit->SpawnerUID < 1) continue;
-          trace = "Spawner and offsprings checks " + std::to_string(subUnit->UID) + " " + subUnit->GetName();
+          trace.Set("Spawner and offsprings checks ", subUnit->UID, subUnit->GetName());
           bool marked = false;
           TSubUnit* spawner = faction->GetSubUnitByUID(subUnit->SpawnerUID, true);
           if (spawner && spawner->GetRegionUID() == subUnit->GetRegionUID()) {
@@ -500,7 +516,7 @@ bool THost::DoUnitsSpawningFromAbi() {
       for (const int32_t uid : doomed) {
         TSubUnit* subUnit = faction->GetSubUnitByUID(uid, true);
         if (!subUnit) continue;
-        trace = "Kill Spawns " + std::to_string(uid) + " " + subUnit->GetName();
+        trace.Set("Kill Spawns ", uid, subUnit->GetName());
         const int32_t regionUID = subUnit->GetRegionUID();
         faction->RemoveSubUnit(subUnit);
         if (regionUID >= 0) commons.Update(regionUID, RaiseRegionRefresh);
@@ -511,7 +527,7 @@ bool THost::DoUnitsSpawningFromAbi() {
       for (const int32_t stackUID : stackUIDs) {
         TGroup* stack = faction->GetGroupByUID(stackUID, true);
         if (!stack) continue;
-        trace = std::to_string(stack->UID) + " " + stack->GetName();
+        trace.Set("", stack->UID, stack->GetName());
         stack->BuildSubUnitList();
         std::vector<int32_t> spawners;
         for (const TSubUnit* subUnit : stack->SubUnits) spawners.push_back(subUnit->UID);
@@ -571,7 +587,7 @@ bool THost::DoUnitsSpawningFromAbi() {
     HostLog({"Ending DoUnitsSpawningFromAbi"}, false, LogReporting);
     return true;
   } catch (const std::exception& e) {
-    WriteLog({"THost.DoUnitsSpawningFromAbi", "Error ", trace, "Exception caught:", e.what()}, LogError,
+    WriteLog({"THost.DoUnitsSpawningFromAbi", "Error ", trace.text, "Exception caught:", e.what()}, LogError,
              ChannelMain);
     return false;
   }

@@ -227,6 +227,52 @@ TEST_F(LeaderTest, FamilyQueries) {
   }
 }
 
+// A unit's shared family reads each element's model as looking it up would: an element whose model record stands away
+// from its UID's place (a table at odds with itself) writes a line at each look-up, the first element of a lone one
+// three times, and an element after a mix is found is not looked up at all.
+TEST_F(LeaderTest, TheUniformFamilyLooksEachModelUpAsOften) {
+  constexpr int32_t PastTheTable = 99;
+  constexpr int32_t None = 199;  // FamilyNone, and the unknown model's own family
+  auto stack = MakeStack(FactionA, LandRegion, "Families");
+  struct Case {
+    const char* what;
+    std::vector<int32_t> models;
+    int32_t away;  // the model whose record is moved off its UID, -1 none
+    int32_t uniform;
+    int lines;
+  } cases[] = {
+      {"one family", {Infantry, Infantry}, -1, 21, 0},
+      {"a lone leader", {Leader}, -1, FamilyLeader, 0},
+      {"a leader beside one family", {Leader, Infantry}, -1, 21, 0},
+      {"a mix", {Infantry, Guns}, -1, None, 0},
+      {"a model away first, then one family", {Infantry, Guns}, Infantry, 41, 2},
+      {"a model away after a family", {Guns, Infantry}, Infantry, None, 2},
+      {"a lone element of a model away", {Infantry}, Infantry, None, 3},
+      {"a lone leader of a model away", {Leader}, Leader, None, 3},
+      {"a model away after a mix is not looked up", {Guns, Infantry, Leader}, Leader, None, 0},
+      {"a UID past the table takes model 0", {PastTheTable}, -1, None, 0},
+      {"a UID past the table beside a family", {Guns, PastTheTable}, -1, None, 0},
+      {"a UID past the table while model 0 is away", {PastTheTable}, 0, None, 3},
+      {"the leader's model away beside a family", {Leader, Guns, Guns}, Leader, 41, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "U");
+    for (const int32_t model : c.models) {
+      unit->CreateSubUnits(model == PastTheTable ? Infantry : model, 1, -1, -1, "E");
+      if (model == PastTheTable) unit->GetSubUnit(unit->Count() - 1)->ModelUID = PastTheTable;
+    }
+    ASSERT_EQ(unit->Count(), static_cast<int32_t>(c.models.size()));
+    if (c.away >= 0) Models->TUIDObjectList::Get(c.away)->UID = 77;
+    const int before = CountLogLines("has some discrepancies");
+    const int32_t uniform = unit->GetUniformFamily();
+    const int lines = CountLogLines("has some discrepancies") - before;
+    if (c.away >= 0) Models->TUIDObjectList::Get(c.away)->UID = c.away;
+    EXPECT_EQ(uniform, c.uniform);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 // A headquarters element makes a unit a support one wherever it stands, also
 // after a non-support element; otherwise every element must be a support one.
 TEST_F(LeaderTest, SupportUnitsNeedAHeadquartersElementOrOnlySupportElements) {

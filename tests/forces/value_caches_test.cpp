@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/save_blocks.h"
 #include "force_fixture.h"
@@ -117,6 +118,53 @@ TEST_F(ValueCachesTest, TheUnitsClassIsTheLowestOfItsElementsButPureLeaders) {
     EXPECT_EQ(brigade_->GetClass(), c.brigade);
     EXPECT_EQ(general->GetSubType(), c.staff);
     EXPECT_EQ(general->GetSubType(), triedOneByOne(*general));
+  }
+}
+
+// A unit's class reads each element's model as looking it up would: an element whose model record stands away from
+// its UID's place (a table at odds with itself) writes a line at each of the two look-ups (its class and whether it is
+// a pure leader) and, found nowhere, ends the search at class 0; an element after it is not looked up at all. A UID
+// past the table takes model 0.
+TEST_F(ValueCachesTest, TheUnitsClassLooksEachModelUpAsOften) {
+  constexpr int32_t PastTheTable = 99, Unknown = 0;
+  Models->Get(Infantry)->ModelClass = 3;
+  Models->Get(Guns)->ModelClass = 2;
+  Models->Get(Leader)->ModelClass = 1;
+  Models->Get(Unknown)->ModelClass = 5;
+  struct Case {
+    const char* what;
+    std::vector<int32_t> models;
+    int32_t away;  // the model whose record is moved off its UID, -1 none
+    int32_t unitClass;
+    int lines;
+  } cases[] = {
+      {"the lowest class", {Infantry, Guns}, -1, 2, 0},
+      {"a pure leader is passed over", {Leader, Infantry}, -1, 3, 0},
+      {"a model away first", {Infantry, Guns}, Infantry, 0, 2},
+      {"a model away after a class", {Guns, Infantry}, Infantry, 0, 2},
+      {"a leader's model away", {Guns, Leader}, Leader, 0, 2},
+      {"a second element of the model away is not looked up", {Infantry, Infantry}, Infantry, 0, 2},
+      {"a lone element of a model away", {Guns}, Guns, 0, 2},
+      {"a UID past the table takes model 0", {Guns, PastTheTable}, -1, 2, 0},
+      {"a lone UID past the table", {PastTheTable}, -1, 5, 0},
+      {"a UID past the table while model 0 is away", {Guns, PastTheTable}, Unknown, 0, 2},
+      {"a model away beside a good one", {Infantry, Leader, Guns}, Leader, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TUnit* unit = stack_->CreateUnit(BrigadeDef, -2, 2, "U");
+    for (const int32_t model : c.models) {
+      unit->CreateSubUnits(model == PastTheTable ? Infantry : model, 1, -1, -1, "E");
+      if (model == PastTheTable) unit->GetSubUnit(unit->Count() - 1)->ModelUID = PastTheTable;
+    }
+    ASSERT_EQ(unit->Count(), static_cast<int32_t>(c.models.size()));
+    if (c.away >= 0) Models->TUIDObjectList::Get(c.away)->UID = 77;
+    const int before = CountLogLines("has some discrepancies");
+    const int32_t unitClass = unit->GetSubType();
+    const int lines = CountLogLines("has some discrepancies") - before;
+    if (c.away >= 0) Models->TUIDObjectList::Get(c.away)->UID = c.away;
+    EXPECT_EQ(unitClass, c.unitClass);
+    EXPECT_EQ(lines, c.lines);
   }
 }
 
