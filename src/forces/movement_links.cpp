@@ -70,17 +70,28 @@ void AddStackEvent(int32_t factionUID, int32_t kind, const std::string& name1, c
                    int32_t regionUID, const std::array<int32_t, 3>& values) {
   TFaction* faction = map_links::FactionByUID(factionUID, false);
   if (!faction || !faction->Events) return;
-  TGameEventStruc record;
-  InitGameEventStruc(record);
-  record.EventType = kind;
-  record.OwnerUID = factionUID;
-  record.RegionUID = regionUID;
-  record.Name1 = name1;
-  record.Name2 = name2;
-  record.Value1 = values[0];
-  record.Value2 = values[1];
-  record.Value3 = values[2];
-  faction->Events->AddEvent(std::make_unique<TGameEvent>(record));
+  // The message is filled in place with the values a fresh TGameEventStruc
+  // would give it, without building the record's twelve texts and copying
+  // them all over again.
+  auto event = std::make_unique<TGameEvent>();
+  const TGameEventStruc defaults;
+  event->UID = defaults.UID;
+  event->SubType = defaults.SubType;
+  event->EventType = kind;
+  event->RegionUID = regionUID;
+  event->Value5 = defaults.Value5;
+  event->OwnerUID = factionUID;
+  event->OtherFactionUID = defaults.OtherFactionUID;
+  event->Turn = defaults.Turn;
+  event->Value4 = defaults.Value4;
+  event->Value1 = values[0];
+  event->Value2 = values[1];
+  event->Value3 = values[2];
+  event->Importance = defaults.Importance;
+  event->SoundIndex = defaults.SoundIndex;
+  event->Name1 = name1;
+  event->Name2 = name2;
+  faction->Events->AddEvent(std::move(event));
 }
 
 void FactionSetHistory(TFaction& faction, int32_t item, int32_t value) {

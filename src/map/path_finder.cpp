@@ -182,8 +182,9 @@ void TPathFinder::AddMapNodes(const TMap& map) {
     const auto* def = static_cast<const TRegionDef*>(map.TUIDObjectList::Get(i));
     if (!def) continue;
     auto node = std::make_unique<TPathNode>(this);
+    // The node keeps no copy of the region's name: the search and its logs
+    // go by UID, and a name is always read from the region itself.
     node->UID = def->UID;
-    node->Name = def->Name;
     node->X = def->CenterX;
     node->Y = def->CenterY;
     Add(std::move(node), true);

@@ -29,7 +29,7 @@ class TPathNode : public TUIDObject {
 
   explicit TPathNode(TPathFinder* finder);
 
-  // UID and Name come from TUIDObject (the region's).
+  // UID comes from TUIDObject (the region's); Name stays empty.
   int32_t F = NotEvaluated;
   int32_t G = 0;
   int32_t H = NotEvaluated;
