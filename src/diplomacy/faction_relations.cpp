@@ -321,16 +321,25 @@ bool TFaction::GiveCBAgainst(TFaction* other, std::string_view attribute) {
 
 // ---- Item queries ----
 
+namespace {
+
+// The items between the two factions, in either direction or from the first to the second, into list.
+void FetchPairItems(const TFaction& faction, const TFaction& other, bool twoWay, std::vector<TDiploObject*>& list) {
+  TDiploObjectList& items = GameDiploObjects();
+  if (twoWay)
+    items.FetchDiploObjectsBiDir(faction, other, true, list);
+  else
+    items.FetchDiploObjectsUniDir(faction, other, true, list);
+}
+
+}  // namespace
+
 bool TFaction::GetTreatyAttribWith(std::vector<TDiploObject*>& list, const TFaction* other, std::string_view attrib,
                                    bool twoWay, int32_t minLevel) const {
   try {
     list.clear();
     if (!other) return false;
-    TDiploObjectList& items = GameDiploObjects();
-    if (twoWay)
-      items.FetchDiploObjectsBiDir(*this, *other, true, list);
-    else
-      items.FetchDiploObjectsUniDir(*this, *other, true, list);
+    FetchPairItems(*this, *other, twoWay, list);
     KeepItems(list, attrib, minLevel);
     return !list.empty();
   } catch (const std::exception& error) {
@@ -349,11 +358,7 @@ bool TFaction::HasTreatyAttribWith(const TFaction* other, std::string_view attri
   try {
     items.clear();
     if (!other) return false;
-    TDiploObjectList& list = GameDiploObjects();
-    if (twoWay)
-      list.FetchDiploObjectsBiDir(*this, *other, true, items);
-    else
-      list.FetchDiploObjectsUniDir(*this, *other, true, items);
+    FetchPairItems(*this, *other, twoWay, items);
     bool found = false;
     for (const TDiploObject* item : items) {
       const TDiplomacyDef* def = item->GetDef();

@@ -61,6 +61,11 @@ class TPathStepMemo {
     int32_t Ratio = 0, Days = 0;
   };
   TEntry* Slot(int32_t regionUID, bool grow);
+  // The element's kept value of one kind (its stamp and value fields) in the region, and its keeping.
+  bool FindOf(const TSubUnit* subUnit, int32_t regionUID, uint32_t TEntry::*stamp, int32_t TEntry::*value,
+              int32_t& found) const;
+  void KeepOf(const TSubUnit* subUnit, int32_t regionUID, uint32_t TEntry::*stamp, int32_t TEntry::*value,
+              int32_t kept);
 
   const TUnit* unit_;
   bool active_;

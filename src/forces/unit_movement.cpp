@@ -217,42 +217,41 @@ void TPathStepMemo::KeepClosed(int32_t regionUID, bool closed, bool land, bool b
   entry->Blockade = blockade;
 }
 
-bool TPathStepMemo::FindRatio(const TSubUnit* subUnit, int32_t regionUID, int32_t& ratio) const {
+bool TPathStepMemo::FindOf(const TSubUnit* subUnit, int32_t regionUID, uint32_t TEntry::*stamp,
+                           int32_t TEntry::*value, int32_t& found) const {
   if (!subUnit || subUnit != elementOwner_ || regionUID < 0 || static_cast<size_t>(regionUID) >= entries_.size())
     return false;
   const TEntry& entry = entries_[static_cast<size_t>(regionUID)];
-  if (entry.RatioStamp != stamp_) return false;
-  ratio = entry.Ratio;
+  if (entry.*stamp != stamp_) return false;
+  found = entry.*value;
   return true;
+}
+
+void TPathStepMemo::KeepOf(const TSubUnit* subUnit, int32_t regionUID, uint32_t TEntry::*stamp,
+                           int32_t TEntry::*value, int32_t kept) {
+  if (!subUnit) return;
+  if (!elementOwner_) elementOwner_ = subUnit;
+  if (subUnit != elementOwner_) return;
+  TEntry* entry = Slot(regionUID, true);
+  if (!entry) return;
+  entry->*stamp = stamp_;
+  entry->*value = kept;
+}
+
+bool TPathStepMemo::FindRatio(const TSubUnit* subUnit, int32_t regionUID, int32_t& ratio) const {
+  return FindOf(subUnit, regionUID, &TEntry::RatioStamp, &TEntry::Ratio, ratio);
 }
 
 void TPathStepMemo::KeepRatio(const TSubUnit* subUnit, int32_t regionUID, int32_t ratio) {
-  if (!subUnit) return;
-  if (!elementOwner_) elementOwner_ = subUnit;
-  if (subUnit != elementOwner_) return;
-  TEntry* entry = Slot(regionUID, true);
-  if (!entry) return;
-  entry->RatioStamp = stamp_;
-  entry->Ratio = ratio;
+  KeepOf(subUnit, regionUID, &TEntry::RatioStamp, &TEntry::Ratio, ratio);
 }
 
 bool TPathStepMemo::FindDays(const TSubUnit* subUnit, int32_t regionUID, int32_t& days) const {
-  if (!subUnit || subUnit != elementOwner_ || regionUID < 0 || static_cast<size_t>(regionUID) >= entries_.size())
-    return false;
-  const TEntry& entry = entries_[static_cast<size_t>(regionUID)];
-  if (entry.DaysStamp != stamp_) return false;
-  days = entry.Days;
-  return true;
+  return FindOf(subUnit, regionUID, &TEntry::DaysStamp, &TEntry::Days, days);
 }
 
 void TPathStepMemo::KeepDays(const TSubUnit* subUnit, int32_t regionUID, int32_t days) {
-  if (!subUnit) return;
-  if (!elementOwner_) elementOwner_ = subUnit;
-  if (subUnit != elementOwner_) return;
-  TEntry* entry = Slot(regionUID, true);
-  if (!entry) return;
-  entry->DaysStamp = stamp_;
-  entry->Days = days;
+  KeepOf(subUnit, regionUID, &TEntry::DaysStamp, &TEntry::Days, days);
 }
 
 TSubUnit* TUnit::GetMoveSubUnit() const {

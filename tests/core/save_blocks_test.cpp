@@ -441,6 +441,27 @@ TEST(BlockReader, TextsKeepNoMoreStorageThanTheirTextNeedsUnlessTheSlotHadIt) {
   EXPECT_EQ(roomy.capacity(), roomyCapacity);
 }
 
+// Reads `portion` slots, each "old" at first, with a reader of a file's text and one of the list of its lines, and
+// checks that they read alike: as many slots, the same place after, the same texts. Gives the list reader's slots.
+struct TSlotsRead {
+  std::vector<std::string> texts;
+  size_t count = 0;
+};
+TSlotsRead ReadSlotsAlike(TBlockReader& textReader, TBlockReader& listReader, size_t portion) {
+  std::vector<std::string> fromText(portion, "old"), fromList(portion, "old");
+  std::vector<std::string*> textSlots, listSlots;
+  for (size_t i = 0; i < portion; ++i) {
+    textSlots.push_back(&fromText[i]);
+    listSlots.push_back(&fromList[i]);
+  }
+  const size_t readText = textReader.Texts(textSlots);
+  const size_t readList = listReader.Texts(listSlots);
+  EXPECT_EQ(readText, readList) << "at line " << listReader.Position();
+  EXPECT_EQ(textReader.Position(), listReader.Position());
+  EXPECT_EQ(fromText, fromList) << "at line " << listReader.Position();
+  return {std::move(fromList), readList};
+}
+
 // The text slots of a file's text read as those of a list of its lines: an
 // empty slot's "NULL" at every indentation, with a tab, a blank after it or a
 // lone "\n", lines that only look like it, and texts of every length up to
@@ -480,18 +501,11 @@ TEST(FileText, TextSlotsReadAsFromAListOfTheLines) {
         TBlockReader listReader{BlockLines(lines)};
         size_t filled = 0;
         while (!listReader.AtEnd()) {
-          std::vector<std::string> fromText(portion, "old"), fromList(portion, "old");
-          std::vector<std::string*> textSlots, listSlots;
-          for (size_t i = 0; i < portion; ++i) {
-            textSlots.push_back(&fromText[i]);
-            listSlots.push_back(&fromList[i]);
-          }
           const size_t first = listReader.Position();
-          const size_t readText = textReader.Texts(textSlots);
-          const size_t readList = listReader.Texts(listSlots);
-          ASSERT_EQ(readText, readList) << "at line " << listReader.Position();
-          ASSERT_EQ(textReader.Position(), listReader.Position());
-          ASSERT_EQ(fromText, fromList) << "at line " << listReader.Position();
+          const TSlotsRead read = ReadSlotsAlike(textReader, listReader, portion);
+          ASSERT_FALSE(::testing::Test::HasFailure());
+          const std::vector<std::string>& fromList = read.texts;
+          const size_t readList = read.count;
           // Each slot holds what its line gives as a slot line.
           for (size_t i = 0; i < readList; ++i) {
             EXPECT_EQ(TrimmedView(lines[first + i]).find('{'), std::string_view::npos) << lines[first + i];
@@ -562,17 +576,10 @@ TEST(FileText, RunsOfEmptySlotsReadAsFromAListOfTheLines) {
       TBlockReader listReader{BlockLines(list)};
       size_t emptied = 0;
       while (!listReader.AtEnd()) {
-        std::vector<std::string> fromText(portion, "old"), fromList(portion, "old");
-        std::vector<std::string*> textSlots, listSlots;
-        for (size_t i = 0; i < portion; ++i) {
-          textSlots.push_back(&fromText[i]);
-          listSlots.push_back(&fromList[i]);
-        }
-        const size_t readText = textReader.Texts(textSlots);
-        const size_t readList = listReader.Texts(listSlots);
-        ASSERT_EQ(readText, readList) << "at line " << listReader.Position();
-        ASSERT_EQ(textReader.Position(), listReader.Position());
-        ASSERT_EQ(fromText, fromList) << "at line " << listReader.Position();
+        const TSlotsRead read = ReadSlotsAlike(textReader, listReader, portion);
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        const std::vector<std::string>& fromList = read.texts;
+        const size_t readList = read.count;
         emptied += static_cast<size_t>(std::count(fromList.begin(), fromList.begin() + static_cast<std::ptrdiff_t>(readList), ""));
         // A brace line stops the reading: it is passed over as it stands.
         if (readList < portion && !listReader.AtEnd()) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,32 @@ class ForceTablesTest : public ::testing::Test {
     if (unit) unit->CreateSubUnitsFromDef(-1, -1, -1, 0);
     stack.Update(2);
     return unit;
+  }
+
+  // A UID beyond the model table, for an element of ElementsOfModels.
+  static constexpr int32_t ModelPastTheTable = 99;
+
+  // A unit of the stack with one element of each model in turn (of infantry, its UID then set beyond the table,
+  // for ModelPastTheTable).
+  static TUnit* ElementsOfModels(TGroup& stack, const std::vector<int32_t>& models) {
+    TUnit* unit = stack.CreateUnit(BrigadeDef, -2, 2, "U");
+    for (const int32_t model : models) {
+      unit->CreateSubUnits(model == ModelPastTheTable ? Infantry : model, 1, -1, -1, "E");
+      if (model == ModelPastTheTable) unit->GetSubUnit(unit->Count() - 1)->ModelUID = ModelPastTheTable;
+    }
+    return unit;
+  }
+
+  // Asks with the record of model `away` moved off its UID's place (a table at odds with itself; none for -1), and
+  // gives the "has some discrepancies" lines the asking wrote.
+  template <typename Ask>
+  static int DiscrepancyLinesWithModelAway(int32_t away, Ask ask) {
+    if (away >= 0) Models->TUIDObjectList::Get(away)->UID = 77;
+    const int before = CountLogLines("has some discrepancies");
+    ask();
+    const int lines = CountLogLines("has some discrepancies") - before;
+    if (away >= 0) Models->TUIDObjectList::Get(away)->UID = away;
+    return lines;
   }
 
   ServiceScope services_;

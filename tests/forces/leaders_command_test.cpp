@@ -20,6 +20,14 @@
 namespace tolk::testing {
 namespace {
 
+// Empties the game's factions and their definitions at the end of a test that added them.
+struct FactionsReset {
+  ~FactionsReset() {
+    ResetGameFactions();
+    ResetFactionDefs();
+  }
+};
+
 // Adds a rank-3 leader (model 5, definition 4) and a rank-1 leader (model 6,
 // definition 5) to the tables.
 class LeaderTest : public ForceTablesTest {
@@ -231,7 +239,7 @@ TEST_F(LeaderTest, FamilyQueries) {
 // from its UID's place (a table at odds with itself) writes a line at each look-up, the first element of a lone one
 // three times, and an element after a mix is found is not looked up at all.
 TEST_F(LeaderTest, TheUniformFamilyLooksEachModelUpAsOften) {
-  constexpr int32_t PastTheTable = 99;
+  constexpr int32_t PastTheTable = ModelPastTheTable;
   constexpr int32_t None = 199;  // FamilyNone, and the unknown model's own family
   auto stack = MakeStack(FactionA, LandRegion, "Families");
   struct Case {
@@ -257,17 +265,10 @@ TEST_F(LeaderTest, TheUniformFamilyLooksEachModelUpAsOften) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "U");
-    for (const int32_t model : c.models) {
-      unit->CreateSubUnits(model == PastTheTable ? Infantry : model, 1, -1, -1, "E");
-      if (model == PastTheTable) unit->GetSubUnit(unit->Count() - 1)->ModelUID = PastTheTable;
-    }
+    TUnit* unit = ElementsOfModels(*stack, c.models);
     ASSERT_EQ(unit->Count(), static_cast<int32_t>(c.models.size()));
-    if (c.away >= 0) Models->TUIDObjectList::Get(c.away)->UID = 77;
-    const int before = CountLogLines("has some discrepancies");
-    const int32_t uniform = unit->GetUniformFamily();
-    const int lines = CountLogLines("has some discrepancies") - before;
-    if (c.away >= 0) Models->TUIDObjectList::Get(c.away)->UID = c.away;
+    int32_t uniform = -2;
+    const int lines = DiscrepancyLinesWithModelAway(c.away, [&] { uniform = unit->GetUniformFamily(); });
     EXPECT_EQ(uniform, c.uniform);
     EXPECT_EQ(lines, c.lines);
   }
@@ -462,12 +463,7 @@ TEST_F(LeaderTest, CommandPenaltyFollowsMissingPoints) {
 // smaller than 5 points a missing point; the cap shrinks with the faction's
 // AI level and a rebel faction has no penalty.
 TEST_F(LeaderTest, CommandPenaltyRoundsTheShareAndScalesTheCapByLevel) {
-  struct FactionsReset {
-    ~FactionsReset() {
-      ResetGameFactions();
-      ResetFactionDefs();
-    }
-  } reset;
+  const FactionsReset reset;
   TFaction* faction = AddArdeniaFaction();
   struct Case {
     int32_t points, brigades, brigadeCost, aiLevel;
@@ -544,12 +540,7 @@ TEST_F(LeaderTest, ForeignUnitsCostFourTimesOnlyAmongSeveralNations) {
 // part of the text) pays its plain cost as a commanded one does; in a stack of one nationality every unit does,
 // whatever the faction's nations.
 TEST_F(LeaderTest, TheFactionsOwnNationsAreCommandedAmongSeveral) {
-  struct FactionsReset {
-    ~FactionsReset() {
-      ResetGameFactions();
-      ResetFactionDefs();
-    }
-  } reset;
+  const FactionsReset reset;
   TFaction* faction = AddArdeniaFaction();
   UnitDefs->Get(BrigadeDef)->CmdCost = 2;
   UnitDefs->Get(SmallDef)->CmdCost = 3;

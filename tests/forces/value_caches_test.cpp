@@ -126,7 +126,7 @@ TEST_F(ValueCachesTest, TheUnitsClassIsTheLowestOfItsElementsButPureLeaders) {
 // a pure leader) and, found nowhere, ends the search at class 0; an element after it is not looked up at all. A UID
 // past the table takes model 0.
 TEST_F(ValueCachesTest, TheUnitsClassLooksEachModelUpAsOften) {
-  constexpr int32_t PastTheTable = 99, Unknown = 0;
+  constexpr int32_t PastTheTable = ModelPastTheTable, Unknown = 0;
   Models->Get(Infantry)->ModelClass = 3;
   Models->Get(Guns)->ModelClass = 2;
   Models->Get(Leader)->ModelClass = 1;
@@ -152,17 +152,10 @@ TEST_F(ValueCachesTest, TheUnitsClassLooksEachModelUpAsOften) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TUnit* unit = stack_->CreateUnit(BrigadeDef, -2, 2, "U");
-    for (const int32_t model : c.models) {
-      unit->CreateSubUnits(model == PastTheTable ? Infantry : model, 1, -1, -1, "E");
-      if (model == PastTheTable) unit->GetSubUnit(unit->Count() - 1)->ModelUID = PastTheTable;
-    }
+    TUnit* unit = ElementsOfModels(*stack_, c.models);
     ASSERT_EQ(unit->Count(), static_cast<int32_t>(c.models.size()));
-    if (c.away >= 0) Models->TUIDObjectList::Get(c.away)->UID = 77;
-    const int before = CountLogLines("has some discrepancies");
-    const int32_t unitClass = unit->GetSubType();
-    const int lines = CountLogLines("has some discrepancies") - before;
-    if (c.away >= 0) Models->TUIDObjectList::Get(c.away)->UID = c.away;
+    int32_t unitClass = -2;
+    const int lines = DiscrepancyLinesWithModelAway(c.away, [&] { unitClass = unit->GetSubType(); });
     EXPECT_EQ(unitClass, c.unitClass);
     EXPECT_EQ(lines, c.lines);
   }
