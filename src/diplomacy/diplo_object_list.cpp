@@ -23,6 +23,18 @@ std::string OptionName(int32_t option) {
   return def ? def->Name : std::string("Unknown");
 }
 
+// Appends the sender's items found by find, walking only the options of the
+// sender's row of the look-up that hold an item, in ascending order as the
+// whole row would give them. Nothing in the walk can make the table stale,
+// so the caller checks it once for all of them.
+template <class Find>
+void AppendFromRow(const std::vector<std::vector<int32_t>>& rows, const TFaction& sender,
+                   std::vector<TDiploObject*>& list, Find find) {
+  if (sender.DefUID < 0 || static_cast<size_t>(sender.DefUID) >= rows.size()) return;
+  for (int32_t option : rows[static_cast<size_t>(sender.DefUID)])
+    if (TDiploObject* item = find(option)) list.push_back(item);
+}
+
 }  // namespace
 
 TDiploObjectList::TDiploObjectList(TFaction* owner, bool useLookup) : Owner(owner), useLookup_(useLookup) {}
@@ -234,12 +246,7 @@ int32_t TDiploObjectList::FetchDiploObjectsUniDir(const TFaction& sender, const 
   if (clear) list.clear();
   if (useLookup_) {
     EnsureLookup();
-    // Only the options of the sender's row that hold an item, in ascending
-    // order as the whole row would give them; nothing in the walk can make
-    // the table stale, so it is checked once for all of them.
-    if (sender.DefUID < 0 || sender.DefUID >= lookupRows_) return static_cast<int32_t>(list.size());
-    for (int32_t option : rowOptions_[static_cast<size_t>(sender.DefUID)])
-      if (TDiploObject* item = FindInCell(sender, receiver, option)) list.push_back(item);
+    AppendFromRow(rowOptions_, sender, list, [&](int32_t option) { return FindInCell(sender, receiver, option); });
     return static_cast<int32_t>(list.size());
   }
   for (const auto& item : items_) {
@@ -257,6 +264,15 @@ int32_t TDiploObjectList::FetchDiploObjectsUniDir(const TFaction& sender, const 
 
 int32_t TDiploObjectList::FetchDiploObjectsBiDir(const TFaction& a, const TFaction& b, bool clear,
                                                  std::vector<TDiploObject*>& list) {
+  if (useLookup_) {
+    // Both directions of a pair are asked for every pair of factions many
+    // times a turn: the table is checked once for the two walks.
+    if (clear) list.clear();
+    EnsureLookup();
+    AppendFromRow(rowOptions_, a, list, [&](int32_t option) { return FindInCell(a, b, option); });
+    AppendFromRow(rowOptions_, b, list, [&](int32_t option) { return FindInCell(b, a, option); });
+    return static_cast<int32_t>(list.size());
+  }
   FetchDiploObjectsUniDir(a, b, clear, list);
   FetchDiploObjectsUniDir(b, a, false, list);
   return static_cast<int32_t>(list.size());

@@ -294,6 +294,40 @@ TEST_F(DiploObjectTest, ASendersItemsComeInOptionOrderWhateverTheOrderOfAdding) 
   EXPECT_EQ(found, (std::vector<TDiploObject*>{back, war, cb, gift}));
 }
 
+// Both directions of a pair are walked together on the game's table: each
+// pair, with the list emptied first or added to, gives what the two walks
+// of one direction give.
+TEST_F(DiploObjectTest, APairsTwoDirectionsGiveWhatEachDirectionGives) {
+  TDiploObjectList& game = GameDiploObjects();
+  AddInForce(A, B, OptCB);
+  AddInForce(B, A, OptPeace);
+  AddInForce(B, A, OptGift);
+  AddInForce(A, C, OptAlliance);
+  AddInForce(C, B, OptWar);
+  struct Case {
+    TFaction* First;
+    TFaction* Second;
+    bool Clear;
+    size_t Found;
+  };
+  const Case cases[] = {
+      {A, B, true, 3}, {B, A, true, 3}, {A, C, true, 1}, {C, A, false, 1},
+      {B, C, false, 1}, {C, C, true, 0}, {B, B, false, 0},
+  };
+  for (const Case& c : cases) {
+    TDiploObject* held = game.Get(0);
+    std::vector<TDiploObject*> expected{held};
+    if (c.Clear) expected.clear();
+    game.FetchDiploObjectsUniDir(*c.First, *c.Second, false, expected);
+    game.FetchDiploObjectsUniDir(*c.Second, *c.First, false, expected);
+    std::vector<TDiploObject*> found{held};
+    const int32_t count = game.FetchDiploObjectsBiDir(*c.First, *c.Second, c.Clear, found);
+    EXPECT_EQ(found, expected) << c.First->UID << " " << c.Second->UID << " clear " << c.Clear;
+    EXPECT_EQ(count, static_cast<int32_t>(found.size()));
+    EXPECT_EQ(found.size(), c.Found + (c.Clear ? 0 : 1));
+  }
+}
+
 TEST_F(DiploObjectTest, ItemsOutsideTheTableStayInTheListOutOfTheLookup) {
   TDiploObjectList& game = GameDiploObjects();
   TDiploObjectStruc record = Record(A, B, OptCB, DiploInEffect);
