@@ -809,6 +809,14 @@ class TGroup {
   int32_t Reserved33 = 0;
   int32_t Reserved34 = 0;
   int32_t Reserved35 = 0;
+  // ---- Run-time fields the daily walks read ----
+  // Beside the saved integers, which the walks read too (faction, place, posture, orders' days), so that a walk
+  // over stacks reads each stack from its first lines rather than from lines across the whole object.
+  TIntList Path;  // region UIDs, the first the current region
+  mutable TSubUnit* LeaderCache = nullptr;  // the commanding leader; not owned
+  mutable uint8_t LeaderFound = 0;
+  mutable int32_t KindCache = -1;
+  std::array<bool, AbilityKindCount> AbilityPresent{};
   // ---- Saved text slots, in block order ----
   std::string Name;
   std::string AuxText;
@@ -827,8 +835,6 @@ class TGroup {
   // ---- Run-time fields ----
   uint8_t SpecOrderFlagsValid = 0;  // 0: SpecOrderAllowed must be computed again
   std::array<uint8_t, SpecialOrderCount> SpecOrderAllowed{};  // index code - 1
-  mutable TSubUnit* LeaderCache = nullptr;  // the commanding leader; not owned
-  mutable uint8_t LeaderFound = 0;
   mutable int32_t AbilityTotalCache = CacheNotComputed;
   // One entry per terrain UID; CacheNotComputed until computed.
   mutable std::vector<int32_t> TerrainCache;
@@ -837,7 +843,6 @@ class TGroup {
   TIntList PathBest;
   TIntList SpareList1;  // no rule uses it
   TIntList SpareList2;  // no rule uses it
-  TIntList Path;        // region UIDs, the first the current region
   TOwningList<TBattleBonusAbiDesc> BattleBonusEntries;
   TBattleBonusAbiDesc BattleBonusDesc;
   mutable int32_t CommandPoints = -1;
@@ -847,7 +852,6 @@ class TGroup {
   mutable int32_t MainUnitDefKind1 = -1;
   mutable int32_t PowerCache = -1;
   mutable int32_t MaxRangeCache = -1;
-  mutable int32_t KindCache = -1;
   int32_t GHQStackIndex = -1;  // -1: not a headquarters stack; written through SetGHQStackIndex
   int32_t OpReserveOriginRegion = -1;
   mutable TFactionDef* NationFactionCache = nullptr;  // not owned
@@ -893,7 +897,6 @@ class TGroup {
   mutable std::unique_ptr<TRefreshPowerSum> RefreshPowerSum;
   mutable std::vector<int32_t> LeaderAbilityCache;  // per terrain UID, like TerrainCache
   mutable std::vector<int32_t> UnitAbilityCache;    // per terrain UID, like TerrainCache
-  std::array<bool, AbilityKindCount> AbilityPresent{};
   TDoubleList AIPathCostCache;  // region UID to path cost, kept by the computer opponent
   int32_t ExtraCommandPoints = 0;
   uint8_t AgendaDone = 0;

@@ -431,6 +431,14 @@ class TUnit {
   int32_t GarrisonStrucUID = -1;  // 0 or -1: none
   int32_t Reserved21 = 0;
   int32_t Reserved22 = 0;
+  // ---- Run-time fields the daily walks read ----
+  // Beside the saved integers, which the walks read too (type, region, supply, lock), so that a walk over units
+  // reads each unit from its first lines rather than from lines across the whole object.
+  TGroup* ParentGroup = nullptr;  // the stack of ParentGroupUID; nil in limbo; not owned
+  int32_t BattleTarget = -1;
+  uint8_t SupplyChecked = 0;
+  // Flag k: usable abilities of kind k in the unit's region.
+  std::array<bool, AbilityKindCount> AbilityKinds{};
   // ---- Saved text fields, in block order ----
   std::string Name;
   std::string ShortName;
@@ -445,14 +453,11 @@ class TUnit {
   std::string PowerTag;
   std::string ReservedText12;
   // ---- Run-time fields ----
-  TGroup* ParentGroup = nullptr;  // the stack of ParentGroupUID; nil in limbo; not owned
   // One terrain ability per terrain UID; CacheNotComputed until computed.
   mutable std::vector<int32_t> TerrainCostCache;
   // Set by every entry written to TerrainCostCache: while it is clear, every entry is CacheNotComputed, and a
   // reset has nothing to clear.
   mutable bool TerrainCostCacheUsed = false;
-  int32_t BattleTarget = -1;
-  uint8_t SupplyChecked = 0;
   mutable int32_t SubTypeCache = -1;
   mutable std::string BitmapSuffix;
   // Value caches; -1: not computed.
@@ -469,8 +474,6 @@ class TUnit {
   std::array<uint8_t, 4> CheckMarks{};  // byte 0: new in the orders copy
   mutable int32_t EffectiveTypeCache = -1;
   int32_t HQLeaderUID = 0;
-  // Flag k: usable abilities of kind k in the unit's region.
-  std::array<bool, AbilityKindCount> AbilityKinds{};
   // Step costs by key From + MoveCostKeyBase x (To + 1), kept while a turn is processed.
   mutable std::map<int64_t, int32_t> MoveCostCache;
   std::array<uint8_t, 4> AIMarks{};
