@@ -18,6 +18,7 @@
 #include "game/zip_files.h"
 #include "map/structure.h"
 #include "platform/files.h"
+#include "platform/small_blocks.h"
 #include "platform/system_info.h"
 #include "platform/zip_archive.h"
 #include "settings/settings.h"
@@ -229,14 +230,7 @@ void ReadSpareTexts(TReplayReader& stream, TReplaySpareTexts<N>& texts) {
 
 // ---- The shots' records ----
 
-void* TReplayShotRecordAllocation::operator new(size_t size) {
-  for (;;) {
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    std::new_handler handler = std::get_new_handler();
-    if (!handler) throw std::bad_alloc();
-    handler();
-  }
-}
+void* TReplayShotRecordAllocation::operator new(size_t size) { return platform::SystemBlock(size); }
 
 // Out of line, so that each delete is seen to match its new, never a free of a block from new.
 [[gnu::noinline]] void TReplayShotRecordAllocation::operator delete(void* block) noexcept { std::free(block); }

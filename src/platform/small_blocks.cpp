@@ -3,6 +3,9 @@
 
 #include <sys/mman.h>
 
+#include <cstdlib>
+#include <new>
+
 namespace tolk::platform {
 
 namespace {
@@ -90,6 +93,15 @@ size_t SmallBlockHeap::BlockSizeOf(const void* block) const {
   if (!Owns(block)) return 0;
   const size_t run = (reinterpret_cast<uintptr_t>(block) - base_.load(std::memory_order_relaxed)) / RunBytes;
   return runClasses_[run] * BlockStep;
+}
+
+void* SystemBlock(std::size_t size) {
+  for (;;) {
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
 }
 
 }  // namespace tolk::platform

@@ -7,6 +7,11 @@
 
 namespace tolk::platform {
 
+// A block of at least `size` bytes from the system allocator, as operator new
+// gives one: while none is free the new handler is called, and without one
+// std::bad_alloc is thrown. Freed with std::free.
+void* SystemBlock(std::size_t size);
+
 // A turn makes and frees tens of thousands of small objects (texts, list
 // nodes, vectors of a few entries). The system allocator keeps them among
 // its large blocks, and a hosted turn tells it to join each one freed to its

@@ -25,19 +25,10 @@ constinit tolk::platform::SmallBlockHeap ProgramHeap;
 // before the heap is reserved, allocates from the system.
 constinit thread_local bool OnHeapThread = false;
 
-void* SystemBlock(std::size_t size) {
-  for (;;) {
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    std::new_handler handler = std::get_new_handler();
-    if (!handler) throw std::bad_alloc();
-    handler();
-  }
-}
-
 void* Allocate(std::size_t size) {
   if (OnHeapThread)
     if (void* block = ProgramHeap.Allocate(size)) return block;
-  return SystemBlock(size);
+  return tolk::platform::SystemBlock(size);
 }
 
 void Free(void* block) noexcept {
