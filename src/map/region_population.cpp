@@ -27,6 +27,30 @@ int32_t ClassPct(int32_t people, int32_t total) {
   return total <= 0 ? 0 : RoundHalfEven(static_cast<double>(people) * 100 / total);
 }
 
+// The most people of a class whose share times 100 stays in the 32-bit range.
+constexpr uint32_t ExactShareLimit = INT32_MAX / 100;
+
+// The share against the roll for what the whole-number test below leaves:
+// no people (or none counted), or a class below zero or too large for it.
+[[gnu::noinline]] bool ShareReachesRollRarely(int32_t people, int32_t total, int32_t roll) {
+  return ClassPct(people, total) >= roll;
+}
+
+// Whether the class's share, ClassPct(people, total), reaches the roll. A
+// change by class rolls once for every class it visits, thousands of times
+// in a large region, and the share moves with every person moved: the test is
+// made on whole numbers, without the division and the rounding. The share
+// rounds to at least r when 100 p / t passes r - 1/2, or equals it and r is
+// even (a half goes to the even neighbour); a roll of 0 or less is always
+// reached. (2 r - 1) t stays inside 64 bits for any 32-bit r and t.
+[[gnu::always_inline]] inline bool ShareReachesRoll(int32_t people, int32_t total, int32_t roll) {
+  if (total <= 0 || static_cast<uint32_t>(people) > ExactShareLimit) [[unlikely]]
+    return ShareReachesRollRarely(people, total, roll);
+  const int64_t share = int64_t{200} * people;
+  const int64_t bound = (2 * int64_t{roll} - 1) * total;
+  return share > bound || (share == bound && (roll & 1) == 0);
+}
+
 }  // namespace
 
 int32_t TRegionCmn::GetPopTotal() {
@@ -103,7 +127,7 @@ bool TRegionCmn::ChgPopByClass(int32_t amount, bool serviles, bool peasants, boo
       for (int32_t* people : classes) {
         if (n >= 0) break;
         if (*people <= 0) continue;
-        if (ClassPct(*people, total) >= Dice(100)) {
+        if (ShareReachesRoll(*people, total, Dice(100))) {
           --*people;
           ++n;
           total -= step;
@@ -112,7 +136,7 @@ bool TRegionCmn::ChgPopByClass(int32_t amount, bool serviles, bool peasants, boo
     } else {
       for (int32_t* people : classes) {
         if (n <= 0) break;
-        if (ClassPct(*people, total) >= Dice(100)) {
+        if (ShareReachesRoll(*people, total, Dice(100))) {
           ++*people;
           --n;
           total += step;

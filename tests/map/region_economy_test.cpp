@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/random.h"
 #include "definitions/structures.h"
@@ -208,9 +210,21 @@ TEST_F(RegionEconomyTest, PopulationChangeOverSeveralClassesMatchesThePlainRule)
       {"a large gain over two classes", 2, {500, 1500, 0, 0, 0, 0}, 0, 300, {true, true, false, false, false, false}},
       {"a stored total larger than the classes", 1, {30, 70, 20, 0, 0, 0}, 5000, 25, {true, true, true, false, false, false}},
       {"a loss against a stored total", 1, {30, 70, 20, 0, 0, 0}, 150, -30, {true, true, true, false, false, false}},
+      // Against a total of 200 every odd class is a share ending in a half.
+      {"a gain with shares on halves", 1, {31, 57, 77, 25, 9, 1}, 200, 30, {true, true, true, true, true, true}},
+      {"a loss with shares on halves", 1, {31, 57, 77, 25, 9, 1}, 200, -30, {true, true, true, true, true, true}},
+      {"a gain in classes at the largest whole-number share", 2, {21474836, 21474837, 1000, 0, 0, 0}, 0, 20,
+       {true, true, true, false, false, false}},
+      {"a loss in classes at the largest whole-number share", 2, {21474836, 21474837, 1000, 0, 0, 0}, 0, -20,
+       {true, true, true, false, false, false}},
   };
+  // Rolls of a pre-rolled list may lie outside 1 to 100, and at either end of the 32-bit range.
+  const std::vector<int32_t> rolls = {50, 0,  -7, 101, 13, 100, 1, INT32_MAX, INT32_MIN, 37, 12, 2,
+                                      99, 64, 26, 75,  3,  88,  -1, 51,       49,        8,  150, 33};
   for (const Case& c : cases) {
-    for (const uint32_t seed : {1u, 7u, 12345u}) {
+    for (const uint32_t seed : {1u, 7u, 12345u, 0u}) {
+      // Seed 0 stands for the pre-rolled list, drawn from seed 7.
+      const bool preRolled = seed == 0;
       SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
       rulSocialMode = c.socialMode;
       const auto setUp = [&] {
@@ -222,25 +236,33 @@ TEST_F(RegionEconomyTest, PopulationChangeOverSeveralClassesMatchesThePlainRule)
         r.UpperClass = c.people[4];
         r.Aristocrats = c.people[5];
         r.PopTotal = c.storedTotal;
-        SetRandSeed(seed);
+        SetRandSeed(preRolled ? 7u : seed);
+        if (preRolled) {
+          PreRolledDice = rolls;
+          PreRolledIndex = 0;
+        } else {
+          ClearPreRolledDice();
+        }
       };
       const auto state = [&] {
         const TRegionCmn& r = Common();
-        return std::array<int32_t, 8>{r.Serviles,    r.Peasants,   r.Workers, r.MiddleClass,
-                                      r.UpperClass,  r.Aristocrats, r.PopTotal, static_cast<int32_t>(GetRandSeed())};
+        return std::array<int32_t, 9>{r.Serviles,   r.Peasants,    r.Workers,  r.MiddleClass,
+                                      r.UpperClass, r.Aristocrats, r.PopTotal, static_cast<int32_t>(GetRandSeed()),
+                                      PreRolledIndex};
       };
       setUp();
       const bool plain = ChangeByClassPlainly(Common(), c.amount, c.flags);
-      const std::array<int32_t, 8> expected = state();
+      const std::array<int32_t, 9> expected = state();
       setUp();
       const bool result = Common().ChgPopByClass(c.amount, c.flags[0], c.flags[1], c.flags[2], c.flags[3],
                                                  c.flags[4], c.flags[5]);
       EXPECT_EQ(result, plain);
       EXPECT_EQ(state(), expected);
       // The shares moved people: the case tests something.
-      EXPECT_NE(expected[7], static_cast<int32_t>(seed));
+      EXPECT_NE(expected[7], static_cast<int32_t>(preRolled ? 7u : seed));
     }
   }
+  ClearPreRolledDice();
 }
 
 TEST_F(RegionEconomyTest, PeasantsFollowControlAndTheOwnerTakesNone) {
