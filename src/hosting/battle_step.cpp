@@ -88,6 +88,17 @@ void SaveInterceptState(TGroup& group) {
   group.InterceptSavedEndY = group.EndY;
 }
 
+// Whether the region's stacks belong to more than one faction. A faction is
+// never its own enemy, so a region of one faction's stacks holds no opposing
+// forces: most regions of a large game hold only their owner's stacks, which
+// the full test would otherwise pair with one another every day.
+bool HoldsSeveralFactions(const TRegionCmn& common) {
+  const int32_t first = common.Groups->Get(0)->FactionUID;
+  for (int32_t g = 1; g < common.Groups->Count(); ++g)
+    if (common.Groups->Get(g)->FactionUID != first) return true;
+  return false;
+}
+
 // Moves the stack at once into its faction's record of the region.
 void PlaceInto(TGroup& group, int32_t regionUID) {
   TFaction* faction = group.GetFaction();
@@ -240,7 +251,7 @@ bool THost::CheckBattle() {
     for (int32_t regionUID = 0; regionUID < commons.Count(); ++regionUID) {
       TRegionCmn* common = commons.Get(regionUID);
       if (!common || common->Groups->Count() < 2 || common->BlockState != 0 || OMBRegions.IndexOf(regionUID) >= 0 ||
-          !commons.HasOpposingForces(regionUID, false))
+          !HoldsSeveralFactions(*common) || !commons.HasOpposingForces(regionUID, false))
         continue;
       // The region's stacks, taken before anything changes the list.
       std::vector<TGroup*> stacks;

@@ -96,9 +96,10 @@ class BattleStepTest : public testing::DemoGameTest {
 
 TEST_F(BattleStepTest, OnlyContestedOpenRegionsReachTheBattleEngine) {
   ASSERT_TRUE(loaded_);
-  const std::vector<int32_t> regions = EmptyRegions(true, 5);
-  ASSERT_EQ(regions.size(), 5u);
-  // One stack alone; a blocked region; an off-map region; two friends; a contested region.
+  const std::vector<int32_t> regions = EmptyRegions(true, 6);
+  ASSERT_EQ(regions.size(), 6u);
+  // One stack alone; a blocked region; an off-map region; two friends; a contested region; a
+  // contested region whose only enemy stack comes last, after two stacks of one faction.
   Stack(*ardenia_, regions[0], BattleArdBattalion);
   for (int32_t i = 1; i <= 2; ++i) {
     Stack(*ardenia_, regions[i], BattleArdBattalion);
@@ -110,9 +111,12 @@ TEST_F(BattleStepTest, OnlyContestedOpenRegionsReachTheBattleEngine) {
   Stack(*ardenia_, regions[3], BattleArdBattalion);
   Stack(*ardenia_, regions[4], BattleArdBattalion);
   Stack(*volskaya_, regions[4], BattleVolBattalion);
+  Stack(*ardenia_, regions[5], BattleArdBattalion);
+  Stack(*ardenia_, regions[5], BattleArdBattalion);
+  Stack(*volskaya_, regions[5], BattleVolBattalion);
   game_.Host->CurrentDay = 1;
   ASSERT_TRUE(game_.Host->CheckBattle());
-  EXPECT_EQ(engine_->Regions, std::vector<int32_t>{regions[4]});
+  EXPECT_EQ(engine_->Regions, (std::vector<int32_t>{regions[4], regions[5]}));
   const std::vector<TBattleItem>& items = game_.RegionCmns->Get(regions[4])->Battles;
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].FactionUID, ardenia_->UID);
