@@ -51,6 +51,33 @@ constexpr uint32_t ExactShareLimit = INT32_MAX / 100;
   return share > bound || (share == bound && (roll & 1) == 0);
 }
 
+// The rolls of a change by class once every share can be tested on whole
+// numbers from its first roll to its last: each class keeps 200 p, so that a
+// roll r is reached when 200 p passes (2 r - 1) t, or equals it and r is even,
+// as ShareReachesRoll finds, without the class read and multiplied again at
+// every roll. Returns what is left of the change.
+template <bool Loss>
+int64_t RollByKeptShares(std::span<int32_t* const> classes, int64_t n, int32_t total, bool summed, int64_t passes) {
+  constexpr int32_t Move = Loss ? -1 : 1;
+  std::array<int64_t, 6> kept{};
+  for (size_t k = 0; k < classes.size(); ++k) kept[k] = 200 * int64_t{*classes[k]};
+  int64_t t = total;
+  const int64_t step = summed ? Move : 0;
+  for (int64_t pass = 0; pass < passes && n != 0; ++pass) {
+    for (size_t k = 0; k < classes.size() && n != 0; ++k) {
+      if (Loss && kept[k] <= 0) continue;
+      const int32_t roll = Dice(100);
+      const int64_t bound = (2 * int64_t{roll} - 1) * t;
+      if (kept[k] < bound || (kept[k] == bound && (roll & 1) != 0)) continue;
+      *classes[k] += Move;
+      kept[k] += 200 * Move;
+      n -= Move;
+      t += step;
+    }
+  }
+  return n;
+}
+
 }  // namespace
 
 int32_t TRegionCmn::GetPopTotal() {
@@ -122,6 +149,18 @@ bool TRegionCmn::ChgPopByClass(int32_t amount, bool serviles, bool peasants, boo
   // change that no class can absorb from looping for ever.
   const int64_t passes = std::max<int64_t>(10 * n, static_cast<int64_t>(total) + 1);
   const std::span<int32_t* const> classes(flagged.data(), flaggedCount);
+  // Nearly every change rolls on kept shares: they hold while the total stays
+  // above zero and in range and every class between zero and the largest one
+  // whose share stays in range, and a gain raises a class by at most the change.
+  const int64_t growth = std::max<int64_t>(n, 0);
+  bool kept = total > 0 && int64_t{total} + growth <= INT32_MAX;
+  for (const int32_t* people : classes) kept = kept && *people >= 0 && *people + growth <= ExactShareLimit;
+  if (kept) {
+    n = n < 0 ? RollByKeptShares<true>(classes, n, total, summed, passes)
+              : RollByKeptShares<false>(classes, n, total, summed, passes);
+    GetPopTotal();
+    return n == 0;
+  }
   for (int64_t pass = 0; pass < passes && n != 0; ++pass) {
     if (n < 0) {
       for (int32_t* people : classes) {

@@ -217,6 +217,10 @@ TEST_F(RegionEconomyTest, PopulationChangeOverSeveralClassesMatchesThePlainRule)
        {true, true, true, false, false, false}},
       {"a loss in classes at the largest whole-number share", 2, {21474836, 21474837, 1000, 0, 0, 0}, 0, -20,
        {true, true, true, false, false, false}},
+      {"a gain that takes a class to the largest whole-number share", 2, {21474816, 1000, 5, 0, 0, 0}, 0, 20,
+       {true, true, true, false, false, false}},
+      {"a gain beside a class below zero", 2, {30, 70, -5, 10, 0, 0}, 0, 15, {true, true, true, true, false, false}},
+      {"a loss beside a class below zero", 2, {30, 70, -5, 10, 0, 0}, 0, -15, {true, true, true, true, false, false}},
   };
   // Rolls of a pre-rolled list may lie outside 1 to 100, and at either end of the 32-bit range.
   const std::vector<int32_t> rolls = {50, 0,  -7, 101, 13, 100, 1, INT32_MAX, INT32_MIN, 37, 12, 2,
