@@ -97,9 +97,44 @@ class TAIEngine {
   // The frame of both; with shortMethod the lines' Method is the phase's name, "TAIEngine." put before it only on
   // the exception line.
   bool RunFramedPhase(const TPhaseLines& lines, bool shortMethod, const std::function<bool()>& body);
-  std::string PhaseContext;
-  // PhaseContext becomes the prefix, the stack's UID, a blank and its name: the text a phase keeps while it handles
-  // the stack, written over the last one in place.
+  // The text a phase keeps naming what it handles, read only on the line of an exception. A stack named in it keeps
+  // the parts of its text, which are joined only when the text is read: most phases name every stack they weigh
+  // and fail on none.
+  class TPhaseContext {
+   public:
+    TPhaseContext& operator=(std::string text) {
+      text_ = std::move(text);
+      named_ = false;
+      return *this;
+    }
+    TPhaseContext& operator=(std::string_view text) {
+      text_.assign(text);
+      named_ = false;
+      return *this;
+    }
+    TPhaseContext& operator=(const char* text) { return *this = std::string_view(text); }
+    void clear() {
+      text_.clear();
+      named_ = false;
+    }
+    // The text becomes prefix, the UID, a blank and the name, then, when infix is given, infix, the second UID, a
+    // blank and the second name. The prefix and the infix are texts that outlive the phase (literals); the names
+    // are copied, as the stacks may be renamed or freed before the text is read.
+    void NameStacks(std::string_view prefix, int32_t uid, std::string_view name, std::string_view infix = {},
+                    int32_t secondUID = 0, std::string_view secondName = {});
+    std::string Text() const;
+    friend bool operator==(const TPhaseContext& context, std::string_view text) { return context.Text() == text; }
+
+   private:
+    std::string text_;  // the text when no stack is named
+    bool named_ = false;
+    std::string_view prefix_, infix_;
+    int32_t uid_ = 0, secondUID_ = 0;
+    std::string name_, secondName_;
+  };
+  TPhaseContext PhaseContext;
+  // PhaseContext becomes the prefix, the stack's UID, a blank and the name it shows: the text a phase keeps while it
+  // handles the stack. The prefix is a text that outlives the phase (a literal).
   void NameStackInContext(const TGroup& stack, std::string_view prefix = {});
   // Set by a phase's body that ends where its rules write no closing line; the frame clears it before each body.
   bool PhaseEndsSilently = false;

@@ -131,12 +131,28 @@ bool TAIEngine::GarrisonObjectives(TFaction& faction, TArea& theatre) {
 
 void TAIEngine::GarrisonSmallStacks(TFaction& faction, TArea& theatre) {
   const TRegionCmns* commons = GarrisonCommons(*this);
+  // What the walks ask of a stack's units and place, whether it is a free land stack of the theatre, no
+  // headquarters, and neither raiders nor scouts, is asked once for both passes: a pass gives stacks agendas and
+  // books regions, and makes, frees, moves, locks or changes the units of no stack. Only whether a stack holds a
+  // garrison agenda is asked again. Each answer is kept with the stack it was given for.
+  enum : int8_t { Unasked, Unfit, PlaceFits, Fits };
+  struct TKeptFit {
+    const TGroup* Stack = nullptr;
+    int8_t Fit = Unasked;
+  };
+  std::vector<TKeptFit> kept(static_cast<size_t>(std::max(0, faction.GroupCount())));
   for (int32_t pass = 0; pass < 2; ++pass) {
     for (int32_t i = 0; i < faction.GroupCount(); ++i) {
       TGroup* stack = faction.GetGroup(i);
-      if (!stack || !IsFreeLandStackOfTheatre(*stack, theatre)) continue;
-      if (stack->IsHQStack() || HasGarrisonAgenda(*stack)) continue;
-      if (stack->IsRaiderStack() || stack->IsScoutStack()) continue;
+      if (!stack) continue;
+      TKeptFit unkept;
+      TKeptFit& fit = static_cast<size_t>(i) < kept.size() ? kept[static_cast<size_t>(i)] : unkept;
+      if (fit.Stack != stack) fit = {stack, Unasked};
+      if (fit.Fit == Unasked)
+        fit.Fit = IsFreeLandStackOfTheatre(*stack, theatre) && !stack->IsHQStack() ? PlaceFits : Unfit;
+      if (fit.Fit == Unfit || HasGarrisonAgenda(*stack)) continue;
+      if (fit.Fit == PlaceFits) fit.Fit = stack->IsRaiderStack() || stack->IsScoutStack() ? Unfit : Fits;
+      if (fit.Fit == Unfit) continue;
       NameStackInContext(*stack);
       if (commons && commons->PickEnemyGroup(faction.UID, stack->StartSubSpace, LandKind)) continue;
       if (stack->GetPower() >= aiCMN_CbtPwrBigLine) continue;

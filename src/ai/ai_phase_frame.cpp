@@ -16,11 +16,37 @@ namespace {
 constexpr int PhaseTimerSlot = 5;
 }
 
+void TAIEngine::TPhaseContext::NameStacks(std::string_view prefix, int32_t uid, std::string_view name,
+                                          std::string_view infix, int32_t secondUID, std::string_view secondName) {
+  named_ = true;
+  prefix_ = prefix;
+  uid_ = uid;
+  name_.assign(name);
+  infix_ = infix;
+  secondUID_ = secondUID;
+  if (infix.empty())
+    secondName_.clear();
+  else
+    secondName_.assign(secondName);
+}
+
+std::string TAIEngine::TPhaseContext::Text() const {
+  if (!named_) return text_;
+  std::string text(prefix_);
+  AppendNumber(text, uid_);
+  text.push_back(' ');
+  text.append(name_);
+  if (!infix_.empty()) {
+    text.append(infix_);
+    AppendNumber(text, secondUID_);
+    text.push_back(' ');
+    text.append(secondName_);
+  }
+  return text;
+}
+
 void TAIEngine::NameStackInContext(const TGroup& stack, std::string_view prefix) {
-  PhaseContext.assign(prefix);
-  AppendNumber(PhaseContext, stack.UID);
-  PhaseContext.push_back(' ');
-  PhaseContext.append(stack.ShownName());
+  PhaseContext.NameStacks(prefix, stack.UID, stack.ShownName());
 }
 
 bool TAIEngine::RunPhase(std::string_view name, std::string_view tag, bool closeOnError,
@@ -55,9 +81,9 @@ bool TAIEngine::RunFramedPhase(const TPhaseLines& lines, bool shortMethod, const
     failed = true;
     const std::string method = (shortMethod ? "TAIEngine." : "") + std::string(lines.Method);
     if (lines.ContextAfterMessage)
-      WriteLog({method, "Exception caught:", e.what(), PhaseContext}, LogError);
+      WriteLog({method, "Exception caught:", e.what(), PhaseContext.Text()}, LogError);
     else
-      WriteLog({method, "Exception caught:", PhaseContext, e.what()}, LogError);
+      WriteLog({method, "Exception caught:", PhaseContext.Text(), e.what()}, LogError);
   }
   const int64_t micros = StopTimer(PhaseTimerSlot, "", false);
   if ((!failed || lines.CloseOnError) && !PhaseEndsSilently) {

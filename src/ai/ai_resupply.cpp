@@ -57,8 +57,6 @@ TRegionCmns* ResupplyCommons(const TAIEngine& engine) {
   return engine.GameSim ? engine.GameSim->RegionCmns.get() : nullptr;
 }
 
-std::string ResupplyStackText(const TGroup& stack) { return std::to_string(stack.UID) + " " + stack.GetName(); }
-
 bool HoldsTroops(const TGroup& stack) {
   for (int32_t i = 0; i < stack.Count(); ++i)
     if (!stack.GetUnit(i)->IsLeaderOnly()) return true;
@@ -325,7 +323,7 @@ void TAIEngine::MergeIdleStacks(std::vector<TGroup*>& idle) {
   while (pairs.Next(a, b)) {
     TGroup* into = idle[a];
     TGroup* other = idle[b];
-    PhaseContext = "Merge " + ResupplyStackText(*other) + " into " + ResupplyStackText(*into);
+    PhaseContext.NameStacks("Merge ", other->UID, other->ShownName(), " into ", into->UID, into->ShownName());
     // The merged stack leaves the list before its faction may free it, so that no pointer to it is read again.
     idle[b] = nullptr;
     into->AddGroup(other, true, false, &run);

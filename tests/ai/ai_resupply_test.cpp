@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -446,6 +448,95 @@ TEST_F(AIResupplyTest, AStackIsNamedInThePhaseContextByItsUIDAndShownName) {
     EXPECT_EQ(stack.GetName(), c.customName.empty() ? stack.Name : c.customName);
   }
   stack.CustomName.clear();
+}
+
+// A stack named in the context is joined into its text only when the text is read: whatever was written last is what
+// the text says, a plain text over a naming as a naming over a plain text, a single stack over a pair leaves nothing
+// of the second, and the names are those the stacks showed when they were named.
+TEST_F(AIResupplyTest, ThePhaseContextSaysWhatWasWrittenLast) {
+  TGroup& first = NewStack(ResupplyGorelitsa, {ResupplyLineBrigade});
+  TGroup& second = NewStack(ResupplyOstrakov, {ResupplyJaegers});
+  const std::string firstText = std::to_string(first.UID) + " " + first.GetName();
+  const std::string secondText = std::to_string(second.UID) + " " + second.GetName();
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a literal over a naming",
+       [&] {
+         Engine->NameStackInContext(first, "Gather ");
+         Engine->PhaseContext = "Army formation";
+       },
+       "Army formation"},
+      {"a view over a naming",
+       [&] {
+         Engine->NameStackInContext(first);
+         Engine->PhaseContext = std::string_view("Refining Split");
+       },
+       "Refining Split"},
+      {"a built text over a naming",
+       [&] {
+         Engine->NameStackInContext(first);
+         Engine->PhaseContext = "Theater " + std::to_string(7);
+       },
+       "Theater 7"},
+      {"cleared after a naming",
+       [&] {
+         Engine->NameStackInContext(first);
+         Engine->PhaseContext.clear();
+       },
+       ""},
+      {"a naming over a plain text",
+       [&] {
+         Engine->PhaseContext = std::string(300, 'x');
+         Engine->NameStackInContext(second, "Select ");
+       },
+       "Select " + secondText},
+      {"a pair",
+       [&] {
+         Engine->PhaseContext.NameStacks("Merge ", first.UID, first.GetName(), " into ", second.UID,
+                                         second.GetName());
+       },
+       "Merge " + firstText + " into " + secondText},
+      {"a single stack over a pair",
+       [&] {
+         Engine->PhaseContext.NameStacks("Merge ", first.UID, first.GetName(), " into ", second.UID, second.GetName());
+         Engine->NameStackInContext(second);
+       },
+       secondText},
+      {"renamed after the naming",
+       [&] {
+         Engine->NameStackInContext(first, "Gather ");
+         first.CustomName = "Renamed Column";
+       },
+       "Gather " + firstText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine->PhaseContext.clear();
+    first.CustomName.clear();
+    c.write();
+    EXPECT_EQ(Engine->PhaseContext.Text(), c.expected);
+  }
+  first.CustomName.clear();
+
+  // The line of an exception reads the text so joined.
+  for (auto& buffer : LogBuffers) buffer.clear();
+  EXPECT_FALSE(Engine->RunPhase("ContextPhase", "_CTX_", false, [&]() -> bool {
+    Engine->PhaseContext = "before";
+    Engine->PhaseContext.NameStacks("Merge ", first.UID, first.GetName(), " into ", second.UID, second.GetName());
+    throw std::runtime_error("boom");
+  }));
+  int lines = 0;
+  for (const std::string& line : LogBuffers[ChannelMain])
+    if (line.find("TAIEngine.ContextPhase") != std::string::npos) {
+      ++lines;
+      EXPECT_NE(line.find("Exception caught: Merge " + firstText + " into " + secondText + " boom"), std::string::npos)
+          << line;
+    }
+  EXPECT_EQ(lines, 1);
 }
 
 }  // namespace tolk::testing
