@@ -437,9 +437,14 @@ int32_t TRegionCmns::GetAlliedPower(TFaction* faction, int32_t regionUID, int32_
   if (!common || !faction) return 0;
   const int32_t factionUID = map_links::FactionUID(*faction);
   int64_t total = 0;
+  TKeptFactionAnswers allies;
+  const auto isAlly = [factionUID](int32_t ownerUID) {
+    const TFaction* owner = map_links::FactionByUID(ownerUID, false);
+    return owner && map_links::FactionIsAlliedWithUID(*owner, factionUID);
+  };
   for (int32_t g = 0; g < common->Groups->Count(); ++g) {
     const TGroup* group = common->Groups->Get(g);
-    if ((kind == -1 || group->GetKind() == kind) && IsAlliedStack(*group, factionUID)) total += group->GetPower();
+    if ((kind == -1 || group->GetKind() == kind) && allies.Get(group->FactionUID, isAlly)) total += group->GetPower();
   }
   return RegionForceQueriesClampToInt(total);
 }

@@ -354,6 +354,61 @@ TEST_F(OpposingForcesTest, EnemyPowerAsksEachFactionOnce) {
   EXPECT_EQ(CountLogLinesWith({"OpposingForcesTest", "Blue asked"}) - before, 4);
 }
 
+// The allied power of a crowded region sums the power of Red's own stacks and
+// of its allies' stacks, each faction asked once; a faction's answer that
+// writes a log line is asked again by each of its stacks.
+TEST_F(OpposingForcesTest, AlliedPowerAsksEachFactionOnce) {
+  world_.Links.FactionIsAlliedWithUID = [this](const TFaction& f, int32_t other) {
+    ++asked_;
+    const FakeFaction& faction = FakeFaction::Of(f);
+    if (faction.UID == 1) WriteLog({"OpposingForcesTest", "Blue asked about allies"}, LogError);
+    return faction.UID == other || faction.Allies.count(other) > 0;
+  };
+  struct Case {
+    const char* name;
+    std::set<int32_t> greenAllies, yellowAllies;
+    const char* stacks;
+    int32_t alliedStacksOfRed;
+    int32_t questionsAtMost;  // Blue's answers write a line: each Blue stack asks
+  } cases[] = {
+      {"Red alone counts its own stacks", {}, {}, "Ro Go Ro Yo Rp", 3, 3},
+      {"Green's stacks count, Yellow's not", {0}, {}, "Go Yo Go Ro Yo Gp", 4, 3},
+      {"an alliance of Red's own elsewhere does not count", {}, {2}, "Yo Go Yo Ro", 1, 3},
+      {"Blue asked by every stack of its own", {0}, {0}, "Bo Go Bo Yo Bp Ro", 3, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    green_->Allies = c.greenAllies;
+    yellow_->Allies = c.yellowAllies;
+    Place(c.stacks);
+    int64_t expected = 0;
+    int32_t alliedStacks = 0;
+    const TRegionCmn* common = Commons().Fetch(RegionForceQueriesField);
+    ASSERT_NE(common, nullptr);
+    for (int32_t g = 0; g < common->Groups->Count(); ++g) {
+      const TGroup& group = *common->Groups->Get(g);
+      const FakeFaction& owner = Side(group.FactionUID == 0   ? 'R'
+                                      : group.FactionUID == 1 ? 'B'
+                                      : group.FactionUID == 2 ? 'G'
+                                                              : 'Y');
+      if (owner.UID != red_->UID && !owner.Allies.count(red_->UID)) continue;
+      expected += group.GetPower();
+      ++alliedStacks;
+    }
+    EXPECT_EQ(alliedStacks, c.alliedStacksOfRed);
+    asked_ = 0;
+    const int before = CountLogLinesWith({"OpposingForcesTest", "Blue asked about allies"});
+    EXPECT_EQ(Commons().GetAlliedPower(red_->AsFaction(), RegionForceQueriesField, -1), expected);
+    EXPECT_LE(asked_, c.questionsAtMost);
+    const int blueStacks = static_cast<int>(blue_->Stacks.size());
+    EXPECT_EQ(CountLogLinesWith({"OpposingForcesTest", "Blue asked about allies"}) - before, blueStacks);
+    for (FakeFaction* faction : {red_, blue_, green_, yellow_}) {
+      for (auto& stack : faction->Stacks) world_.Record(*faction, RegionForceQueriesField).DetachGroup(stack.get(), true);
+      faction->Stacks.clear();
+    }
+  }
+}
+
 TEST_F(RegionForceQueriesTest, PickEnemyGroupDrawsOnlyEnemyStacksOfTheKindWeightedByTheirUnits) {
   EXPECT_EQ(Commons().PickEnemyGroup(red_->UID, RegionForceQueriesField, LandKind), nullptr);
   Stack(*red_, RegionForceQueriesField, 10, psOffensive);
