@@ -1012,6 +1012,67 @@ TEST_F(OrderIntakeTest, ARefusedTextTakesTheGamesOwnOrNone) {
   gameStack->CustomName.clear();
 }
 
+// A refused number takes the game's own value of the stack of its UID, or the
+// value a new stack starts with for a stack the game does not have; a unit's
+// keeps its UID whatever its stack's, and takes the game unit's value. The
+// game's objects are looked up only once a value is refused.
+TEST_F(OrderIntakeTest, ARefusedNumberTakesTheGamesOwnOrANewStacksValue) {
+  ASSERT_NE(Ard, nullptr);
+  TGroup* gameStack = Ard->GetGroup(0);
+  ASSERT_NE(gameStack, nullptr);
+  ASSERT_GE(gameStack->Count(), 1);
+  ASSERT_NE(RegionDefs, nullptr);
+  const int32_t otherRegion = gameStack->StartSubSpace == 0 ? 1 : 0;
+  const struct {
+    const char* label;
+    int32_t TGroup::*field;
+    int32_t gameValue;  // valid, and not what a new stack starts with
+    int32_t forged;
+    int32_t newStackValue;  // -2 for the copy's own region
+  } cases[] = {
+      {"posture", &TGroup::Posture, 2, 3, 1},
+      {"rules of engagement", &TGroup::ROE, 3, -1, 1},
+      {"wait mode", &TGroup::WaitMode, 999, 2, 0},
+      {"in-structure state", &TGroup::InStructure, 1, 5, 0},
+      {"tab flag", &TGroup::Tabbed, 1, -3, 0},
+      {"redeployment region", &TGroup::RedeployRegionUID, otherRegion, RegionDefs->Count(), -1},
+      {"destination region", &TGroup::EndSubSpace, otherRegion, -1, -2},
+  };
+  for (const bool newStack : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (newStack ? " of a new stack" : ""));
+      ResetLogger();
+      Hosts->Clear();
+      ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+      TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+      ASSERT_NE(host, nullptr);
+      TGroup* stack = host->GetGroupByUID(gameStack->UID, true);
+      ASSERT_NE(stack, nullptr);
+      if (newStack) {
+        int32_t newUID = gameStack->UID + 7777;
+        while (TForceIndex::FindGroup(newUID)) ++newUID;
+        GameUIDFreeze asRead;
+        stack->SetUID(newUID);
+      }
+      const int32_t kept = gameStack->*c.field;
+      gameStack->*c.field = c.gameValue;
+      stack->*c.field = c.forged;
+      TUnit* unit = stack->GetUnit(0);
+      TUnit* gameUnit = Ard->GetUnitByUID(unit->UID, true);
+      ASSERT_NE(gameUnit, nullptr);
+      const int32_t keptLevel = gameUnit->FormedLevel;
+      gameUnit->FormedLevel = 2;
+      unit->FormedLevel = 4;
+      BoundOrders(*Ard, *host);
+      EXPECT_EQ(stack->*c.field,
+                !newStack ? c.gameValue : c.newStackValue == -2 ? stack->StartSubSpace : c.newStackValue);
+      EXPECT_EQ(unit->FormedLevel, 2);
+      EXPECT_EQ(CountLogLinesWith({"refused", Ard->GetFactionName()}), 2);
+      gameStack->*c.field = kept;
+      gameUnit->FormedLevel = keptLevel;
+    }
+}
+
 // The bounds of what an orders file carries: the value at the edge of what
 // the interface can set is taken, the one beyond is refused and logged, and
 // the faction keeps its own value.
