@@ -7,6 +7,8 @@
 #include "core/keyed_lists.h"
 #include "core/log.h"
 #include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/force_index.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -182,6 +184,19 @@ void BoundStack(const TFaction& game, TGroup& stack, const std::string& faction)
   }
 }
 
+// The game faction's own sub-unit of the copy's UID when its hits differ from the copy's; nullptr when they are
+// the same or the faction has no such sub-unit. Where the game's forces are indexed, the sub-unit the index holds
+// is asked for its hits first, and whether it is the faction's (which reads its unit and its stack) only when they
+// differ: nearly every sub-unit's are the same.
+TSubUnit* GameSubUnitOfOtherHits(const TFaction& game, const TSubUnit& copy) {
+  if (game.Factions && game.Factions->IndexesForces()) {
+    const TSubUnit* indexed = TForceIndex::FindSubUnit(copy.UID);
+    if (!indexed || indexed->Hits == copy.Hits) return nullptr;
+  }
+  TSubUnit* own = game.GetSubUnitByUID(copy.UID, true);
+  return own && own->Hits != copy.Hits ? own : nullptr;
+}
+
 void BoundUnit(const TFaction& game, TUnit& unit, const std::string& faction) {
   const auto twin = TwinOf<TUnit>([&] { return game.GetUnitByUID(unit.UID, true); });
   const auto kept = [&](std::string TUnit::*field) {
@@ -200,8 +215,7 @@ void BoundUnit(const TFaction& game, TUnit& unit, const std::string& faction) {
   // intake moves the game's sub-units); a changed hit count is a forgery.
   for (int32_t s = 0; s < unit.Count(); ++s) {
     const TSubUnit* subUnit = unit.GetSubUnit(s);
-    TSubUnit* own = game.GetSubUnitByUID(subUnit->UID, true);
-    if (own && own->Hits != subUnit->Hits)
+    if (TSubUnit* own = GameSubUnitOfOtherHits(game, *subUnit))
       Refused({"Faction", faction, "SubUnit", subUnit->UID, own->GetName(), "hits", subUnit->Hits, "refused"});
   }
 }

@@ -593,6 +593,48 @@ TEST_F(OrderIntakeTest, ForgedValuesOfAnExistingSubUnitAreIgnored) {
   EXPECT_EQ(after->Supply, supply);
 }
 
+// A sub-unit of the orders whose hits differ from the faction's own sub-unit
+// of its UID is reported once, with that sub-unit's name; the same hits, a UID
+// of another faction's sub-unit or one the game does not have, whatever its
+// hits, give no line.
+TEST_F(OrderIntakeTest, ASubUnitsForgedHitsAreReportedOnlyForTheFactionsOwn) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_NE(Vol, nullptr);
+  const TSubUnit* own = Ard->GetGroup(0)->GetUnit(0)->GetSubUnit(0);
+  const TSubUnit* foreign = Vol->GetGroup(0)->GetUnit(0)->GetSubUnit(0);
+  int32_t unknownUID = own->UID + 7777;
+  while (TForceIndex::FindSubUnit(unknownUID)) ++unknownUID;
+  const struct {
+    const char* label;
+    int32_t uid;
+    int32_t hits;
+    bool reported;
+  } cases[] = {
+      {"its own hits", own->UID, own->Hits, false},
+      {"more hits", own->UID, own->Hits + 500, true},
+      {"fewer hits", own->UID, own->Hits - 1, true},
+      {"another faction's sub-unit, its hits", foreign->UID, foreign->Hits, false},
+      {"another faction's sub-unit, other hits", foreign->UID, foreign->Hits + 500, false},
+      {"a UID the game does not have", unknownUID, own->Hits + 500, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+    TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+    ASSERT_NE(host, nullptr);
+    TSubUnit* copy = host->GetSubUnitByUID(own->UID, true);
+    ASSERT_NE(copy, nullptr);
+    copy->UID = c.uid;
+    copy->Hits = c.hits;
+    BoundOrders(*Ard, *host);
+    EXPECT_EQ(CountLogLinesWith({"SubUnit", std::to_string(c.uid), "hits", std::to_string(c.hits), "refused"}),
+              c.reported ? 1 : 0);
+    EXPECT_EQ(CountLogLines("refused"), c.reported ? 1 : 0);
+  }
+}
+
 // A stack UID of another faction in one faction's orders never reaches that
 // other faction's stack.
 TEST_F(OrderIntakeTest, AnotherFactionsStackInTheOrdersIsNotTouched) {
