@@ -1131,15 +1131,21 @@ int32_t TOrderIntake::TakeSubUnits(TUnit& unit, const TUnit& orders, const std::
 // What a player may set on a unit: its name, its combination texts and kind,
 // its headquarters tags and its commander reference.
 void TOrderIntake::TakeUnitSettings(TUnit& unit, const TUnit& orders) {
+  // The orders nearly always carry the unit's own texts: a text equal to the unit's is not copied over it.
+  const auto take = [](std::string& own, const std::string& given) {
+    if (own != given) own = given;
+  };
+  const bool renamed =
+      unit.Name != orders.Name || unit.CombiName != orders.CombiName || unit.CombiList != orders.CombiList;
   // The faction's kept names in use would still hold the name the unit gave up.
-  if (TFaction* faction = unit.GetFaction(); faction && (unit.Name != orders.Name || unit.CombiName != orders.CombiName ||
-                                                         unit.CombiList != orders.CombiList))
-    faction->ForgetUnitNamesInUse();
-  unit.Name = orders.Name;
-  unit.CombiName = orders.CombiName;
-  unit.CombiList = orders.CombiList;
-  unit.HQTag = orders.HQTag;
-  unit.HQAttachTag = orders.HQAttachTag;
+  if (TFaction* faction = unit.GetFaction(); faction && renamed) faction->ForgetUnitNamesInUse();
+  if (renamed) {
+    take(unit.Name, orders.Name);
+    take(unit.CombiName, orders.CombiName);
+    take(unit.CombiList, orders.CombiList);
+  }
+  take(unit.HQTag, orders.HQTag);
+  take(unit.HQAttachTag, orders.HQAttachTag);
   unit.FormedLevel = orders.FormedLevel;
   if (unit.IsHQUnit() && unit.GetLeader()) {
     unit.HQLeaderUID = unit.GetLeader()->UID;

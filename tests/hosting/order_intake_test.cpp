@@ -635,6 +635,49 @@ TEST_F(OrderIntakeTest, ASubUnitsForgedHitsAreReportedOnlyForTheFactionsOwn) {
   }
 }
 
+// The texts a player sets on a unit reach the game's unit through the intake,
+// each whether or not the others changed; texts the orders leave as they are
+// stay the unit's own.
+TEST_F(OrderIntakeTest, TheTextsOfAUnitInTheOrdersReachTheGamesUnit) {
+  using Text = std::string TUnit::*;
+  const struct {
+    const char* label;
+    std::vector<std::pair<Text, std::string>> changed;
+  } cases[] = {
+      {"none", {}},
+      {"name", {{&TUnit::Name, "Renamed Battalion"}}},
+      {"combination name", {{&TUnit::CombiName, "Renamed Combination"}}},
+      {"headquarters tag", {{&TUnit::HQTag, "HQ7"}}},
+      {"headquarters attachment", {{&TUnit::HQAttachTag, "HQ7"}}},
+      {"name and headquarters tag", {{&TUnit::Name, "Renamed Battalion"}, {&TUnit::HQTag, "HQ7"}}},
+  };
+  const Text texts[] = {&TUnit::Name, &TUnit::CombiName, &TUnit::CombiList, &TUnit::HQTag, &TUnit::HQAttachTag};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(LoadDemoScenario());
+    ASSERT_NE(Ard, nullptr);
+    const TGroup* stack = LastStackOfTwoUnitsOrMore(*Ard);
+    ASSERT_NE(stack, nullptr);
+    const TUnit* gameUnit = stack->GetUnit(stack->Count() - 1);
+    const int32_t uid = gameUnit->UID;
+    ASSERT_GE(gameUnit->Count(), 1);
+    ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+    TUnit* wanted = Hosts->GetFactionByUID(Ard->UID, false)->GetUnitByUID(uid, true);
+    ASSERT_NE(wanted, nullptr);
+    for (const auto& [text, value] : c.changed) wanted->*text = value;
+    std::vector<std::string> expected;
+    for (const Text text : texts) expected.push_back(wanted->*text);
+    TOrderIntake intake(*Game, *Hosts, 0);
+    ASSERT_TRUE(intake.CheckStructures());
+    ASSERT_TRUE(intake.CheckRegions());
+    ASSERT_TRUE(intake.CheckGroups());
+    ASSERT_TRUE(intake.CheckUnits());
+    const TUnit* after = Ard->GetUnitByUID(uid, true);
+    ASSERT_NE(after, nullptr);
+    for (size_t t = 0; t < std::size(texts); ++t) EXPECT_EQ(after->*texts[t], expected[t]) << t;
+  }
+}
+
 // A stack UID of another faction in one faction's orders never reaches that
 // other faction's stack.
 TEST_F(OrderIntakeTest, AnotherFactionsStackInTheOrdersIsNotTouched) {
