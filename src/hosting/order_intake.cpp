@@ -1131,15 +1131,21 @@ int32_t TOrderIntake::TakeSubUnits(TUnit& unit, const TUnit& orders, const std::
 // What a player may set on a unit: its name, its combination texts and kind,
 // its headquarters tags and its commander reference.
 void TOrderIntake::TakeUnitSettings(TUnit& unit, const TUnit& orders) {
+  // The orders nearly always carry the unit's own texts: a text equal to the unit's is not copied over it.
+  const auto take = [](std::string& own, const std::string& given) {
+    if (own != given) own = given;
+  };
+  const bool renamed =
+      unit.Name != orders.Name || unit.CombiName != orders.CombiName || unit.CombiList != orders.CombiList;
   // The faction's kept names in use would still hold the name the unit gave up.
-  if (TFaction* faction = unit.GetFaction(); faction && (unit.Name != orders.Name || unit.CombiName != orders.CombiName ||
-                                                         unit.CombiList != orders.CombiList))
-    faction->ForgetUnitNamesInUse();
-  unit.Name = orders.Name;
-  unit.CombiName = orders.CombiName;
-  unit.CombiList = orders.CombiList;
-  unit.HQTag = orders.HQTag;
-  unit.HQAttachTag = orders.HQAttachTag;
+  if (TFaction* faction = unit.GetFaction(); faction && renamed) faction->ForgetUnitNamesInUse();
+  if (renamed) {
+    take(unit.Name, orders.Name);
+    take(unit.CombiName, orders.CombiName);
+    take(unit.CombiList, orders.CombiList);
+  }
+  take(unit.HQTag, orders.HQTag);
+  take(unit.HQAttachTag, orders.HQAttachTag);
   unit.FormedLevel = orders.FormedLevel;
   if (unit.IsHQUnit() && unit.GetLeader()) {
     unit.HQLeaderUID = unit.GetLeader()->UID;
@@ -1193,15 +1199,26 @@ void TOrderIntake::PlaceUnits() {
   // By faction UID: the strategic redeployments taken so far.
   std::unordered_map<int32_t, int32_t> redeployed;
   std::unordered_map<const TFaction*, OrdersCopyUnitFinder> copyUnits;
-  // The name of the faction whose units were placed last: its units follow one another, and its name is made
-  // again only where the faction changes.
+  // The factions of the units placed last, their name and the finder of their orders copy: a faction's units
+  // follow one another, and nothing here adds or removes a faction, so all four are looked up again only where the
+  // faction UID changes (the name only where the faction does).
   const TFaction* namedFaction = nullptr;
   std::string name;
+  bool factionsFound = false;
+  int32_t foundFactionUID = 0;
+  TFaction* faction = nullptr;
+  TFaction* host = nullptr;
+  const OrdersCopyUnitFinder* finder = nullptr;
   for (size_t i = 0; i < NewUnits.size(); ++i) {
     TUnit* unit = NewUnits[i].get();
     if (!unit) continue;
-    TFaction* faction = game_.Factions->GetFactionByUID(unit->FactionUID, false);
-    TFaction* host = hostFactions_.GetFactionByUID(unit->FactionUID, false);
+    if (!factionsFound || foundFactionUID != unit->FactionUID) {
+      factionsFound = true;
+      foundFactionUID = unit->FactionUID;
+      faction = game_.Factions->GetFactionByUID(unit->FactionUID, false);
+      host = hostFactions_.GetFactionByUID(unit->FactionUID, false);
+      finder = faction && host ? &copyUnits.try_emplace(host, *host).first->second : nullptr;
+    }
     if (faction != namedFaction) {
       namedFaction = faction;
       name = faction ? faction->GetFactionName() : std::string();
@@ -1214,7 +1231,7 @@ void TOrderIntake::PlaceUnits() {
       ReturnUnit(i);
       continue;
     }
-    const TUnit* orders = copyUnits.try_emplace(host, *host).first->second.Find(unit->UID);
+    const TUnit* orders = finder->Find(unit->UID);
     if (!orders) {
       HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name,
                 "not found in request file, check if created by host"});

@@ -7,6 +7,8 @@
 #include "core/keyed_lists.h"
 #include "core/log.h"
 #include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/force_index.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -61,10 +63,11 @@ void Refused(std::initializer_list<LogValue> values) { WriteLog(values, LogError
 }
 
 // Keeps a text within its limit (see RefuseText). The game's text is only
-// pointed to, and copied only into a text refused.
-inline void BoundText(std::string& text, size_t limit, const std::string* kept, const std::string& faction,
+// pointed to, and copied only into a text refused; `kept` finds it only then.
+template <typename Kept>
+inline void BoundText(std::string& text, size_t limit, const Kept& kept, const std::string& faction,
                       std::string_view object, int32_t uid, std::string_view field) {
-  if (text.size() > limit) RefuseText(text, limit, kept, faction, object, uid, field);
+  if (text.size() > limit) RefuseText(text, limit, kept(), faction, object, uid, field);
 }
 
 // A number outside its range: logged, and the game's own value takes its place.
@@ -75,17 +78,48 @@ inline void BoundText(std::string& text, size_t limit, const std::string* kept, 
   value = kept;
 }
 
-// Keeps a number within its range (see RefuseNumber).
-inline void BoundNumber(int32_t& value, bool valid, int32_t kept, const std::string& faction,
+// Keeps a number within its range (see RefuseNumber); `kept` finds the game's value only for a number refused.
+template <typename Kept>
+inline void BoundNumber(int32_t& value, bool valid, const Kept& kept, const std::string& faction,
                         std::string_view object, int32_t uid, std::string_view name, std::string_view field) {
-  if (!valid) RefuseNumber(value, kept, faction, object, uid, name, field);
+  if (!valid) RefuseNumber(value, kept(), faction, object, uid, name, field);
+}
+
+// The game's own object of the UID an orders object carries, looked up the first time a refused value asks for
+// it: nearly every value is within its bounds, and the look-up would read the game's object for nothing.
+template <typename T, typename Find>
+class GameTwin {
+ public:
+  explicit GameTwin(Find find) : find_(find) {}
+  const T* operator()() const {
+    if (!looked_) {
+      twin_ = find_();
+      looked_ = true;
+    }
+    return twin_;
+  }
+
+ private:
+  Find find_;
+  mutable const T* twin_ = nullptr;
+  mutable bool looked_ = false;
+};
+
+template <typename T, typename Find>
+GameTwin<T, Find> TwinOf(Find find) {
+  return GameTwin<T, Find>(find);
 }
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
 void BoundStack(const TFaction& game, TGroup& stack, const std::string& faction) {
-  const TGroup* twin = game.GetGroupByUID(stack.UID, true);
-  const auto keptText = [&](std::string TGroup::*field) { return twin ? &(twin->*field) : nullptr; };
+  const auto twin = TwinOf<TGroup>([&] { return game.GetGroupByUID(stack.UID, true); });
+  const auto keptText = [&](std::string TGroup::*field) {
+    return [&twin, field]() -> const std::string* { return twin() ? &(twin()->*field) : nullptr; };
+  };
+  const auto kept = [&](int32_t TGroup::*field, int32_t without) {
+    return [&twin, field, without] { return twin() ? twin()->*field : without; };
+  };
   BoundText(stack.Name, MaxLabel, keptText(&TGroup::Name), faction, "Group", stack.UID, "name");
   BoundText(stack.CustomName, MaxStackCustomName, keptText(&TGroup::CustomName), faction, "Group", stack.UID,
             "custom name");
@@ -95,23 +129,23 @@ void BoundStack(const TFaction& game, TGroup& stack, const std::string& faction)
   const std::string& name = stack.ShownName();
 
   // A new stack starts as the game makes one: defensive, no wait, outside.
-  BoundNumber(stack.Posture, InRange(stack.Posture, 0, MaxPosture), twin ? twin->Posture : 1, faction, "Group",
+  BoundNumber(stack.Posture, InRange(stack.Posture, 0, MaxPosture), kept(&TGroup::Posture, 1), faction, "Group",
               stack.UID, name, "posture");
-  BoundNumber(stack.ROE, InRange(stack.ROE, 0, MaxROE), twin ? twin->ROE : 1, faction, "Group", stack.UID, name,
+  BoundNumber(stack.ROE, InRange(stack.ROE, 0, MaxROE), kept(&TGroup::ROE, 1), faction, "Group", stack.UID, name,
               "rules of engagement");
-  BoundNumber(stack.WaitMode, IsWaitMode(stack.WaitMode), twin ? twin->WaitMode : 0, faction, "Group", stack.UID,
+  BoundNumber(stack.WaitMode, IsWaitMode(stack.WaitMode), kept(&TGroup::WaitMode, 0), faction, "Group", stack.UID,
               name, "wait mode");
-  BoundNumber(stack.InStructure, InRange(stack.InStructure, 0, 1), twin ? twin->InStructure : 0, faction, "Group",
+  BoundNumber(stack.InStructure, InRange(stack.InStructure, 0, 1), kept(&TGroup::InStructure, 0), faction, "Group",
               stack.UID, name, "in-structure state");
   // The tab flag, or the region a distant unload is being set up for.
-  BoundNumber(stack.Tabbed, InRange(stack.Tabbed, -1, 1) || IsRegion(stack.Tabbed), twin ? twin->Tabbed : 0,
+  BoundNumber(stack.Tabbed, InRange(stack.Tabbed, -1, 1) || IsRegion(stack.Tabbed), kept(&TGroup::Tabbed, 0),
               faction, "Group", stack.UID, name, "tab flag");
   BoundNumber(stack.RedeployRegionUID, stack.RedeployRegionUID == -1 || IsRegion(stack.RedeployRegionUID),
-              twin ? twin->RedeployRegionUID : -1, faction, "Group", stack.UID, name, "redeployment region");
-  BoundNumber(stack.EndSubSpace, IsRegion(stack.EndSubSpace), twin ? twin->EndSubSpace : stack.StartSubSpace,
+              kept(&TGroup::RedeployRegionUID, -1), faction, "Group", stack.UID, name, "redeployment region");
+  BoundNumber(stack.EndSubSpace, IsRegion(stack.EndSubSpace), kept(&TGroup::EndSubSpace, stack.StartSubSpace),
               faction, "Group", stack.UID, name, "destination region");
-  BoundNumber(stack.LinkGroupUID, stack.LinkGroupUID == -1 || stack.LinkGroupUID > 0, -1, faction, "Group",
-              stack.UID, name, "transport link");
+  BoundNumber(stack.LinkGroupUID, stack.LinkGroupUID == -1 || stack.LinkGroupUID > 0, [] { return -1; }, faction,
+              "Group", stack.UID, name, "transport link");
 
   // An intercept target names a unit of a faction of the game, or nothing at
   // all; the target is only a reference, and a faction that does not exist
@@ -124,8 +158,8 @@ void BoundStack(const TFaction& game, TGroup& stack, const std::string& faction)
   if (!targetValid) {
     Refused({"Faction", faction, "Group", stack.UID, name, "intercept target", stack.InterceptFactionUID,
              stack.InterceptUnitUID, "refused"});
-    stack.InterceptFactionUID = twin ? twin->InterceptFactionUID : -1;
-    stack.InterceptUnitUID = twin ? twin->InterceptUnitUID : -1;
+    stack.InterceptFactionUID = twin() ? twin()->InterceptFactionUID : -1;
+    stack.InterceptUnitUID = twin() ? twin()->InterceptUnitUID : -1;
   }
 
   // A route passes through regions of the map, each at most once.
@@ -134,7 +168,7 @@ void BoundStack(const TFaction& game, TGroup& stack, const std::string& faction)
   if (!routeValid) {
     Refused({"Faction", faction, "Group", stack.UID, name, "route of", stack.Path.Count(), "regions refused"});
     stack.Path.Clear();
-    if (twin) stack.Path.CopyFrom(twin->Path);
+    if (twin()) stack.Path.CopyFrom(twin()->Path);
   }
   bool ordersValid = stack.Orders.Count() <= MaxSpecialOrder;
   int32_t badOrder = 0;
@@ -146,39 +180,59 @@ void BoundStack(const TFaction& game, TGroup& stack, const std::string& faction)
     Refused({"Faction", faction, "Group", stack.UID, name, "special orders refused, order", badOrder, "of",
              stack.Orders.Count()});
     stack.Orders.Clear();
-    if (twin) stack.Orders.CopyFrom(twin->Orders);
+    if (twin()) stack.Orders.CopyFrom(twin()->Orders);
   }
 }
 
+// The game faction's own sub-unit of the copy's UID when its hits differ from the copy's; nullptr when they are
+// the same or the faction has no such sub-unit. Where the game's forces are indexed, the sub-unit the index holds
+// is asked for its hits first, and whether it is the faction's (which reads its unit and its stack) only when they
+// differ: nearly every sub-unit's are the same.
+TSubUnit* GameSubUnitOfOtherHits(const TFaction& game, const TSubUnit& copy) {
+  if (game.Factions && game.Factions->IndexesForces()) {
+    const TSubUnit* indexed = TForceIndex::FindSubUnit(copy.UID);
+    if (!indexed || indexed->Hits == copy.Hits) return nullptr;
+  }
+  TSubUnit* own = game.GetSubUnitByUID(copy.UID, true);
+  return own && own->Hits != copy.Hits ? own : nullptr;
+}
+
 void BoundUnit(const TFaction& game, TUnit& unit, const std::string& faction) {
-  const TUnit* twin = game.GetUnitByUID(unit.UID, true);
-  const auto kept = [&](std::string TUnit::*field) { return twin ? &(twin->*field) : nullptr; };
+  const auto twin = TwinOf<TUnit>([&] { return game.GetUnitByUID(unit.UID, true); });
+  const auto kept = [&](std::string TUnit::*field) {
+    return [&twin, field]() -> const std::string* { return twin() ? &(twin()->*field) : nullptr; };
+  };
   BoundText(unit.Name, MaxLabel, kept(&TUnit::Name), faction, "Unit", unit.UID, "name");
   BoundText(unit.CombiName, MaxLabel, kept(&TUnit::CombiName), faction, "Unit", unit.UID, "combination name");
   BoundText(unit.CombiList, MaxLabel, kept(&TUnit::CombiList), faction, "Unit", unit.UID, "combination list");
   BoundText(unit.HQTag, MaxLabel, kept(&TUnit::HQTag), faction, "Unit", unit.UID, "headquarters tag");
   BoundText(unit.HQAttachTag, MaxLabel, kept(&TUnit::HQAttachTag), faction, "Unit", unit.UID,
             "headquarters attachment");
-  BoundNumber(unit.FormedLevel, InRange(unit.FormedLevel, 0, MaxCombinationKind), twin ? twin->FormedLevel : 0,
+  BoundNumber(unit.FormedLevel, InRange(unit.FormedLevel, 0, MaxCombinationKind),
+              [&twin] { return twin() ? twin()->FormedLevel : 0; },
               faction, "Unit", unit.UID, unit.Name, "combination kind");
   // The game's sub-units keep their own state whatever the orders say (the
   // intake moves the game's sub-units); a changed hit count is a forgery.
   for (int32_t s = 0; s < unit.Count(); ++s) {
     const TSubUnit* subUnit = unit.GetSubUnit(s);
-    TSubUnit* own = game.GetSubUnitByUID(subUnit->UID, true);
-    if (own && own->Hits != subUnit->Hits)
+    if (TSubUnit* own = GameSubUnitOfOtherHits(game, *subUnit))
       Refused({"Faction", faction, "SubUnit", subUnit->UID, own->GetName(), "hits", subUnit->Hits, "refused"});
   }
 }
 
 void BoundStructure(TRegion* gameRecord, TStructure& wanted, const std::string& faction) {
-  TStructure* twin = gameRecord ? gameRecord->Structures.GetStrucByUID(wanted.UID, true) : nullptr;
-  BoundText(wanted.CustomName, MaxLabel, twin ? &twin->CustomName : nullptr, faction, "Structure", wanted.UID,
-            "custom name");
-  BoundNumber(wanted.UpgradeOrder, InRange(wanted.UpgradeOrder, 0, MaxUpgradeRequest), twin ? twin->UpgradeOrder : 0,
-              faction, "Structure", wanted.UID, wanted.Name, "upgrade request");
-  BoundNumber(wanted.DestroyOrder, InRange(wanted.DestroyOrder, 0, 1), twin ? twin->DestroyOrder : 0, faction,
-              "Structure", wanted.UID, wanted.Name, "demolition request");
+  const auto twin = TwinOf<TStructure>([&]() -> const TStructure* {
+    return gameRecord ? gameRecord->Structures.GetStrucByUID(wanted.UID, true) : nullptr;
+  });
+  BoundText(wanted.CustomName, MaxLabel,
+            [&twin]() -> const std::string* { return twin() ? &twin()->CustomName : nullptr; }, faction, "Structure",
+            wanted.UID, "custom name");
+  BoundNumber(wanted.UpgradeOrder, InRange(wanted.UpgradeOrder, 0, MaxUpgradeRequest),
+              [&twin] { return twin() ? twin()->UpgradeOrder : 0; }, faction, "Structure", wanted.UID, wanted.Name,
+              "upgrade request");
+  BoundNumber(wanted.DestroyOrder, InRange(wanted.DestroyOrder, 0, 1),
+              [&twin] { return twin() ? twin()->DestroyOrder : 0; }, faction, "Structure", wanted.UID, wanted.Name,
+              "demolition request");
 }
 
 // A keyed list whose every key and value lies in its range; a list with one

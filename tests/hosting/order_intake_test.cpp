@@ -593,6 +593,91 @@ TEST_F(OrderIntakeTest, ForgedValuesOfAnExistingSubUnitAreIgnored) {
   EXPECT_EQ(after->Supply, supply);
 }
 
+// A sub-unit of the orders whose hits differ from the faction's own sub-unit
+// of its UID is reported once, with that sub-unit's name; the same hits, a UID
+// of another faction's sub-unit or one the game does not have, whatever its
+// hits, give no line.
+TEST_F(OrderIntakeTest, ASubUnitsForgedHitsAreReportedOnlyForTheFactionsOwn) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_NE(Vol, nullptr);
+  const TSubUnit* own = Ard->GetGroup(0)->GetUnit(0)->GetSubUnit(0);
+  const TSubUnit* foreign = Vol->GetGroup(0)->GetUnit(0)->GetSubUnit(0);
+  int32_t unknownUID = own->UID + 7777;
+  while (TForceIndex::FindSubUnit(unknownUID)) ++unknownUID;
+  const struct {
+    const char* label;
+    int32_t uid;
+    int32_t hits;
+    bool reported;
+  } cases[] = {
+      {"its own hits", own->UID, own->Hits, false},
+      {"more hits", own->UID, own->Hits + 500, true},
+      {"fewer hits", own->UID, own->Hits - 1, true},
+      {"another faction's sub-unit, its hits", foreign->UID, foreign->Hits, false},
+      {"another faction's sub-unit, other hits", foreign->UID, foreign->Hits + 500, false},
+      {"a UID the game does not have", unknownUID, own->Hits + 500, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+    TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+    ASSERT_NE(host, nullptr);
+    TSubUnit* copy = host->GetSubUnitByUID(own->UID, true);
+    ASSERT_NE(copy, nullptr);
+    copy->UID = c.uid;
+    copy->Hits = c.hits;
+    BoundOrders(*Ard, *host);
+    EXPECT_EQ(CountLogLinesWith({"SubUnit", std::to_string(c.uid), "hits", std::to_string(c.hits), "refused"}),
+              c.reported ? 1 : 0);
+    EXPECT_EQ(CountLogLines("refused"), c.reported ? 1 : 0);
+  }
+}
+
+// The texts a player sets on a unit reach the game's unit through the intake,
+// each whether or not the others changed; texts the orders leave as they are
+// stay the unit's own.
+TEST_F(OrderIntakeTest, TheTextsOfAUnitInTheOrdersReachTheGamesUnit) {
+  using Text = std::string TUnit::*;
+  const struct {
+    const char* label;
+    std::vector<std::pair<Text, std::string>> changed;
+  } cases[] = {
+      {"none", {}},
+      {"name", {{&TUnit::Name, "Renamed Battalion"}}},
+      {"combination name", {{&TUnit::CombiName, "Renamed Combination"}}},
+      {"headquarters tag", {{&TUnit::HQTag, "HQ7"}}},
+      {"headquarters attachment", {{&TUnit::HQAttachTag, "HQ7"}}},
+      {"name and headquarters tag", {{&TUnit::Name, "Renamed Battalion"}, {&TUnit::HQTag, "HQ7"}}},
+  };
+  const Text texts[] = {&TUnit::Name, &TUnit::CombiName, &TUnit::CombiList, &TUnit::HQTag, &TUnit::HQAttachTag};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(LoadDemoScenario());
+    ASSERT_NE(Ard, nullptr);
+    const TGroup* stack = LastStackOfTwoUnitsOrMore(*Ard);
+    ASSERT_NE(stack, nullptr);
+    const TUnit* gameUnit = stack->GetUnit(stack->Count() - 1);
+    const int32_t uid = gameUnit->UID;
+    ASSERT_GE(gameUnit->Count(), 1);
+    ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+    TUnit* wanted = Hosts->GetFactionByUID(Ard->UID, false)->GetUnitByUID(uid, true);
+    ASSERT_NE(wanted, nullptr);
+    for (const auto& [text, value] : c.changed) wanted->*text = value;
+    std::vector<std::string> expected;
+    for (const Text text : texts) expected.push_back(wanted->*text);
+    TOrderIntake intake(*Game, *Hosts, 0);
+    ASSERT_TRUE(intake.CheckStructures());
+    ASSERT_TRUE(intake.CheckRegions());
+    ASSERT_TRUE(intake.CheckGroups());
+    ASSERT_TRUE(intake.CheckUnits());
+    const TUnit* after = Ard->GetUnitByUID(uid, true);
+    ASSERT_NE(after, nullptr);
+    for (size_t t = 0; t < std::size(texts); ++t) EXPECT_EQ(after->*texts[t], expected[t]) << t;
+  }
+}
+
 // A stack UID of another faction in one faction's orders never reaches that
 // other faction's stack.
 TEST_F(OrderIntakeTest, AnotherFactionsStackInTheOrdersIsNotTouched) {
@@ -1010,6 +1095,67 @@ TEST_F(OrderIntakeTest, ARefusedTextTakesTheGamesOwnOrNone) {
     EXPECT_EQ(CountLogLinesWith({"refused", Ard->GetFactionName()}), 2);
   }
   gameStack->CustomName.clear();
+}
+
+// A refused number takes the game's own value of the stack of its UID, or the
+// value a new stack starts with for a stack the game does not have; a unit's
+// keeps its UID whatever its stack's, and takes the game unit's value. The
+// game's objects are looked up only once a value is refused.
+TEST_F(OrderIntakeTest, ARefusedNumberTakesTheGamesOwnOrANewStacksValue) {
+  ASSERT_NE(Ard, nullptr);
+  TGroup* gameStack = Ard->GetGroup(0);
+  ASSERT_NE(gameStack, nullptr);
+  ASSERT_GE(gameStack->Count(), 1);
+  ASSERT_NE(RegionDefs, nullptr);
+  const int32_t otherRegion = gameStack->StartSubSpace == 0 ? 1 : 0;
+  const struct {
+    const char* label;
+    int32_t TGroup::*field;
+    int32_t gameValue;  // valid, and not what a new stack starts with
+    int32_t forged;
+    int32_t newStackValue;  // -2 for the copy's own region
+  } cases[] = {
+      {"posture", &TGroup::Posture, 2, 3, 1},
+      {"rules of engagement", &TGroup::ROE, 3, -1, 1},
+      {"wait mode", &TGroup::WaitMode, 999, 2, 0},
+      {"in-structure state", &TGroup::InStructure, 1, 5, 0},
+      {"tab flag", &TGroup::Tabbed, 1, -3, 0},
+      {"redeployment region", &TGroup::RedeployRegionUID, otherRegion, RegionDefs->Count(), -1},
+      {"destination region", &TGroup::EndSubSpace, otherRegion, -1, -2},
+  };
+  for (const bool newStack : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (newStack ? " of a new stack" : ""));
+      ResetLogger();
+      Hosts->Clear();
+      ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+      TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+      ASSERT_NE(host, nullptr);
+      TGroup* stack = host->GetGroupByUID(gameStack->UID, true);
+      ASSERT_NE(stack, nullptr);
+      if (newStack) {
+        int32_t newUID = gameStack->UID + 7777;
+        while (TForceIndex::FindGroup(newUID)) ++newUID;
+        GameUIDFreeze asRead;
+        stack->SetUID(newUID);
+      }
+      const int32_t kept = gameStack->*c.field;
+      gameStack->*c.field = c.gameValue;
+      stack->*c.field = c.forged;
+      TUnit* unit = stack->GetUnit(0);
+      TUnit* gameUnit = Ard->GetUnitByUID(unit->UID, true);
+      ASSERT_NE(gameUnit, nullptr);
+      const int32_t keptLevel = gameUnit->FormedLevel;
+      gameUnit->FormedLevel = 2;
+      unit->FormedLevel = 4;
+      BoundOrders(*Ard, *host);
+      EXPECT_EQ(stack->*c.field,
+                !newStack ? c.gameValue : c.newStackValue == -2 ? stack->StartSubSpace : c.newStackValue);
+      EXPECT_EQ(unit->FormedLevel, 2);
+      EXPECT_EQ(CountLogLinesWith({"refused", Ard->GetFactionName()}), 2);
+      gameStack->*c.field = kept;
+      gameUnit->FormedLevel = keptLevel;
+    }
 }
 
 // The bounds of what an orders file carries: the value at the edge of what
