@@ -199,10 +199,23 @@ void TGroup::CalcTerrainNeeds() const {
   // the structures of its region, which nothing here changes. Taken again only where asking wrote no line.
   const TGroup* townAsked = nullptr;
   bool townKnown = false, inTown = false;
+  // The elements of one model in a unit follow one another: an element whose model UID, rank modifier, transport
+  // flags and unit are those of the element before takes that element's row. Its model is the one the same UID found,
+  // the table being unchanged, unless that look-up wrote a line, which looking up again writes again.
+  const TSubUnit* before = nullptr;
+  size_t beforeRow = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
     for (int32_t s = 0; s < unit.Count(); ++s) {
       const TSubUnit& subUnit = *unit.GetSubUnit(s);
+      if (before && subUnit.ModelUID == before->ModelUID && subUnit.RankMod == before->RankMod &&
+          subUnit.HostCarrier == before->HostCarrier && subUnit.HostWaterFlag == before->HostWaterFlag &&
+          subUnit.UnitRef == before->UnitRef) {
+        ++rows[beforeRow].count;
+        elementRows.push_back(static_cast<uint32_t>(beforeRow));
+        continue;
+      }
+      const uint64_t modelLines = LogLinesAdded;
       const CostRow key{subUnit.GetModel(),
                         subUnit.RankMod,
                         subUnit.HostCarrier,
@@ -215,6 +228,7 @@ void TGroup::CalcTerrainNeeds() const {
                         0,
                         false,
                         0};
+      const bool modelQuiet = LogLinesAdded == modelLines;
       size_t row = 0;
       while (row < rows.size() && !rows[row].Matches(key)) ++row;
       if (row == rows.size()) {
@@ -259,6 +273,8 @@ void TGroup::CalcTerrainNeeds() const {
       }
       ++rows[row].count;
       elementRows.push_back(static_cast<uint32_t>(row));
+      before = modelQuiet ? &subUnit : nullptr;
+      beforeRow = row;
     }
   }
   // A sum stays below NeedNotCoverable until an element that cannot be carried closes it. Without a weight below 0

@@ -149,6 +149,7 @@ struct SortKeyed {
 struct SortLists {
   std::vector<NotedPower> asked;
   std::vector<SortKeyed> keyed;
+  std::vector<NotedPower> ordered;  // the powers asked, in the sorted order of their units
   bool inUse = false;
 };
 SortLists keptSortLists;
@@ -539,9 +540,26 @@ void TGroup::SortUnits(TSortPowers* noted) {
   asked.clear();
   keyed.clear();
   std::vector<NotedPower>* const note = noted ? &asked : nullptr;
+  // The powers asked, in the order of the units sorted, with what else of the stack they read.
+  const auto notePowers = [&](const std::vector<NotedPower>& powers) {
+    noted->Powers.clear();
+    noted->CohesionPcts.clear();
+    noted->Powers.reserve(powers.size());
+    noted->CohesionPcts.reserve(powers.size());
+    for (const NotedPower& power : powers) {
+      noted->Powers.emplace_back(power.subUnit, power.power);
+      noted->CohesionPcts.push_back(power.cohesionPct);
+    }
+    noted->AbilityPresent = AbilityPresent;
+    noted->Commander = commander;
+    noted->Posture = Posture;
+    noted->StartSubSpace = StartSubSpace;
+    noted->Refresh = RefreshCount;
+  };
   // The keys are all worked out before any unit leaves the list: an element's power may walk the whole stack (the
   // abilities that raise its maximum cohesion), and would meet the units already taken out.
   keyed.reserve(units_.size());
+  bool inOrder = true;  // no key above the one before it
   TPowerScope powerScope;
   const LeadingElements leading;  // the table read once: an element's power changes no model
   for (auto& unit : units_) {
@@ -566,11 +584,19 @@ void TGroup::SortUnits(TSortPowers* noted) {
               UnitPowerNoting(*this, *unit, note, powerScope, leaderless);
       }
     }
+    inOrder = inOrder && (keyed.empty() || key <= keyed.back().key);
     keyed.push_back({key, nullptr, first, asked.size()});
   }
+  // A stable sort: units of equal keys keep their order. So a stack whose keys do not rise from one unit to the next
+  // keeps its order as it is, and its noted powers follow the units as they were asked.
+  if (inOrder) {
+    if (noted) notePowers(asked);
+    keyed.clear();
+    lists.inUse = false;
+    return;
+  }
   for (size_t i = 0; i < keyed.size(); ++i) keyed[i].unit = std::move(units_[i]);
-  // A stable sort: units of equal keys keep their order. A stack holds few units, which are put in place one by one
-  // without the buffer a library sort would make.
+  // A stack holds few units, which are put in place one by one without the buffer a library sort would make.
   const auto before = [](const SortKeyed& a, const SortKeyed& b) { return a.key > b.key; };
   if (keyed.size() <= SmallSortSize) {
     for (size_t i = 1; i < keyed.size(); ++i) {
@@ -584,20 +610,13 @@ void TGroup::SortUnits(TSortPowers* noted) {
   }
   units_.clear();
   if (noted) {
-    noted->Powers.clear();
-    noted->CohesionPcts.clear();
-    noted->Powers.reserve(asked.size());
-    noted->CohesionPcts.reserve(asked.size());
+    // The powers follow their units to their new places.
+    std::vector<NotedPower>& ordered = lists.ordered;
+    ordered.clear();
     for (const SortKeyed& entry : keyed)
-      for (size_t k = entry.first; k < entry.last; ++k) {
-        noted->Powers.emplace_back(asked[k].subUnit, asked[k].power);
-        noted->CohesionPcts.push_back(asked[k].cohesionPct);
-      }
-    noted->AbilityPresent = AbilityPresent;
-    noted->Commander = commander;
-    noted->Posture = Posture;
-    noted->StartSubSpace = StartSubSpace;
-    noted->Refresh = RefreshCount;
+      ordered.insert(ordered.end(), asked.begin() + static_cast<std::ptrdiff_t>(entry.first),
+                     asked.begin() + static_cast<std::ptrdiff_t>(entry.last));
+    notePowers(ordered);
   }
   for (auto& entry : keyed) units_.push_back(std::move(entry.unit));
   keyed.clear();

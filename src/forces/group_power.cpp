@@ -75,8 +75,10 @@ void TGroup::CalcPower(const TSortPowers* noted) const {
     const double* notedPower = nullptr;
     if (standing && next < noted->Powers.size() && noted->Powers[next].first == subUnit)
       notedPower = &noted->Powers[next++].second;
+    // Whether it leads is read of the model found, unless finding it wrote a line, which asking again writes again.
+    const uint64_t modelLines = LogLinesAdded;
     const TModel* model = subUnit->GetModel();
-    const bool leader = subUnit->IsLeader();
+    const bool leader = LogLinesAdded == modelLines ? model && subUnit->LeadsAs(*model) : subUnit->IsLeader();
     if (!leader && !(model && model->Kind == kind)) continue;
     if (subUnit == commander) factor = subUnit->GetLeaderPowerFactor();
     if (!leader || subUnit->Hits > 1) sum += notedPower ? *notedPower : subUnit->GetPower(nullptr, &powerScope);

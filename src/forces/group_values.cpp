@@ -187,20 +187,36 @@ void TGroup::CalcMaxRange() const {
   std::array<Asked, 16> asked;  // only the first askedCount are read
   size_t askedCount = 0;
   int32_t range = 0;
+  // The elements of one model in a unit follow one another: an element of the model UID, faction and known level of
+  // the element before, when that one was found among (or added to) the elements asked, is passed over at once. Its
+  // model is the one the same UID found, the table being unchanged, unless that look-up wrote a line, which looking
+  // up again writes again; the level is compared only where both know it.
+  const TSubUnit* before = nullptr;
   ForEachSubUnit(*this, [&](const TSubUnit& subUnit) {
     if (naval && !subUnit.IsNavalDomain()) return;
+    if (before && subUnit.ModelUID == before->ModelUID && subUnit.FactionUID == before->FactionUID &&
+        (expGainPtsRange == 0 || (subUnit.ExpLevel != -1 && subUnit.ExpLevel == before->ExpLevel)))
+      return;
+    before = nullptr;
+    const uint64_t modelLines = LogLinesAdded;
     const TModel* model = subUnit.GetModel();
     if (model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot) {
+      const bool modelQuiet = LogLinesAdded == modelLines;
       // The level is read at once where it is known already, as GetExpLevel would answer it.
       const int32_t level =
           expGainPtsRange == 0 ? 0 : subUnit.ExpLevel != -1 ? subUnit.ExpLevel : subUnit.GetExpLevel();
       const Asked key{model, subUnit.FactionUID, level};
       const auto end = asked.begin() + static_cast<std::ptrdiff_t>(askedCount);
-      if (std::any_of(asked.begin(), end, [&key](const Asked& other) {
-            return other.model == key.model && other.factionUID == key.factionUID && other.level == key.level;
-          }))
-        return;
-      if (askedCount < asked.size()) asked[askedCount++] = key;
+      const bool known = std::any_of(asked.begin(), end, [&key](const Asked& other) {
+        return other.model == key.model && other.factionUID == key.factionUID && other.level == key.level;
+      });
+      bool listed = known;
+      if (!known && askedCount < asked.size()) {
+        asked[askedCount++] = key;
+        listed = true;
+      }
+      if (listed && modelQuiet) before = &subUnit;
+      if (known) return;
     }
     for (const int32_t band : LongRangeBands) range = std::max(range, subUnit.Range(band));
   });

@@ -259,6 +259,35 @@ TEST_F(StackQueriesTest, MaxRangeAsksEveryDifferentElement) {
   EXPECT_EQ(maxRange(), 3 + 43);
 }
 
+// An element of the model and level of the one before it in its unit is asked again when it belongs to another
+// faction, whose table may lengthen its range: whichever of the two comes first, the stack reaches as far as the
+// element of the lengthening faction.
+TEST_F(StackQueriesTest, MaxRangeAsksAnElementOfAnotherFactionThanTheOneBeforeIt) {
+  constexpr int32_t LongRangeRow = 44;
+  ResetGameFactions();
+  TFaction* own = AddGameFaction(FactionA);
+  TFaction* other = AddGameFaction(FactionB);
+  Models->Get(Infantry)->Range = 5;
+  Models->Get(Guns)->Range = 4;
+  const int32_t family = Models->Get(Infantry)->Family;
+  for (TFaction* faction : {own, other}) faction->FacModCells.assign(TFaction::FacModRows * TFaction::FacModSlots, 0);
+  other->FacModCells[static_cast<size_t>(LongRangeRow * TFaction::FacModSlots + family)] = 100;  // twice as far
+  ASSERT_EQ(brigade_->GetSubUnit(1)->ModelUID, brigade_->GetSubUnit(0)->ModelUID);
+  const auto maxRange = [this] {
+    stack_->CalcMaxRange();
+    return stack_->GetMaxRange();
+  };
+  EXPECT_EQ(maxRange(), 5);
+  for (const int32_t foreign : {0, 1}) {
+    SCOPED_TRACE(foreign);
+    for (int32_t i = 0; i < brigade_->Count(); ++i) brigade_->GetSubUnit(i)->FactionUID = FactionA;
+    brigade_->GetSubUnit(foreign)->FactionUID = FactionB;
+    EXPECT_EQ(maxRange(), 10);
+  }
+  for (int32_t i = 0; i < brigade_->Count(); ++i) brigade_->GetSubUnit(i)->FactionUID = FactionA;
+  ResetGameFactions();
+}
+
 TEST_F(StackQueriesTest, OtherValues) {
   EXPECT_EQ(stack_->GetMostNumerousUnitDef(LandKind), BrigadeDef);  // one each: the lower UID
   AddUnitOf(*stack_, SmallDef, "Second outpost");

@@ -1,4 +1,5 @@
 // Stack refresh: the depths of TGroup.Update, the automatic name, the two-line counter label, and the totals and averages.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -606,6 +607,56 @@ TEST_F(StackRefreshPowerTest, TheSortNotesEachElementPowerItAsksInTheOrderItLeav
   }
   EXPECT_EQ(next, noted.Powers.size());
   EXPECT_EQ(next, 6u) << "the brigade's five elements and the detachment's one";
+}
+
+// Whether the sort moves units or finds them in order already, it leaves them in the one order their keys give and
+// notes the elements' powers and cohesion percentages in that order, each the element's own: the units are made in
+// every order, the sorted one among them.
+TEST_F(StackRefreshPowerTest, TheSortNotesThePowersInTheOrderItLeavesFromAnyOrderItFinds) {
+  std::vector<int32_t> defs = {BrigadeDef, SmallDef, LeaderDef};
+  std::sort(defs.begin(), defs.end());
+  std::vector<int32_t> sortedTypes;  // the order of the definitions the sort leaves, the same from every start
+  int32_t starts = 0, inOrder = 0;
+  do {
+    SCOPED_TRACE(::testing::Message() << defs[0] << " " << defs[1] << " " << defs[2]);
+    auto owned = MakeStack(faction_->UID, LandRegion, "Ordered");
+    TGroup* stack = owned.get();
+    faction_->AddGroup(std::move(owned));
+    for (const int32_t def : defs) {
+      TUnit* unit = AddUnitOf(*stack, def);
+      for (int32_t i = 0; i < unit->Count(); ++i) {
+        unit->GetSubUnit(i)->RebuildAbilities();
+        unit->GetSubUnit(i)->SetCohesion(20 + i);
+      }
+    }
+    TGroup::TSortPowers noted;
+    stack->SortUnits(&noted);
+    std::vector<int32_t> types;
+    for (int32_t i = 0; i < stack->Count(); ++i) types.push_back(stack->GetUnit(i)->UnitType);
+    if (sortedTypes.empty()) sortedTypes = types;
+    EXPECT_EQ(types, sortedTypes);
+    inOrder += types == defs ? 1 : 0;
+    ++starts;
+    ASSERT_EQ(noted.CohesionPcts.size(), noted.Powers.size());
+    size_t next = 0;
+    for (int32_t i = 0; i < stack->Count(); ++i) {
+      const TUnit& unit = *stack->GetUnit(i);
+      if (unit.GetLeader()) continue;
+      for (int32_t k = 0; k < unit.Count(); ++k, ++next) {
+        ASSERT_LT(next, noted.Powers.size());
+        int32_t pct = -1;
+        const double own = unit.GetSubUnit(k)->GetPower(&pct);
+        EXPECT_EQ(noted.Powers[next].first, unit.GetSubUnit(k));
+        EXPECT_EQ(noted.Powers[next].second, own);
+        EXPECT_EQ(noted.CohesionPcts[next], pct);
+      }
+    }
+    EXPECT_EQ(next, noted.Powers.size());
+    EXPECT_EQ(next, 6u) << "the brigade's five elements and the detachment's one";
+    faction_->KillGroup(stack, true);
+  } while (std::next_permutation(defs.begin(), defs.end()));
+  EXPECT_EQ(starts, 6);
+  EXPECT_EQ(inOrder, 1) << "one start is the sorted order";
 }
 
 // An element alike to the one before it in its unit is noted with that one's power: each noted power and cohesion
