@@ -237,6 +237,7 @@ class TBlockCopies {
   static constexpr int32_t EventListKind = 7;
   static constexpr int32_t QuietUnitsKind = 8;
   static constexpr int32_t StackClassesKind = 9;
+  static constexpr int32_t StackBoxesKind = 10;
 
   // Starts keeping the blocks written into text; those kept before are forgotten.
   void Keep(const std::string& text);

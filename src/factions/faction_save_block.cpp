@@ -220,6 +220,33 @@ std::vector<std::pair<int32_t, int32_t>> ReadPairs(const std::string& text) {
 
 std::string ListText(std::string text) { return text == BlockNullText ? std::string() : text; }
 
+// A stack's place in a set's kept answers whether it stands in a box, not yet asked.
+constexpr int32_t UnknownStackBox = -1;
+
+// How many places on the walk over a faction's stacks asks for a stack's lines.
+constexpr size_t StacksAhead = 4;
+
+// Asks for the cache lines of a stack that the walk over a block's stacks
+// reads first: its region and space, its kind and its hide value.
+void PrefetchStack(const TGroup& stack) {
+  __builtin_prefetch(&stack.StartSubSpace);
+  __builtin_prefetch(&stack.KindCache);
+  __builtin_prefetch(&stack.HideCache);
+}
+
+// How many places on a walk over a faction's region records asks for a record's lines.
+constexpr int32_t RecordsAhead = 6;
+
+// Asks for the cache lines of a region record that the question whether
+// its block is written reads: its UID, its figures, its stacks and structures.
+void PrefetchRecord(const TRegion* record) {
+  if (!record) return;
+  __builtin_prefetch(&record->UID);
+  __builtin_prefetch(&record->Control);
+  __builtin_prefetch(&record->Owner);
+  __builtin_prefetch(&record->Structures);
+}
+
 // The stored form of a game password: a salted hash, never the clear text.
 std::string HashedPassword(const std::string& stored) {
   if (stored.empty() || stored.starts_with(HashedPasswordPrefix)) return stored;
@@ -408,21 +435,44 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
   // Every view of a set asks the main unit class of the stacks it may not see, and no stack changes while a set is
   // written: the set keeps each stack's class, by its place in this faction's list, once a view has worked it out.
   std::vector<int32_t>* stackClasses = nullptr;
+  // Whether a stack stands in one of this faction's convoy boxes or blockade
+  // zones, or in a trade hub, decides only in a view that may not show it.
+  // The answer reads this faction's lists and the region's definition, which
+  // no file of a set changes: the set keeps it by the stack's place too.
+  std::vector<int32_t>* stackBoxes = nullptr;
   if (copying && viewer && !showsAll) {
     stackClasses = &copies->NumbersFor({TBlockCopies::StackClassesKind, UID, 0});
     if (stackClasses->size() != stacks_.size()) stackClasses->assign(stacks_.size(), TDetectionMemo::UnknownStackClass);
+    stackBoxes = &copies->NumbersFor({TBlockCopies::StackBoxesKind, UID, 0});
+    if (stackBoxes->size() != stacks_.size()) stackBoxes->assign(stacks_.size(), UnknownStackBox);
   }
-  for (size_t k = 0; k < stacks_.size(); ++k) {
+  const auto standsInBox = [this](int32_t regionUID) {
+    if (ConvoyBoxes.HasKey(regionUID) || BlockadeZones.HasKey(regionUID)) return true;
+    if (!RegionDefs || regionUID < 0 || regionUID >= RegionDefs->Count()) return false;
+    const TRegionDef* def = RegionDefs->Get(regionUID);
+    return def && def->IsTradeHub;
+  };
+  const size_t stackCount = stacks_.size();
+  for (size_t k = 0; k < stackCount; ++k) {
+    // The stacks lie apart in memory and a file's text pushes them out of
+    // the cache between two files: the ones a few places on are asked for
+    // now, the lines the walk and the view's test read first.
+    if (k + StacksAhead < stackCount) PrefetchStack(*stacks_[k + StacksAhead]);
     const auto& group = stacks_[k];
     const int32_t regionUID = group->StartSubSpace;
     if (copies) stackRegions.push_back(regionUID);
-    bool inBox = ConvoyBoxes.HasKey(regionUID) || BlockadeZones.HasKey(regionUID);
-    if (!inBox && RegionDefs && regionUID >= 0 && regionUID < RegionDefs->Count()) {
-      const TRegionDef* def = RegionDefs->Get(regionUID);
-      inBox = def && def->IsTradeHub;
+    bool shown = showsAll || !viewer;
+    if (!shown) {
+      if (stackBoxes) {
+        int32_t& box = (*stackBoxes)[k];
+        if (box == UnknownStackBox) box = standsInBox(regionUID) ? 1 : 0;
+        shown = box == 1;
+      } else {
+        shown = standsInBox(regionUID);
+      }
     }
     if (stackClasses) detection.StackClass = &(*stackClasses)[k];
-    const bool shown = showsAll || inBox || !viewer || StackSeenBy(*group, viewer, detection);
+    shown = shown || StackSeenBy(*group, viewer, detection);
     detection.StackClass = nullptr;
     if (shown) {
       group->Serialize(nested, copies, &powers);
@@ -452,14 +502,24 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
   // at again and the places noted afresh.
   const TBlockCopies::Key recordsKey{TBlockCopies::RecordListKind, UID, 0};
   const std::vector<int32_t>* noted = copying ? copies->NumbersOf(recordsKey) : nullptr;
+  // Each walk asks for the records some places on, as the stacks' walk does:
+  // most records are looked at only to find them empty.
   if (!copies) {
-    for (int32_t i = 0; i < Regions->Count(); ++i) writeRecord(*Regions->Get(i));
+    for (int32_t i = 0; i < Regions->Count(); ++i) {
+      if (i + RecordsAhead < Regions->Count()) PrefetchRecord(Regions->Get(i + RecordsAhead));
+      writeRecord(*Regions->Get(i));
+    }
   } else if (noted && !noted->empty() && noted->front() == Regions->Count()) {
-    for (size_t k = 1; k < noted->size(); ++k) writeRecord(*Regions->Get((*noted)[k]));
+    const size_t notedCount = noted->size();
+    for (size_t k = 1; k < notedCount; ++k) {
+      if (k + RecordsAhead < notedCount) PrefetchRecord(Regions->Get((*noted)[k + RecordsAhead]));
+      writeRecord(*Regions->Get((*noted)[k]));
+    }
   } else {
     std::sort(stackRegions.begin(), stackRegions.end());
     std::vector<int32_t> places{Regions->Count()};
     for (int32_t i = 0; i < Regions->Count(); ++i) {
+      if (i + RecordsAhead < Regions->Count()) PrefetchRecord(Regions->Get(i + RecordsAhead));
       const TRegion* record = Regions->Get(i);
       if (record->IsEmpty(std::binary_search(stackRegions.begin(), stackRegions.end(), record->UID))) continue;
       places.push_back(i);

@@ -445,12 +445,31 @@ bool IsHostingWorkFile(const std::string& name) {
   return SameText(ExtractFileExt(name), ".tmp");
 }
 
+// The names of the files a turn's end writes anew or deletes in the game
+// folder, sorted: the host file and every faction's turn file, named as
+// WriteGameFilesInto names them. Each is either written over (the host file
+// and the turn file of each faction that gets one) or, for a faction that
+// gets none, deleted.
+std::vector<std::string> FilesTheTurnReplaces() {
+  const std::string base = ExtractBaseName(host_links::GameFile());
+  std::vector<std::string> names{HostFileName(base)};
+  TFactions& factions = GameFactions();
+  for (int32_t i = 0; i < factions.Count(); ++i)
+    if (const TFaction* faction = factions.GetFaction(i)) names.push_back(TurnFileName(base, FactionFileIDOf(*faction)));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // The new first backup in the work folder: every file of the game folder but
 // the orders files (moved there when the turn ends; their names go to
-// orders), each copy read back before it may replace an older backup, and
-// the marker of the turn processed.
+// orders) and the files the turn replaces (see replaced: moved there too, as
+// they stand, when the turn ends; their names go to moved), each copy read
+// back before it may replace an older backup, and the marker of the turn
+// processed. A file moved needs no copy: its bytes never change, and the
+// turn's new file takes its place in the same journal.
 bool StageFirstBackup(const std::string& folder, const std::string& backup, std::string_view gameFile,
-                      int32_t currentTurn, std::vector<std::string>& orders) {
+                      int32_t currentTurn, const std::vector<std::string>& replaced, std::vector<std::string>& orders,
+                      std::vector<std::string>& moved) {
   if (!platform::ForceFolders(backup)) {
     WriteLog({"THost.RotateBackups", "Unable to create folder", backup}, LogError);
     return false;
@@ -461,6 +480,12 @@ bool StageFirstBackup(const std::string& folder, const std::string& backup, std:
     // Orders files leave the game folder with the turn; compared as written.
     if (ExtractFileExt(name) == ordersExtension && JournalSafeName(name)) {
       orders.push_back(name);
+      continue;
+    }
+    // Named as the turn names its file byte for byte: a name that differs
+    // in case is copied, as the file put in its place may take either name.
+    if (JournalSafeName(name) && std::binary_search(replaced.begin(), replaced.end(), name)) {
+      moved.push_back(name);
       continue;
     }
     const std::string file = InFolder(folder, name);
@@ -504,24 +529,29 @@ void PlanBackupShift(const std::string& folder, std::vector<TTurnEndStep>& steps
 // The end of a turn in the game folder as one unit. Everything new (the
 // first backup, the host and turn files) is written into a work folder
 // inside the game folder; then a journal of the moves that put it in place
-// is written, and only then are they made. Until the journal is written the
-// game folder is untouched, and a failure removes the work folder: the turn
-// can be hosted again from the same files. Once it is written the turn has
-// ended: moves that do not happen now (a kill, a full disk) are made by the
-// next host that starts on the folder.
+// is written, and only then are they made. The orders files and the old
+// files the new ones replace join the first backup by moves of the journal
+// too, made before the new files take their places. Until the journal is
+// written the game folder is untouched, and a failure removes the work
+// folder: the turn can be hosted again from the same files. Once it is
+// written the turn has ended: moves that do not happen now (a kill, a full
+// disk) are made by the next host that starts on the folder.
 bool EndTurnInFolder(const std::string& folder, std::string_view gameFile, int32_t currentTurn,
                      bool writeGameFiles) {
   if (!FinishInterruptedTurnEnd(folder)) return false;
   const std::string work = InFolder(folder, NextTurnFolderName);
   std::string prefix = BackupName;
   while (!prefix.empty() && (prefix.front() == '\\' || prefix.front() == '/')) prefix.erase(0, 1);
-  std::vector<std::string> orders, written, stale;
-  bool staged = StageFirstBackup(folder, InFolder(work, prefix + "1"), gameFile, currentTurn, orders);
+  std::vector<std::string> orders, moved, written, stale;
+  const std::vector<std::string> replaced = writeGameFiles ? FilesTheTurnReplaces() : std::vector<std::string>();
+  bool staged = StageFirstBackup(folder, InFolder(work, prefix + "1"), gameFile, currentTurn, replaced, orders, moved);
   staged = staged && (!writeGameFiles || WriteGameFilesInto(work, folder, written, stale));
   std::vector<TTurnEndStep> steps;
   if (staged) {
     PlanBackupShift(folder, steps);
     for (const std::string& name : orders) steps.push_back({'M', name, prefix + "1\\" + name});
+    // Before the new files take their places.
+    for (const std::string& name : moved) steps.push_back({'M', name, prefix + "1\\" + name});
     for (const std::string& name : written) steps.push_back({'R', std::string(NextTurnFolderName) + "\\" + name, name});
     for (const std::string& name : stale) steps.push_back({'D', name, ""});
     const std::string journal = InFolder(work, JournalFileName);

@@ -41,6 +41,7 @@
 #include "game/game_sim.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "map/region_table.h"
 #include "map/structure.h"
 #include "platform/files.h"
 #include "settings/settings.h"
@@ -439,6 +440,82 @@ TEST_F(DemoScenarioTest, TheViewsOfASetCopyTheSharedBlocksAndAreTheFilesWrittenW
   ASSERT_TRUE(game.Serialize(host, nullptr, &copies));
   ASSERT_TRUE(game.Serialize(copied, owner, &copies));
   EXPECT_EQ(copied, fresh);
+}
+
+// A stack that stands in one of its faction's convoy boxes is shown in every
+// view, whether the viewer sees it or not. The views of a set keep that
+// answer by the stack's place in its faction's list: each view is still the
+// file written without copies, and each answer kept is that stack's own.
+TEST_F(DemoScenarioTest, TheViewsOfASetShowTheStacksInTheirFactionsBoxesByTheAnswersKept) {
+  TGameSim& game = CreateGameSim();
+  ASSERT_TRUE(Load(game, DemoFileLines(ScenarioFile), DataTypeScenario, Mod + ScenarioFile));
+  game.DataType = DataTypeHost;
+  game.GameName = "Demo game";
+  FoWActivated = true;
+  // Every stack named apart, so that a view's text tells which it shows.
+  const auto marker = [](const TGroup& stack) { return "Marked stack " + std::to_string(stack.UID) + " end"; };
+  for (int32_t i = 0; i < game.Factions->Count(); ++i) {
+    TFaction* faction = game.Factions->GetFaction(i);
+    for (int32_t k = 0; k < faction->GroupCount(); ++k) faction->GetGroup(k)->Name = marker(*faction->GetGroup(k));
+  }
+  // A stack that a view of another faction's does not show, and that view.
+  TFaction* owner = nullptr;
+  int32_t boxed = -1;
+  const TFaction* blind = nullptr;
+  for (int32_t v = 0; v < game.Factions->Count() && !owner; ++v) {
+    const TFaction* viewer = game.Factions->GetFaction(v);
+    std::string view;
+    ASSERT_TRUE(game.Serialize(view, viewer));
+    for (int32_t i = 0; i < game.Factions->Count() && !owner; ++i) {
+      TFaction* faction = game.Factions->GetFaction(i);
+      if (faction == viewer) continue;
+      for (int32_t k = 0; k < faction->GroupCount() && !owner; ++k) {
+        if (view.find(marker(*faction->GetGroup(k))) != std::string::npos) continue;
+        owner = faction;
+        boxed = k;
+        blind = viewer;
+      }
+    }
+  }
+  ASSERT_NE(owner, nullptr);
+  const TGroup* stack = owner->GetGroup(boxed);
+  ASSERT_FALSE(owner->ConvoyBoxes.HasKey(stack->StartSubSpace));
+  owner->ConvoyBoxes.Add(stack->StartSubSpace, 100);
+
+  const auto stackCount = [](const std::string& text) {
+    size_t count = 0;
+    for (size_t at = text.find("{Group}"); at != std::string::npos; at = text.find("{Group}", at + 1)) ++count;
+    return count;
+  };
+  TBlockCopies copies;
+  std::string host;
+  ASSERT_TRUE(game.Serialize(host, nullptr, &copies));
+  bool someHidden = false;
+  for (int32_t v = 0; v < game.Factions->Count(); ++v) {
+    const TFaction* viewer = game.Factions->GetFaction(v);
+    std::string plain, copied;
+    ASSERT_TRUE(game.Serialize(plain, viewer));
+    ASSERT_TRUE(game.Serialize(copied, viewer, &copies));
+    EXPECT_EQ(copied, plain) << viewer->GetFactionTag();
+    EXPECT_NE(copied.find(marker(*stack)), std::string::npos) << viewer->GetFactionTag();
+    someHidden = someHidden || stackCount(copied) < stackCount(host);
+  }
+  EXPECT_TRUE(someHidden);
+  const std::vector<int32_t>* kept = copies.NumbersOf({TBlockCopies::StackBoxesKind, owner->UID, 0});
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->size(), static_cast<size_t>(owner->GroupCount()));
+  EXPECT_EQ((*kept)[static_cast<size_t>(boxed)], 1) << blind->GetFactionTag();
+  int32_t answersKept = 0;
+  for (int32_t k = 0; k < owner->GroupCount(); ++k) {
+    const int32_t answer = (*kept)[static_cast<size_t>(k)];
+    if (answer == -1) continue;
+    ++answersKept;
+    const int32_t region = owner->GetGroup(k)->StartSubSpace;
+    const bool hub = region >= 0 && region < RegionDefs->Count() && RegionDefs->Get(region)->IsTradeHub;
+    const bool inBox = owner->ConvoyBoxes.HasKey(region) || owner->BlockadeZones.HasKey(region) || hub;
+    EXPECT_EQ(answer, inBox ? 1 : 0) << k;
+  }
+  EXPECT_GT(answersKept, 1);
 }
 
 // A view of a set looks only at the region records that the first file found

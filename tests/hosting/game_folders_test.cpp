@@ -353,6 +353,41 @@ TEST_F(BackupsTest, TheHostsLockAndTemporaryFilesAreNotBackedUp) {
                    "Campaign~VOL.ORD"}));
 }
 
+// The end of a turn puts the old host and turn files into the new first
+// backup as they were, each replaced by its new file or, for a faction that
+// gets none, gone from the game folder; a file the turn does not write is
+// copied and stays; one named in another case than the turn names its file
+// is copied too, and then written over.
+TEST_F(BackupsTest, TheFilesATurnReplacesGoToBackup1AsTheyWere) {
+  MakeFactions();
+  rulNoTurnFileForAI = true;
+  Faction(1)->AILevel = 1;  // VOL played by the computer: no turn file
+  FillGameFolder();
+  folder.Write("Saves/Campaign/Campaign~VOL.trn", "old computer turn");
+  folder.Write("Saves/Campaign/Campaign~cm2.trn", "old turn in another case");
+  folder.Write("Saves/Campaign/Replay_ARD.rpl", "replay");
+  folder.Write(Backup(1) + "/mark.txt", "1");
+  ASSERT_TRUE(EndTurnFiles(GameFolder(), gameFile, 8));
+  EXPECT_EQ(platform::ListFolder(GameFolder() + "\\Backup1", "*"),
+            (Names{"Campaign - Turn7.tag", "Campaign.hst", "Campaign~ARD.ord", "Campaign~ARD.trn", "Campaign~cm2.trn",
+                   "Campaign~VOL.ORD", "Campaign~VOL.trn", "Replay_ARD.rpl"}));
+  EXPECT_EQ(folder.Read(Backup(1) + "/Campaign.hst"), "host");
+  EXPECT_EQ(folder.Read(Backup(1) + "/Campaign~ARD.trn"), "turn");
+  EXPECT_EQ(folder.Read(Backup(1) + "/Campaign~VOL.trn"), "old computer turn");
+  EXPECT_EQ(folder.Read(Backup(1) + "/Campaign~cm2.trn"), "old turn in another case");
+  EXPECT_EQ(folder.Read(Backup(1) + "/Replay_ARD.rpl"), "replay");
+  EXPECT_EQ(folder.Read(Backup(2) + "/mark.txt"), "1");
+  EXPECT_EQ(platform::ListFolder(GameFolder(), "*"),
+            (Names{"Campaign.hst", "Campaign~ARD.trn", "Campaign~cm2.trn", "Campaign~VOL.ORD", "Replay_ARD.rpl"}));
+  EXPECT_EQ(folder.Read("Saves/Campaign/Campaign.hst"), "{Gamesim}\r\nwhole game\r\nfull view\r\n{/Gamesim}\r\n");
+  EXPECT_EQ(folder.Read("Saves/Campaign/Campaign~ARD.trn"),
+            "{Gamesim}\r\n" + std::to_string(Faction(0)->UID) + "\r\nown view\r\n{/Gamesim}\r\n");
+  EXPECT_EQ(folder.Read("Saves/Campaign/Campaign~cm2.trn"),
+            "{Gamesim}\r\n" + std::to_string(Faction(2)->UID) + "\r\nown view\r\n{/Gamesim}\r\n");
+  EXPECT_EQ(folder.Read("Saves/Campaign/Replay_ARD.rpl"), "replay");
+  EXPECT_FALSE(folder.Exists("Saves/Campaign/!NextTurn"));
+}
+
 // A new backup that cannot be made whole (a full disk) never pushes out the
 // oldest one, and the orders files stay in the game folder.
 TEST_F(BackupsTest, ABackupThatCannotBeMadeReplacesNothing) {
