@@ -179,8 +179,12 @@ class TSupplyBook {
   size_t blockLeft_ = 0;
 };
 
-// TGroup::ShareSupply on the figures and the usage modifier kept in the book.
-void ShareSupplyWith(TGroup& stack, TSupplyBook& book);
+// TGroup::ShareSupply on the figures and the usage modifier kept in the book. With balanced as long as the stack has
+// units, it says on the way in which kinds (a bit each, 1 << kind) of each unit are balanced on the book's figures
+// with no stock of theirs moved since, which the sharing then does not balance again, and on the way out which are
+// so when the sharing ends (none of a unit outside the stack, and none at all after a sharing that found a unit
+// without sub-units).
+void ShareSupplyWith(TGroup& stack, TSupplyBook& book, std::span<uint8_t> balanced = {});
 
 // How full (0 to 100) a stack of the given total storage and supplies of a kind is, as TGroup::GetSupplyPercent
 // answers; 0 without storage.

@@ -304,7 +304,9 @@ void ForEachUnit(TFactions& factions, Visit visit) {
 // units' figures, the stack's usage modifier), with the stack's units, their elements and their models as they are:
 // a stack that a sharing left as it found it, writing no log line, and whose stocks are the same when the next
 // sharing comes, would be left as it is again, so that sharing is not made. The stocks each sharing left are kept
-// for every stack, in the order the factions list their stacks, which no sharing changes.
+// for every stack, in the order the factions list their stacks, which no sharing changes; and which kinds of each
+// unit it left balanced: a unit whose stocks are those it left when the next sharing comes is balanced as it was
+// then, on the same figures, and the sharing does not balance it again.
 class StackSharings {
  public:
   explicit StackSharings(TSupplyBook& book) : book_(book) {}
@@ -319,8 +321,9 @@ class StackSharings {
  private:
   struct Kept {
     const TGroup* Stack = nullptr;
-    std::vector<int32_t> Stocks;  // supply, ammunition and power of each element, unit by unit
-    bool Still = false;           // the last sharing left the stocks as it found them and wrote no line
+    std::vector<int32_t> Stocks;    // supply, ammunition and power of each element, unit by unit
+    std::vector<uint8_t> Balanced;  // the kinds of each unit the last sharing left balanced
+    bool Still = false;             // the last sharing left the stocks as it found them and wrote no line
   };
 
   static void ReadStocks(const TGroup& stack, std::vector<int32_t>& stocks) {
@@ -339,21 +342,45 @@ class StackSharings {
     }
   }
 
+  // The kinds of each unit of the stack balanced since the last sharing (balanced_): those it left balanced, of a
+  // unit whose stocks are those it left; none of the others. The stack holds the units it held then, in their
+  // order, each with its elements: the stretch moves, creates and removes none.
+  void CarryBalanced(Kept& kept, const TGroup& stack) {
+    const size_t units = static_cast<size_t>(stack.Count());
+    if (kept.Stack != &stack || kept.Balanced.size() != units || kept.Stocks.size() != before_.size()) {
+      balanced_.assign(units, 0);
+      return;
+    }
+    balanced_.swap(kept.Balanced);
+    if (before_ == kept.Stocks) return;
+    const int32_t* now = before_.data();
+    const int32_t* then = kept.Stocks.data();
+    for (size_t u = 0; u < units; ++u) {
+      const size_t values = 3 * static_cast<size_t>(stack.GetUnit(static_cast<int32_t>(u))->Count());
+      if (!std::equal(now, now + values, then)) balanced_[u] = 0;
+      now += values;
+      then += values;
+    }
+  }
+
   void Share(size_t at, TGroup& stack) {
     if (at == kept_.size()) kept_.emplace_back();
     Kept& kept = kept_[at];
     ReadStocks(stack, before_);
     if (kept.Stack == &stack && kept.Still && before_ == kept.Stocks) return;
+    CarryBalanced(kept, stack);
     const uint64_t lines = LogLinesAdded;
-    ShareSupplyWith(stack, book_);
+    ShareSupplyWith(stack, book_, balanced_);
     kept.Stack = &stack;
     ReadStocks(stack, kept.Stocks);
+    kept.Balanced.swap(balanced_);
     kept.Still = LogLinesAdded == lines && kept.Stocks == before_;
   }
 
   TSupplyBook& book_;
   std::vector<Kept> kept_;
   std::vector<int32_t> before_;
+  std::vector<uint8_t> balanced_;
 };
 
 // Passes of handing out over the units of the stacks: each pass draws every unit that needs supplies once, in a
