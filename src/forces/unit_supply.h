@@ -91,6 +91,9 @@ class TAddressBook {
 // follow; they are never copied.
 struct TUnitSupplyFigures {
   std::array<std::span<int32_t>, 3> Needs, Stores;
+  // Every element's figures were read where reading them writes no line (its model found at its own place, of a
+  // family that is a plain cell of the faction modifier table): asking an element's store again writes none either.
+  bool Quiet = false;
 
   TUnitSupplyFigures() = default;
   TUnitSupplyFigures(TUnitSupplyFigures&&) noexcept = default;
@@ -138,6 +141,8 @@ bool ConsumeDailySupplyWith(TUnit& unit, const TUnitSupplyFigures& figures, int3
 // The same of a unit balanced on these figures since its stocks last moved: balancing a kind whose stocks have not
 // moved since it was balanced leaves it as it is, so the balancing is left out.
 bool ConsumeBalancedDailySupply(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
+// TUnit::AddStock (kind 0 to 2) on figures whose reading was quiet: each element's store is taken from them.
+void AddStockWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t count);
 // TUnit::NeedsResupply on such figures.
 bool NeedsResupplyWith(TUnit& unit, const TUnitSupplyFigures& figures);
 // The same of a unit balanced in every kind on these figures since its stocks last moved: the balancing is left out.

@@ -492,7 +492,11 @@ bool ServeFromStock(TSupplyBook& book, TUnit& unit, TRegionCmn& source, TRegionC
     unbalanced = 0;
     const int32_t amount = std::min(BalancedSupFreeStorage(unit, figures, kind), StockOf(source, kind));
     if (amount <= 0) continue;
-    unit.AddStock(kind, amount);
+    // The unit's stores, asked for each point added, are its figures where reading them wrote no line.
+    if (figures.Quiet)
+      AddStockWith(unit, figures, kind, amount);
+    else
+      unit.AddStock(kind, amount);
     unbalanced = static_cast<uint8_t>(1u << kind);
     TakeStock(source, kind, amount);
     if (receiver) CountFlow(source, *receiver, kind, amount);

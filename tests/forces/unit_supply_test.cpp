@@ -496,6 +496,47 @@ TEST_F(SupplyStocksTest, SharingOnReadOrKeptFiguresEndsAsTheUnitsOwnQuestionsDo)
   EXPECT_GT(moved, 100);  // the draws make the sharing move stocks, not only leave them
 }
 
+// Adding stock on figures read for the unit goes as adding it does, one point per element per round up to each
+// element's store, whatever the stocks and the count (none, some, more than the room): over units of faction B's
+// doubled stores and guns beside infantry. Figures read where an element's model is not at its place in the table
+// are not quiet, and those of a unit whose models all are, are.
+TEST_F(SupplyStocksTest, AddingStockOnReadFiguresGoesAsAddingItDoes) {
+  AddFactionDoublingInfantryStore();
+  Models->Get(Infantry)->AmmoStore = 6;
+  Models->Get(Infantry)->PowerStore = 5;
+  uint32_t draw = 2024;
+  const auto next = [&draw](int32_t below) {
+    draw = draw * 1103515245u + 12345u;
+    return static_cast<int32_t>((draw >> 16) % static_cast<uint32_t>(below));
+  };
+  for (int32_t round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<int32_t> models;
+    for (int32_t k = 0, n = 1 + next(4); k < n; ++k) models.push_back(next(2) == 0 ? Infantry : Guns);
+    TUnit* byFigures = ElementsOfModels(*stack_, models);
+    TUnit* byStores = ElementsOfModels(*stack_, models);
+    for (int32_t k = 0; k < byFigures->Count(); ++k) {
+      const int32_t faction = next(3) == 0 ? FactionB : FactionA;
+      const int32_t stock[3] = {next(25), next(8), next(7)};
+      for (TUnit* unit : {byFigures, byStores}) {
+        unit->GetSubUnit(k)->FactionUID = faction;
+        for (int32_t kind = 0; kind <= 2; ++kind) StockOfKind(*unit->GetSubUnit(k), kind) = stock[kind];
+      }
+    }
+    TUnitSupplyFigures figures;
+    ReadSupplyFigures(*byFigures, figures);
+    ASSERT_TRUE(figures.Quiet);
+    const int32_t kind = next(3);
+    const int32_t count = next(40);
+    AddStockWith(*byFigures, figures, kind, count);
+    byStores->AddStock(kind, count);
+    for (int32_t each = 0; each <= 2; ++each) EXPECT_EQ(Stocks(*byFigures, each), Stocks(*byStores, each)) << each;
+  }
+  TUnitSupplyFigures figures;
+  ReadSupplyFigures(*ElementsOfModels(*stack_, {Infantry, ModelPastTheTable}), figures);
+  EXPECT_FALSE(figures.Quiet);
+}
+
 // The kinds of each unit a sharing says it left balanced are balanced: balancing one of them again moves nothing.
 // Handed to the next sharing of stocks it left as they were, they make it end as a sharing that balances every
 // unit anew does; and a unit outside the stack, or a sharing that meets a unit without elements, hands on none.
