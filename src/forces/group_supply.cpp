@@ -60,8 +60,10 @@ namespace {
 // answers unit i's figures) rather than at every balancing and question below. The stack's usage modifier
 // (modifierOf()) reads its leader's and its sub-units' abilities, its ground and where they stand, none of which
 // moving stocks between its units changes: it is asked the first time a unit of the stack needs it.
+// With kept as long as the stack has units, the kinds of each unit balanced come in and go out there, as
+// ShareSupplyWith says.
 template <typename Load, typename ModifierOf>
-void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf) {
+void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf, std::span<uint8_t> kept = {}) {
   stack.BuildSubUnitList();
   // Kept from one sharing to the next for their room; written over in full before they are read. Nothing the
   // sharing calls shares again.
@@ -76,7 +78,11 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf) {
     balanced[static_cast<size_t>(i)] &= static_cast<uint8_t>(~(1u << kind));
   };
   figures.assign(static_cast<size_t>(stack.Count()), nullptr);
-  balanced.assign(static_cast<size_t>(stack.Count()), 0);
+  const bool keeps = !kept.empty() && kept.size() == static_cast<size_t>(stack.Count());
+  if (keeps)
+    balanced.assign(kept.begin(), kept.end());
+  else
+    balanced.assign(static_cast<size_t>(stack.Count()), 0);
   const auto balance = [&stack](int32_t i) {
     uint8_t& done = balanced[static_cast<size_t>(i)];
     for (int32_t kind = 0; kind <= 2; ++kind)
@@ -89,6 +95,7 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf) {
       WriteLog({"TGroup.ShareSupply", "This unit", unit.UID, unit.GetName(), "has no sub units",
                 "no supply sharing done for group", stack.GetName()},
                LogError, ChannelMain);
+      if (keeps) std::fill(kept.begin(), kept.end(), uint8_t{0});
       return;
     }
     figures[static_cast<size_t>(i)] = &load(i, unit);
@@ -170,6 +177,10 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf) {
       moved(last, kind);
     }
   }
+  if (!keeps) return;
+  // A unit of another stack was balanced on figures read anew, not on the book's: nothing of it is handed on.
+  for (int32_t i = 0; i < stack.Count(); ++i)
+    kept[static_cast<size_t>(i)] = stack.GetUnit(i)->GetParentGroup() == &stack ? balanced[static_cast<size_t>(i)] : 0;
 }
 
 }  // namespace
@@ -187,10 +198,10 @@ void TGroup::ShareSupply() {
       [this] { return GetSupplyUsageModifier(); });
 }
 
-void ShareSupplyWith(TGroup& stack, TSupplyBook& book) {
+void ShareSupplyWith(TGroup& stack, TSupplyBook& book, std::span<uint8_t> balanced) {
   ShareStackSupply(
       stack, [&book](int32_t, const TUnit& unit) -> const TUnitSupplyFigures& { return book.FiguresOf(unit); },
-      [&book, &stack] { return book.UsageModifierOf(stack); });
+      [&book, &stack] { return book.UsageModifierOf(stack); }, balanced);
 }
 
 int32_t TGroup::GetSupplyUsageModifier() const {

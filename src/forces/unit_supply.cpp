@@ -167,6 +167,24 @@ void TUnit::AddStock(int32_t kind, int32_t count) {
   }
 }
 
+void AddStockWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t count) {
+  if (!IsKnownKind(kind)) return;
+  int32_t TSubUnit::*const field = StockField(kind);
+  const int32_t* stores = figures.Stores[static_cast<size_t>(kind)].data();
+  bool gave = true;
+  while (gave && count > 0) {
+    gave = false;
+    for (int32_t i = 0; i < unit.Count() && count > 0; ++i) {
+      int32_t& stock = unit.GetSubUnit(i)->*field;
+      if (stock < stores[i]) {
+        ++stock;
+        --count;
+        gave = true;
+      }
+    }
+  }
+}
+
 void TUnit::RemoveStock(int32_t kind, int32_t count) {
   if (!IsKnownKind(kind)) return;
   bool took = true;
@@ -232,6 +250,7 @@ void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures, TStac
   const TSubUnit* previous = nullptr;
   bool previousQuiet = false;
   const TGroup* previousGroup = nullptr;
+  figures.Quiet = true;
   for (size_t i = 0; i < count; ++i) {
     const TSubUnit& subUnit = *unit.GetSubUnit(static_cast<int32_t>(i));
     const TGroup* group = subUnit.GetGroup();
@@ -245,6 +264,7 @@ void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures, TStac
     } else {
       const TModel* model = QuietModel(subUnit);
       previousQuiet = model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot;
+      if (!previousQuiet) figures.Quiet = false;
       const TStackElementFigures::Read* known = nullptr;
       if (kept && previousQuiet) {
         if (kept->Stack != group) {
@@ -386,6 +406,10 @@ bool TUnit::NeedsResupply() const {
 
 bool NeedsResupplyWith(TUnit& unit, const TUnitSupplyFigures& figures) {
   BalanceSuppliesWith(unit, figures);
+  return BalancedNeedsResupply(unit, figures);
+}
+
+bool BalancedNeedsResupply(const TUnit& unit, const TUnitSupplyFigures& figures) {
   for (int32_t kind = 0; kind <= 2; ++kind) {
     const std::span<const int32_t> stores = figures.Stores[static_cast<size_t>(kind)];
     for (int32_t i = 0; i < unit.Count(); ++i)

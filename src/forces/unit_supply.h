@@ -91,6 +91,9 @@ class TAddressBook {
 // follow; they are never copied.
 struct TUnitSupplyFigures {
   std::array<std::span<int32_t>, 3> Needs, Stores;
+  // Every element's figures were read where reading them writes no line (its model found at its own place, of a
+  // family that is a plain cell of the faction modifier table): asking an element's store again writes none either.
+  bool Quiet = false;
 
   TUnitSupplyFigures() = default;
   TUnitSupplyFigures(TUnitSupplyFigures&&) noexcept = default;
@@ -138,8 +141,12 @@ bool ConsumeDailySupplyWith(TUnit& unit, const TUnitSupplyFigures& figures, int3
 // The same of a unit balanced on these figures since its stocks last moved: balancing a kind whose stocks have not
 // moved since it was balanced leaves it as it is, so the balancing is left out.
 bool ConsumeBalancedDailySupply(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
+// TUnit::AddStock (kind 0 to 2) on figures whose reading was quiet: each element's store is taken from them.
+void AddStockWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t count);
 // TUnit::NeedsResupply on such figures.
 bool NeedsResupplyWith(TUnit& unit, const TUnitSupplyFigures& figures);
+// The same of a unit balanced in every kind on these figures since its stocks last moved: the balancing is left out.
+bool BalancedNeedsResupply(const TUnit& unit, const TUnitSupplyFigures& figures);
 // The usage modifier (percent) of the stack holding the unit; 100 for a unit in no stack.
 int32_t StackSupplyUsageModifier(const TUnit& unit);
 
@@ -179,8 +186,12 @@ class TSupplyBook {
   size_t blockLeft_ = 0;
 };
 
-// TGroup::ShareSupply on the figures and the usage modifier kept in the book.
-void ShareSupplyWith(TGroup& stack, TSupplyBook& book);
+// TGroup::ShareSupply on the figures and the usage modifier kept in the book. With balanced as long as the stack has
+// units, it says on the way in which kinds (a bit each, 1 << kind) of each unit are balanced on the book's figures
+// with no stock of theirs moved since, which the sharing then does not balance again, and on the way out which are
+// so when the sharing ends (none of a unit outside the stack, and none at all after a sharing that found a unit
+// without sub-units).
+void ShareSupplyWith(TGroup& stack, TSupplyBook& book, std::span<uint8_t> balanced = {});
 
 // How full (0 to 100) a stack of the given total storage and supplies of a kind is, as TGroup::GetSupplyPercent
 // answers; 0 without storage.

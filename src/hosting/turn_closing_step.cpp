@@ -196,6 +196,12 @@ class TurnCloser {
     RepairRailByEngineers(stack);
     TRegion* record = faction.Regions ? faction.Regions->Fetch(regionUID, false) : nullptr;
     const bool garrisoned = record && record->HasGarrison();
+    // The elements' maxima are worked out through one scope for the stack: holding an element at its maximum
+    // changes nothing a maximum reads, and checking a unit's combination changes only that unit (its definition,
+    // name and combination list), which the scope answers for no other unit: what it keeps of a kind of element is
+    // kept by the unit's definition and region, and its last maximum by the unit itself. Each unit's elements are
+    // asked after its combination was checked.
+    TMaxCohesionScope maxCohesion;
     for (int32_t u = 0; u < stack.Count(); ++u) {
       TUnit* unit = stack.GetUnit(u);
       if (!unit) continue;
@@ -210,9 +216,6 @@ class TurnCloser {
       progress_ += "|CleanupIfCombined";
       unit->CheckCombiConsistency();
       unit->BattleTarget = -1;
-      // The elements' maxima are worked out through one scope for the unit, after its combination was checked:
-      // holding an element at its maximum changes nothing a maximum reads.
-      TMaxCohesionScope maxCohesion;
       // Each element's trace replaces the one before it: only the element being worked on when a failure leaves
       // the loop, or else the last one, is written into the trace. Nothing below renames or renumbers an element.
       const TSubUnit* traced = nullptr;

@@ -304,7 +304,9 @@ void ForEachUnit(TFactions& factions, Visit visit) {
 // units' figures, the stack's usage modifier), with the stack's units, their elements and their models as they are:
 // a stack that a sharing left as it found it, writing no log line, and whose stocks are the same when the next
 // sharing comes, would be left as it is again, so that sharing is not made. The stocks each sharing left are kept
-// for every stack, in the order the factions list their stacks, which no sharing changes.
+// for every stack, in the order the factions list their stacks, which no sharing changes; and which kinds of each
+// unit it left balanced: a unit whose stocks are those it left when the next sharing comes is balanced as it was
+// then, on the same figures, and the sharing does not balance it again.
 class StackSharings {
  public:
   explicit StackSharings(TSupplyBook& book) : book_(book) {}
@@ -316,11 +318,41 @@ class StackSharings {
         for (TGroup* group : faction->GroupsInPlace()) Share(at++, *group);
   }
 
+  // For each unit of the stack, whether the last sharing left it balanced in every kind and its stocks are those it
+  // left (1), or not known to be (0).
+  void LeftBalanced(const TGroup& stack, std::vector<uint8_t>& balanced) {
+    const size_t units = static_cast<size_t>(stack.Count());
+    balanced.assign(units, 0);
+    const size_t at = places_.Entry(&stack).first;
+    if (at == 0) return;
+    const Kept& kept = kept_[at - 1];
+    if (kept.Stack != &stack || kept.Balanced.size() != units) return;
+    size_t from = 0;
+    for (size_t u = 0; u < units; ++u) {
+      const TUnit& unit = *stack.GetUnit(static_cast<int32_t>(u));
+      const size_t to = from + 3 * static_cast<size_t>(unit.Count());
+      if (to > kept.Stocks.size()) return;
+      if (kept.Balanced[u] == AllKinds) {
+        const int32_t* then = kept.Stocks.data() + from;
+        bool same = true;
+        for (int32_t i = 0; i < unit.Count() && same; ++i, then += 3) {
+          const TSubUnit& element = *unit.GetSubUnit(i);
+          same = element.Supply == then[0] && element.Ammo == then[1] && element.Power == then[2];
+        }
+        balanced[u] = same ? 1 : 0;
+      }
+      from = to;
+    }
+  }
+
  private:
+  static constexpr uint8_t AllKinds = 7;
+
   struct Kept {
     const TGroup* Stack = nullptr;
-    std::vector<int32_t> Stocks;  // supply, ammunition and power of each element, unit by unit
-    bool Still = false;           // the last sharing left the stocks as it found them and wrote no line
+    std::vector<int32_t> Stocks;    // supply, ammunition and power of each element, unit by unit
+    std::vector<uint8_t> Balanced;  // the kinds of each unit the last sharing left balanced
+    bool Still = false;             // the last sharing left the stocks as it found them and wrote no line
   };
 
   static void ReadStocks(const TGroup& stack, std::vector<int32_t>& stocks) {
@@ -339,21 +371,47 @@ class StackSharings {
     }
   }
 
+  // The kinds of each unit of the stack balanced since the last sharing (balanced_): those it left balanced, of a
+  // unit whose stocks are those it left; none of the others. The stack holds the units it held then, in their
+  // order, each with its elements: the stretch moves, creates and removes none.
+  void CarryBalanced(Kept& kept, const TGroup& stack) {
+    const size_t units = static_cast<size_t>(stack.Count());
+    if (kept.Stack != &stack || kept.Balanced.size() != units || kept.Stocks.size() != before_.size()) {
+      balanced_.assign(units, 0);
+      return;
+    }
+    balanced_.swap(kept.Balanced);
+    if (before_ == kept.Stocks) return;
+    const int32_t* now = before_.data();
+    const int32_t* then = kept.Stocks.data();
+    for (size_t u = 0; u < units; ++u) {
+      const size_t values = 3 * static_cast<size_t>(stack.GetUnit(static_cast<int32_t>(u))->Count());
+      if (!std::equal(now, now + values, then)) balanced_[u] = 0;
+      now += values;
+      then += values;
+    }
+  }
+
   void Share(size_t at, TGroup& stack) {
     if (at == kept_.size()) kept_.emplace_back();
     Kept& kept = kept_[at];
     ReadStocks(stack, before_);
     if (kept.Stack == &stack && kept.Still && before_ == kept.Stocks) return;
+    CarryBalanced(kept, stack);
     const uint64_t lines = LogLinesAdded;
-    ShareSupplyWith(stack, book_);
+    ShareSupplyWith(stack, book_, balanced_);
+    if (kept.Stack != &stack) places_.Entry(&stack).first = at + 1;
     kept.Stack = &stack;
     ReadStocks(stack, kept.Stocks);
+    kept.Balanced.swap(balanced_);
     kept.Still = LogLinesAdded == lines && kept.Stocks == before_;
   }
 
   TSupplyBook& book_;
   std::vector<Kept> kept_;
+  TAddressBook<TGroup, size_t> places_;  // each stack's place in kept_, plus 1; 0 for a stack never shared
   std::vector<int32_t> before_;
+  std::vector<uint8_t> balanced_;
 };
 
 // Passes of handing out over the units of the stacks: each pass draws every unit that needs supplies once, in a
@@ -363,24 +421,31 @@ class StackSharings {
 // moves its stocks: asked again in a later pass it would answer the same, its balancing leaving it as it is, and
 // it is not asked again.
 template <typename Lasts, typename Serve>
-void HandOut(TSupplyBook& book, const std::vector<TGroup*>& stacks, Lasts lasts, Serve serve) {
+void HandOut(TSupplyBook& book, StackSharings& sharings, const std::vector<TGroup*>& stacks, Lasts lasts,
+             Serve serve) {
   TRandomPntBag<TUnit> bag;
   std::vector<uint8_t> settled;  // by the units' place in the stacks, in order: found not to need supplies
+  // Of the stack being asked, the units the last sharing left balanced with their stocks as it left them: the
+  // question need not balance them again.
+  std::vector<uint8_t> balanced;
   bool gave = true;
   for (int32_t pass = 0; pass < ResupplyMaxPasses && gave && lasts(); ++pass) {
     gave = false;
     bag.Clear();
     size_t at = 0;
-    for (TGroup* group : stacks)
+    for (TGroup* group : stacks) {
+      sharings.LeftBalanced(*group, balanced);
       for (int32_t u = 0; u < group->Count(); ++u, ++at) {
         if (at == settled.size()) settled.push_back(0);
         if (settled[at]) continue;
         TUnit& unit = *group->GetUnit(u);
-        if (NeedsResupplyWith(unit, book.FiguresOf(unit)))
+        const TUnitSupplyFigures& figures = book.FiguresOf(unit);
+        if (balanced[static_cast<size_t>(u)] ? BalancedNeedsResupply(unit, figures) : NeedsResupplyWith(unit, figures))
           bag.Add(&unit);
         else
           settled[at] = 1;
       }
+    }
     while (bag.Count() > 0 && lasts()) {
       TUnit* unit = bag.Pick(true, true);
       if (serve(*unit)) gave = true;
@@ -427,7 +492,11 @@ bool ServeFromStock(TSupplyBook& book, TUnit& unit, TRegionCmn& source, TRegionC
     unbalanced = 0;
     const int32_t amount = std::min(BalancedSupFreeStorage(unit, figures, kind), StockOf(source, kind));
     if (amount <= 0) continue;
-    unit.AddStock(kind, amount);
+    // The unit's stores, asked for each point added, are its figures where reading them wrote no line.
+    if (figures.Quiet)
+      AddStockWith(unit, figures, kind, amount);
+    else
+      unit.AddStock(kind, amount);
     unbalanced = static_cast<uint8_t>(1u << kind);
     TakeStock(source, kind, amount);
     if (receiver) CountFlow(source, *receiver, kind, amount);
@@ -743,7 +812,7 @@ bool THost::CheckAdvResupplyUnits() {
         ForEachStockedRecord(*faction, *sim.RegionCmns, stocked, [&](TRegion& record) {
           TRegionCmn* common = record.GetCommon();
           if (!common || !record.HasAnyStock(true)) return;
-          HandOut(book, record.Groups, StockLasts(record, *common), [&](TUnit& unit) {
+          HandOut(book, sharings, record.Groups, StockLasts(record, *common), [&](TUnit& unit) {
             const bool gave = ServeFromStock(book, unit, *common, nullptr, true);
             tester.Test(*faction, unit);
             return gave;
@@ -763,7 +832,7 @@ bool THost::CheckAdvResupplyUnits() {
           for (TRegion* neighbour : neighbours) {
             TRegionCmn* there = neighbour ? neighbour->GetCommon() : nullptr;
             if (!there || neighbour->HasSupplyStock(true) || neighbour->GetAlliedControl() < NextDoorMinControl) continue;
-            HandOut(book, ReachableStacks(*neighbour), StockLasts(record, *common), [&](TUnit& unit) {
+            HandOut(book, sharings, ReachableStacks(*neighbour), StockLasts(record, *common), [&](TUnit& unit) {
               const bool gave = ServeFromStock(book, unit, *common, there, unit.GetKind() == LandKind);
               tester.Test(*faction, unit);
               return gave;
@@ -823,7 +892,7 @@ bool THost::CheckUnitsSupply() {
         for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
           TRegion* record = faction->Regions->Get(r);
           if (!record || record->GetSupplyAvailable() <= 0) continue;
-          HandOut(book, record->Groups, [&] { return record->GetSupplyAvailable() > 0; },
+          HandOut(book, sharings, record->Groups, [&] { return record->GetSupplyAvailable() > 0; },
                   [&](TUnit& unit) { return serve(*faction, *record, unit, true); });
         }
       }
@@ -839,7 +908,7 @@ bool THost::CheckUnitsSupply() {
           for (TRegion* neighbour : neighbours) {
             if (!neighbour || neighbour->GetAlliedControl() < NextDoorMinControl || neighbour->GetSupplyAvailable() > 0)
               continue;
-            HandOut(book, ReachableStacks(*neighbour), [&] { return record->GetSupplyAvailable() > 0; },
+            HandOut(book, sharings, ReachableStacks(*neighbour), [&] { return record->GetSupplyAvailable() > 0; },
                     [&](TUnit& unit) { return serve(*faction, *record, unit, unit.GetKind() == LandKind); });
           }
         }

@@ -496,6 +496,127 @@ TEST_F(SupplyStocksTest, SharingOnReadOrKeptFiguresEndsAsTheUnitsOwnQuestionsDo)
   EXPECT_GT(moved, 100);  // the draws make the sharing move stocks, not only leave them
 }
 
+// Adding stock on figures read for the unit goes as adding it does, one point per element per round up to each
+// element's store, whatever the stocks and the count (none, some, more than the room): over units of faction B's
+// doubled stores and guns beside infantry. Figures read where an element's model is not at its place in the table
+// are not quiet, and those of a unit whose models all are, are.
+TEST_F(SupplyStocksTest, AddingStockOnReadFiguresGoesAsAddingItDoes) {
+  AddFactionDoublingInfantryStore();
+  Models->Get(Infantry)->AmmoStore = 6;
+  Models->Get(Infantry)->PowerStore = 5;
+  uint32_t draw = 2024;
+  const auto next = [&draw](int32_t below) {
+    draw = draw * 1103515245u + 12345u;
+    return static_cast<int32_t>((draw >> 16) % static_cast<uint32_t>(below));
+  };
+  for (int32_t round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<int32_t> models;
+    for (int32_t k = 0, n = 1 + next(4); k < n; ++k) models.push_back(next(2) == 0 ? Infantry : Guns);
+    TUnit* byFigures = ElementsOfModels(*stack_, models);
+    TUnit* byStores = ElementsOfModels(*stack_, models);
+    for (int32_t k = 0; k < byFigures->Count(); ++k) {
+      const int32_t faction = next(3) == 0 ? FactionB : FactionA;
+      const int32_t stock[3] = {next(25), next(8), next(7)};
+      for (TUnit* unit : {byFigures, byStores}) {
+        unit->GetSubUnit(k)->FactionUID = faction;
+        for (int32_t kind = 0; kind <= 2; ++kind) StockOfKind(*unit->GetSubUnit(k), kind) = stock[kind];
+      }
+    }
+    TUnitSupplyFigures figures;
+    ReadSupplyFigures(*byFigures, figures);
+    ASSERT_TRUE(figures.Quiet);
+    const int32_t kind = next(3);
+    const int32_t count = next(40);
+    AddStockWith(*byFigures, figures, kind, count);
+    byStores->AddStock(kind, count);
+    for (int32_t each = 0; each <= 2; ++each) EXPECT_EQ(Stocks(*byFigures, each), Stocks(*byStores, each)) << each;
+  }
+  TUnitSupplyFigures figures;
+  ReadSupplyFigures(*ElementsOfModels(*stack_, {Infantry, ModelPastTheTable}), figures);
+  EXPECT_FALSE(figures.Quiet);
+}
+
+// The kinds of each unit a sharing says it left balanced are balanced: balancing one of them again moves nothing.
+// Handed to the next sharing of stocks it left as they were, they make it end as a sharing that balances every
+// unit anew does; and a unit outside the stack, or a sharing that meets a unit without elements, hands on none.
+// Over draws of stocks and of the guns' figures (needs above their storage, needs of 0, and guns that keep what
+// they hold or share it).
+TEST_F(SupplyStocksTest, KindsASharingLeavesBalancedAreBalancedAndSpareTheNextSharing) {
+  TModel* guns = Models->Get(Guns);
+  const int32_t defs[] = {BrigadeDef, TrioDef, SmallDef, BrigadeDef};
+  uint32_t draw = 4242;
+  const auto next = [&draw](int32_t below) {
+    draw = draw * 1103515245u + 12345u;
+    return static_cast<int32_t>((draw >> 16) % static_cast<uint32_t>(below));
+  };
+  int32_t carried = 0, balancedAgain = 0;
+  for (int32_t round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    guns->SupplyUsage = next(8);
+    guns->SupplyStore = next(10);
+    guns->AmmoUsage = next(3);
+    guns->ShareSupply = next(2) == 0;
+    std::unique_ptr<TGroup> kept = MakeStack(FactionA, LandRegion, "Kept");
+    std::unique_ptr<TGroup> fresh = MakeStack(FactionA, LandRegion, "Fresh");
+    for (const int32_t def : defs) {
+      ASSERT_NE(AddUnitOf(*kept, def), nullptr);
+      ASSERT_NE(AddUnitOf(*fresh, def), nullptr);
+    }
+    for (int32_t i = 0; i < kept->Count(); ++i)
+      for (int32_t k = 0; k < kept->GetUnit(i)->Count(); ++k) {
+        const int32_t stock[3] = {next(round % 3 == 0 ? 40 : 14), next(7), next(3)};
+        for (TGroup* stack : {kept.get(), fresh.get()})
+          for (int32_t kind = 0; kind <= 2; ++kind) StockOfKind(*stack->GetUnit(i)->GetSubUnit(k), kind) = stock[kind];
+      }
+    TSupplyBook book;
+    std::vector<uint8_t> balanced(static_cast<size_t>(kept->Count()), 0);
+    ShareSupplyWith(*kept, book, balanced);
+    ShareSupplyWith(*fresh, book);
+    ASSERT_EQ(StackStocks(*kept), StackStocks(*fresh));
+    for (int32_t i = 0; i < kept->Count(); ++i) {
+      TUnit& unit = *kept->GetUnit(i);
+      for (int32_t kind = 0; kind <= 2; ++kind) {
+        if (!(balanced[static_cast<size_t>(i)] & (1u << kind))) continue;
+        ++carried;
+        const std::vector<int32_t> before = Stocks(unit, kind);
+        TUnitSupplyFigures figures;
+        ReadSupplyFigures(unit, figures);
+        BalanceSupplyKindWith(unit, figures, kind);
+        EXPECT_EQ(Stocks(unit, kind), before) << i << " " << kind;
+      }
+      if (balanced[static_cast<size_t>(i)] != 7) ++balancedAgain;
+    }
+    ShareSupplyWith(*kept, book, balanced);
+    ShareSupplyWith(*fresh, book);
+    EXPECT_EQ(StackStocks(*kept), StackStocks(*fresh));
+  }
+  EXPECT_GT(carried, 1000);      // the sharings leave kinds balanced to hand on
+  EXPECT_GT(balancedAgain, 50);  // and leave some unbalanced, which the next one balances
+
+  // A unit that answers another stack as its own: nothing of it is handed on.
+  std::unique_ptr<TGroup> other = MakeStack(FactionA, LandRegion, "Other");
+  TUnit* stranger = UnitWithSupply(TrioDef, {12, 0, 0});
+  ASSERT_NE(UnitWithSupply(TrioDef, {30, 0, 0}), nullptr);
+  stranger->ParentGroup = other.get();
+  std::vector<uint8_t> handed(2, 0);
+  TSupplyBook book;
+  ShareSupplyWith(*stack_, book, handed);
+  stranger->ParentGroup = stack_.get();
+  EXPECT_EQ(handed[0], 0);
+
+  // A unit without elements: the sharing is not made, and hands on nothing.
+  std::unique_ptr<TGroup> broken = MakeStack(FactionA, LandRegion, "Broken");
+  ASSERT_NE(AddUnitOf(*broken, TrioDef), nullptr);
+  TUnit* emptied = AddUnitOf(*broken, TrioDef);
+  ASSERT_NE(emptied, nullptr);
+  std::vector<std::unique_ptr<TSubUnit>> taken;
+  while (emptied->Count() > 0) taken.push_back(emptied->ExtractSubUnit(emptied->GetSubUnit(0)));
+  std::vector<uint8_t> none(2, 7);
+  ShareSupplyWith(*broken, book, none);
+  EXPECT_EQ(none, std::vector<uint8_t>(2, 0));
+}
+
 // Balancing one kind alone moves that kind's stocks as the balancing of the whole unit does, and no stock of
 // another kind: the sharing balances again only the kinds whose stocks moved.
 TEST_F(SupplyStocksTest, BalancingOneKindMovesThatKindAsTheWholeBalancingDoes) {
