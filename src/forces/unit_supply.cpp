@@ -406,10 +406,6 @@ bool TUnit::NeedsResupply() const {
 
 bool NeedsResupplyWith(TUnit& unit, const TUnitSupplyFigures& figures) {
   BalanceSuppliesWith(unit, figures);
-  return BalancedNeedsResupply(unit, figures);
-}
-
-bool BalancedNeedsResupply(const TUnit& unit, const TUnitSupplyFigures& figures) {
   for (int32_t kind = 0; kind <= 2; ++kind) {
     const std::span<const int32_t> stores = figures.Stores[static_cast<size_t>(kind)];
     for (int32_t i = 0; i < unit.Count(); ++i)

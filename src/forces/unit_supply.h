@@ -145,8 +145,6 @@ bool ConsumeBalancedDailySupply(TUnit& unit, const TUnitSupplyFigures& figures, 
 void AddStockWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t count);
 // TUnit::NeedsResupply on such figures.
 bool NeedsResupplyWith(TUnit& unit, const TUnitSupplyFigures& figures);
-// The same of a unit balanced in every kind on these figures since its stocks last moved: the balancing is left out.
-bool BalancedNeedsResupply(const TUnit& unit, const TUnitSupplyFigures& figures);
 // The usage modifier (percent) of the stack holding the unit; 100 for a unit in no stack.
 int32_t StackSupplyUsageModifier(const TUnit& unit);
 

@@ -318,36 +318,7 @@ class StackSharings {
         for (TGroup* group : faction->GroupsInPlace()) Share(at++, *group);
   }
 
-  // For each unit of the stack, whether the last sharing left it balanced in every kind and its stocks are those it
-  // left (1), or not known to be (0).
-  void LeftBalanced(const TGroup& stack, std::vector<uint8_t>& balanced) {
-    const size_t units = static_cast<size_t>(stack.Count());
-    balanced.assign(units, 0);
-    const size_t at = places_.Entry(&stack).first;
-    if (at == 0) return;
-    const Kept& kept = kept_[at - 1];
-    if (kept.Stack != &stack || kept.Balanced.size() != units) return;
-    size_t from = 0;
-    for (size_t u = 0; u < units; ++u) {
-      const TUnit& unit = *stack.GetUnit(static_cast<int32_t>(u));
-      const size_t to = from + 3 * static_cast<size_t>(unit.Count());
-      if (to > kept.Stocks.size()) return;
-      if (kept.Balanced[u] == AllKinds) {
-        const int32_t* then = kept.Stocks.data() + from;
-        bool same = true;
-        for (int32_t i = 0; i < unit.Count() && same; ++i, then += 3) {
-          const TSubUnit& element = *unit.GetSubUnit(i);
-          same = element.Supply == then[0] && element.Ammo == then[1] && element.Power == then[2];
-        }
-        balanced[u] = same ? 1 : 0;
-      }
-      from = to;
-    }
-  }
-
  private:
-  static constexpr uint8_t AllKinds = 7;
-
   struct Kept {
     const TGroup* Stack = nullptr;
     std::vector<int32_t> Stocks;    // supply, ammunition and power of each element, unit by unit
@@ -400,7 +371,6 @@ class StackSharings {
     CarryBalanced(kept, stack);
     const uint64_t lines = LogLinesAdded;
     ShareSupplyWith(stack, book_, balanced_);
-    if (kept.Stack != &stack) places_.Entry(&stack).first = at + 1;
     kept.Stack = &stack;
     ReadStocks(stack, kept.Stocks);
     kept.Balanced.swap(balanced_);
@@ -409,7 +379,6 @@ class StackSharings {
 
   TSupplyBook& book_;
   std::vector<Kept> kept_;
-  TAddressBook<TGroup, size_t> places_;  // each stack's place in kept_, plus 1; 0 for a stack never shared
   std::vector<int32_t> before_;
   std::vector<uint8_t> balanced_;
 };
@@ -421,31 +390,24 @@ class StackSharings {
 // moves its stocks: asked again in a later pass it would answer the same, its balancing leaving it as it is, and
 // it is not asked again.
 template <typename Lasts, typename Serve>
-void HandOut(TSupplyBook& book, StackSharings& sharings, const std::vector<TGroup*>& stacks, Lasts lasts,
-             Serve serve) {
+void HandOut(TSupplyBook& book, const std::vector<TGroup*>& stacks, Lasts lasts, Serve serve) {
   TRandomPntBag<TUnit> bag;
   std::vector<uint8_t> settled;  // by the units' place in the stacks, in order: found not to need supplies
-  // Of the stack being asked, the units the last sharing left balanced with their stocks as it left them: the
-  // question need not balance them again.
-  std::vector<uint8_t> balanced;
   bool gave = true;
   for (int32_t pass = 0; pass < ResupplyMaxPasses && gave && lasts(); ++pass) {
     gave = false;
     bag.Clear();
     size_t at = 0;
-    for (TGroup* group : stacks) {
-      sharings.LeftBalanced(*group, balanced);
+    for (TGroup* group : stacks)
       for (int32_t u = 0; u < group->Count(); ++u, ++at) {
         if (at == settled.size()) settled.push_back(0);
         if (settled[at]) continue;
         TUnit& unit = *group->GetUnit(u);
-        const TUnitSupplyFigures& figures = book.FiguresOf(unit);
-        if (balanced[static_cast<size_t>(u)] ? BalancedNeedsResupply(unit, figures) : NeedsResupplyWith(unit, figures))
+        if (NeedsResupplyWith(unit, book.FiguresOf(unit)))
           bag.Add(&unit);
         else
           settled[at] = 1;
       }
-    }
     while (bag.Count() > 0 && lasts()) {
       TUnit* unit = bag.Pick(true, true);
       if (serve(*unit)) gave = true;
@@ -812,7 +774,7 @@ bool THost::CheckAdvResupplyUnits() {
         ForEachStockedRecord(*faction, *sim.RegionCmns, stocked, [&](TRegion& record) {
           TRegionCmn* common = record.GetCommon();
           if (!common || !record.HasAnyStock(true)) return;
-          HandOut(book, sharings, record.Groups, StockLasts(record, *common), [&](TUnit& unit) {
+          HandOut(book, record.Groups, StockLasts(record, *common), [&](TUnit& unit) {
             const bool gave = ServeFromStock(book, unit, *common, nullptr, true);
             tester.Test(*faction, unit);
             return gave;
@@ -832,7 +794,7 @@ bool THost::CheckAdvResupplyUnits() {
           for (TRegion* neighbour : neighbours) {
             TRegionCmn* there = neighbour ? neighbour->GetCommon() : nullptr;
             if (!there || neighbour->HasSupplyStock(true) || neighbour->GetAlliedControl() < NextDoorMinControl) continue;
-            HandOut(book, sharings, ReachableStacks(*neighbour), StockLasts(record, *common), [&](TUnit& unit) {
+            HandOut(book, ReachableStacks(*neighbour), StockLasts(record, *common), [&](TUnit& unit) {
               const bool gave = ServeFromStock(book, unit, *common, there, unit.GetKind() == LandKind);
               tester.Test(*faction, unit);
               return gave;
@@ -892,7 +854,7 @@ bool THost::CheckUnitsSupply() {
         for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
           TRegion* record = faction->Regions->Get(r);
           if (!record || record->GetSupplyAvailable() <= 0) continue;
-          HandOut(book, sharings, record->Groups, [&] { return record->GetSupplyAvailable() > 0; },
+          HandOut(book, record->Groups, [&] { return record->GetSupplyAvailable() > 0; },
                   [&](TUnit& unit) { return serve(*faction, *record, unit, true); });
         }
       }
@@ -908,7 +870,7 @@ bool THost::CheckUnitsSupply() {
           for (TRegion* neighbour : neighbours) {
             if (!neighbour || neighbour->GetAlliedControl() < NextDoorMinControl || neighbour->GetSupplyAvailable() > 0)
               continue;
-            HandOut(book, sharings, ReachableStacks(*neighbour), [&] { return record->GetSupplyAvailable() > 0; },
+            HandOut(book, ReachableStacks(*neighbour), [&] { return record->GetSupplyAvailable() > 0; },
                     [&](TUnit& unit) { return serve(*faction, *record, unit, unit.GetKind() == LandKind); });
           }
         }
