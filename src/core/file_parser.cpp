@@ -162,7 +162,10 @@ inline size_t SlotOf(const KeySlot* slots, size_t mask, const TextLines& lines, 
 
 namespace {
 
-constexpr size_t FirstKeyRoom = 16;
+// Room for the keys of a short file (most definition files): the table of
+// a longer one grows from there, and one of a file read only at its top
+// stays at this.
+constexpr size_t FirstKeyRoom = 128;
 
 // Makes the first `room` cells of the list free (all bytes zero), the list
 // made larger first if it is shorter: cleared as bytes, which a fill of
