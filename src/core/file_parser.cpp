@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "core/fields.h"
 #include "core/global_paths.h"
 #include "core/log.h"
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "platform/files.h"
 
@@ -145,9 +147,8 @@ inline std::string_view SlotKey(const TextLines& lines, const KeySlot& slot) {
 
 // The slot of the key: the one holding it, or the free one where it belongs.
 // Apart from the index, so that its two callers below take it inline.
-inline size_t SlotOf(const std::vector<KeySlot>& slots, const TextLines& lines, std::string_view key,
+inline size_t SlotOf(const KeySlot* slots, size_t mask, const TextLines& lines, std::string_view key,
                      uint32_t hash) {
-  const size_t mask = slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const KeySlot& slot = slots[i];
     if (slot.keyLength == 0) return i;
@@ -159,36 +160,72 @@ inline size_t SlotOf(const std::vector<KeySlot>& slots, const TextLines& lines, 
 
 // ---- The index of a file's keys ----
 
+namespace {
+
+// Room for the keys of a short file (most definition files): the table of
+// a longer one grows from there, and one of a file read only at its top
+// stays at this.
+constexpr size_t FirstKeyRoom = 128;
+
+// Makes the first `room` cells of the list free (all bytes zero), the list
+// made larger first if it is shorter: cleared as bytes, which a fill of
+// three-field cells (a store for each field of each cell) is not.
+void FreeCells(std::vector<KeySlot>& cells, size_t room) {
+  static_assert(std::is_trivially_copyable_v<KeySlot>);
+  if (cells.size() < room) cells.resize(room);
+  std::memset(static_cast<void*>(cells.data()), 0, room * sizeof(KeySlot));
+}
+
+}  // namespace
+
 void TLineKeyIndex::Build(const TextLines& lines) {
-  size_t capacity = 16;
-  while (capacity < lines.size() * 2) capacity *= 2;
-  // All bytes zero is a free slot: the fill is a plain run of stores.
-  slots_.assign(capacity, Slot{0, 0, 0});
+  FreeCells(slots_, FirstKeyRoom);
+  mask_ = FirstKeyRoom - 1;
+  used_ = 0;
   indexed_ = 0;
   lineCount_ = lines.size();
+}
+
+void TLineKeyIndex::Grow() {
+  const size_t room = (mask_ + 1) * 2;
+  FreeCells(grown_, room);
+  const size_t mask = room - 1;
+  // The keys are distinct: each goes to the first free cell from its hash on.
+  for (size_t c = 0; c <= mask_; ++c) {
+    const Slot& slot = slots_[c];
+    if (slot.keyLength == 0) continue;
+    size_t i = slot.hash & mask;
+    while (grown_[i].keyLength != 0) i = (i + 1) & mask;
+    grown_[i] = slot;
+  }
+  slots_.swap(grown_);
+  mask_ = mask;
 }
 
 int32_t TLineKeyIndex::Find(const TextLines& lines, std::string_view key) {
   if (key.empty() || slots_.empty()) return -1;
   const uint32_t hash = KeyHash(key);
-  const Slot& slot = slots_[SlotOf(slots_, lines, key, hash)];
+  const Slot& slot = slots_[SlotOf(slots_.data(), mask_, lines, key, hash)];
   if (slot.keyLength != 0) return slot.line;
   return indexed_ < lineCount_ ? IndexOnUpTo(lines, key, hash) : -1;
 }
 
 int32_t TLineKeyIndex::IndexOnUpTo(const TextLines& lines, std::string_view key, uint32_t hash) {
-  // Never more lines than the table was made for: it could fill up.
+  // Only the lines the table was made for: lines added since are not the file's.
   const size_t count = std::min(lineCount_, lines.size());
   while (indexed_ < count) {
     const size_t i = indexed_++;
     const std::string_view lineKey = KeyPartOf(lines[i]);
     if (lineKey.empty()) continue;
     const uint32_t lineHash = KeyHash(lineKey);
-    Slot& slot = slots_[SlotOf(slots_, lines, lineKey, lineHash)];
+    // At most half full with the key added, should it be new.
+    if ((used_ + 1) * 2 > mask_ + 1) Grow();
+    Slot& slot = slots_[SlotOf(slots_.data(), mask_, lines, lineKey, lineHash)];
     // An occupied slot holds the same key on an earlier line: the first one
     // stays, and it is not the key looked for, which no line before held.
     if (slot.keyLength != 0) continue;
     slot = Slot{lineHash, static_cast<int32_t>(i), static_cast<uint32_t>(lineKey.size())};
+    ++used_;
     if (lineHash == hash && SameKey(lineKey, key)) return static_cast<int32_t>(i);
   }
   return -1;
@@ -208,9 +245,11 @@ struct ParserCache {
   // Strings of lines a longer file held before, with their buffers, for the
   // next load's lines.
   TextLines spareLines;
-  // The bytes the last load read, so that the same file can be split again
-  // with the aliases replaced or not without reading it a second time.
-  std::string bytes;
+  // The bytes the last load read, with where each of their lines starts
+  // (found a block of bytes at a time, not by a search for each line's end),
+  // so that the same file can be split again with the aliases replaced or
+  // not without reading it a second time.
+  TFileText text;
   // Changes whenever the lines may have changed: at every load and emptying,
   // and when a read trims a line.
   uint64_t version = 0;
@@ -311,32 +350,30 @@ void SplitIntoLines(std::string_view bytes, TextLines& lines) {
   ForEachLine(bytes, [&lines](std::string_view line) { lines.emplace_back(line); });
 }
 
-// Splits the bytes as SplitIntoLines does, into the strings the list holds
-// already and then into those kept in spare (which takes the list's strings
-// beyond its new size): a string long enough for its new line keeps its
-// buffer, so loading file after file does not free and allocate every line.
-// The list keeps its capacity from file to file, so the lines are not
-// counted first.
-void SplitIntoKeptLines(std::string_view bytes, TextLines& lines, TextLines& spare) {
-  size_t count = 0;
-  ForEachLine(bytes, [&](std::string_view text) {
-    if (count == lines.size()) {
-      if (spare.empty()) {
-        lines.emplace_back();
-      } else {
-        lines.push_back(std::move(spare.back()));
-        spare.pop_back();
-      }
-    }
-    // Emptied and appended to: a plain copy into the buffer the string has,
-    // where an assignment takes the general path of a replacement.
-    std::string& line = lines[count++];
-    line.clear();
-    line.append(text.data(), text.size());
-  });
+// Copies the lines of a text (each without its line feed and a carriage
+// return before it, as SplitIntoLines splits them) into the strings the list
+// holds already and then into those kept in spare (which takes the list's
+// strings beyond its new size): a string long enough for its new line keeps
+// its buffer, so loading file after file does not free and allocate every
+// line.
+void CopyIntoKeptLines(const BlockLines& text, TextLines& lines, TextLines& spare) {
+  const size_t count = text.size();
+  while (lines.size() < count && !spare.empty()) {
+    lines.push_back(std::move(spare.back()));
+    spare.pop_back();
+  }
+  if (lines.size() < count) lines.resize(count);
   while (lines.size() > count) {
     spare.push_back(std::move(lines.back()));
     lines.pop_back();
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view line = text.Untrimmed(i);
+    // Emptied and appended to: a plain copy into the buffer the string has,
+    // where an assignment takes the general path of a replacement.
+    std::string& kept = lines[i];
+    kept.clear();
+    kept.append(line.data(), line.size());
   }
 }
 
@@ -345,7 +382,7 @@ void EmptyCache(ParserCache& cache) {
   cache.lines = {};
   cache.spareLines = {};
   cache.keys.Clear();
-  cache.bytes = {};
+  cache.text.Clear();
   cache.fileName.clear();
   cache.resolvedName.clear();
 }
@@ -405,8 +442,7 @@ bool TFileParser::PreLoad(const std::string& file) {
       FailLoad(cache, file, platform::FileExists(file) ? "Error on loading file: " : "File not found: ");
       return false;
     }
-    LoadLines(bytes);
-    cache.bytes = std::move(bytes);
+    LoadLines(std::move(bytes));
     cache.fileName = file;
     cache.resolvedName = std::move(resolved);
     cache.failedFile.clear();
@@ -417,16 +453,22 @@ bool TFileParser::PreLoad(const std::string& file) {
   }
 }
 
-void TFileParser::LoadLines(std::string_view bytes) {
+void TFileParser::LoadLines(std::string bytes) {
+  Cache().text.Assign(std::move(bytes));
+  SplitCachedText();
+}
+
+void TFileParser::SplitCachedText() {
   ParserCache& cache = Cache();
-  // The lines are split into the strings of the file loaded before; a load
+  // The lines are copied into the strings of the file loaded before; a load
   // that fails part way leaves the cache emptied by its caller.
   TextLines& lines = cache.lines;
-  SplitIntoKeptLines(bytes, lines, cache.spareLines);
+  CopyIntoKeptLines(cache.text.Lines(), lines, cache.spareLines);
   // Most files name no alias: one search of the whole text spares a search
   // per line, and in a file that does, only a line holding the marker can
   // change.
   static_assert(std::char_traits<char>::length(AliasMarker) == 1);
+  const std::string& bytes = cache.text.Bytes();
   const bool namesAliases = std::memchr(bytes.data(), AliasMarker[0], bytes.size()) != nullptr;
   if (ReplaceAliasesOnLoad && namesAliases)
     for (std::string& line : lines)
@@ -447,7 +489,7 @@ bool TFileParser::ReloadFromReadBytes(const std::string& file) {
     // Bytes that name no alias split into the same lines whether aliases are
     // replaced or not: lines no read has trimmed since are those lines.
     if (!cache.bytesNameAliases && cache.version == cache.loadedVersion) return true;
-    LoadLines(cache.bytes);
+    SplitCachedText();
     return true;
   } catch (const std::exception&) {
     FailLoad(cache, file, "Error on loading file: ");
@@ -458,7 +500,7 @@ bool TFileParser::ReloadFromReadBytes(const std::string& file) {
 bool TFileParser::CopyCachedRead(TReadFile& out) {
   const ParserCache& cache = Cache();
   if (cache.fileName.empty()) return false;
-  out = TReadFile{cache.fileName, cache.bytes, cache.resolvedName};
+  out = TReadFile{cache.fileName, cache.text.Bytes(), cache.resolvedName};
   return true;
 }
 
@@ -467,7 +509,6 @@ bool TFileParser::PreLoadFromBytes(const TReadFile& read) {
   if (!ForceReload && read.File == cache.fileName) return false;
   try {
     LoadLines(read.Bytes);
-    cache.bytes = read.Bytes;
     cache.fileName = read.File;
     cache.resolvedName = read.NativePath;
     cache.failedFile.clear();

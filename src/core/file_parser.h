@@ -12,8 +12,9 @@ using TextLines = std::vector<std::string>;
 // From each key to the first line that holds it, as the parser finds a key: the
 // trimmed text before a line's first "=", compared without regard to ASCII
 // case. An open-addressing table of line numbers, the keys being read from
-// the lines themselves, so that indexing a file of a million lines allocates
-// once. Lines may lose blanks at their ends after indexing, which leaves their
+// the lines themselves, which grows with the keys indexed (its cells kept
+// from file to file), so that a file whose reader asks only for a key near
+// its top clears no table made for all its lines. Lines may lose blanks at their ends after indexing, which leaves their
 // key parts as they were: each key part is found again after the line's
 // leading blanks, at the length kept in its slot. The lines are given to each
 // call; they must be the ones indexed, and a line not indexed yet must not
@@ -32,6 +33,9 @@ class TLineKeyIndex {
   int32_t Find(const TextLines& lines, std::string_view key);
   void Clear() {
     slots_ = {};
+    grown_ = {};
+    mask_ = 0;
+    used_ = 0;
     indexed_ = 0;
     lineCount_ = 0;
   }
@@ -48,8 +52,16 @@ class TLineKeyIndex {
   // Indexes the lines from indexed_ on, up to the first one whose key part
   // is the key (of that hash), which it gives; -1 once every line is indexed.
   int32_t IndexOnUpTo(const TextLines& lines, std::string_view key, uint32_t hash);
+  // Doubles the table, its keys moved into the new cells.
+  void Grow();
 
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  // The cells of the table, the first mask_ + 1 of these (a power of two,
+  // at most half full); the rest are left from a larger file before. The
+  // table grows into grown_, and the two are swapped.
+  std::vector<Slot> slots_;
+  std::vector<Slot> grown_;
+  size_t mask_ = 0;
+  size_t used_ = 0;          // the cells holding a key
   size_t indexed_ = 0;       // the lines before this one are in the table
   size_t lineCount_ = 0;     // the count of lines the table was made for
 };
@@ -178,9 +190,11 @@ class TFileParser {
   // Reads a file's lines as bytes (split at LF, one trailing CR dropped),
   // refusing files above the size limit; false when it cannot be read.
   static bool ReadFileLines(const std::string& file, TextLines& lines);
-  // Splits the bytes into the cache's lines, replacing aliases when
-  // ReplaceAliasesOnLoad is set, and indexes their keys.
-  static void LoadLines(std::string_view bytes);
+  // Keeps the bytes in the cache and splits them into its lines, replacing
+  // aliases when ReplaceAliasesOnLoad is set, and indexes their keys.
+  static void LoadLines(std::string bytes);
+  // Splits the bytes the cache keeps into its lines again, as LoadLines does.
+  static void SplitCachedText();
   // Forgets which unknown alias names were already reported (for Reset).
   static void ForgetReportedAliases();
 };

@@ -109,8 +109,10 @@ bool ListHoldsUID(const std::string& list, int32_t uid) {
   return false;
 }
 
-// The keys of a terrain file's top level, each with a place of its own.
-constexpr std::array<const char*, 11> TopLevelKeys = {
+// The keys of a terrain file's top level, each with a place of its own, as
+// views: a line is compared with each, which from a bare text would first
+// measure its length.
+constexpr std::array<std::string_view, 11> TopLevelKeys = {
     "Name",          "Text",          "Kind",            "IsCrossing",       "IsBeach", "IsFort",
     "IsOpenTerrain", "IsWildTerrain", "WeatherCategory", "WeatherHierarchy", "Color"};
 enum TopLevelKey : size_t {
@@ -130,7 +132,7 @@ class TopLevelLines {
  public:
   explicit TopLevelLines(std::span<const std::string> lines) {
     std::array<bool, 256> heads{};
-    for (const char* key : TopLevelKeys) {
+    for (const std::string_view key : TopLevelKeys) {
       heads[static_cast<unsigned char>(UpperChar(key[0]))] = true;
       heads[static_cast<unsigned char>(LowerChar(key[0]))] = true;
     }
@@ -207,7 +209,7 @@ class WeatherRecordKeys {
       if (slot.hash != hash) continue;
       // Keys are mostly written as named here: one comparison of the bytes settles those.
       const std::string& name = names_[static_cast<size_t>(slot.id)];
-      if (name == key || SameText(name, key)) return slot.id;
+      if (SameKeyBytes(name, key) || SameText(name, key)) return slot.id;
     }
   }
 

@@ -493,6 +493,39 @@ TEST_F(FileParserTest, KeysThatHashAlikeAreToldApartAtEveryPosition) {
   }
 }
 
+// The key index grows with the keys it holds: files of every count of keys
+// around the sizes it grows at, loaded after larger and smaller ones, find
+// each key on its first line, whether the reads go down the file or start at
+// its end, and no key of a file loaded before.
+TEST_F(FileParserTest, KeysAreFoundOnTheirFirstLinesAsTheIndexGrows) {
+  const size_t counts[] = {0, 1, 7, 8, 9, 1000, 15, 16, 17, 31, 32, 33, 64, 65, 100, 2, 300};
+  for (size_t n = 0; n < std::size(counts); ++n) {
+    const size_t keys = counts[n];
+    // Each key on a line of its own, then again in the other case with
+    // another value (which no read may find), a line without a key between.
+    std::string content;
+    for (size_t i = 0; i < keys; ++i) content += "Key" + std::to_string(i) + " = " + std::to_string(i) + "\r\n";
+    content += "no key here\r\n";
+    for (size_t i = 0; i < keys; ++i) content += "KEY" + std::to_string(i) + " = again\r\n";
+    const std::string file = Write("grow" + std::to_string(n) + ".txt", content);
+    const std::string label = std::to_string(keys) + " keys";
+    const auto expectKey = [&](size_t i) {
+      int32_t line = -2;
+      EXPECT_EQ(TFileParser::ReadValueWithLine(file, "key" + std::to_string(i), "<none>", false, line),
+                std::to_string(i))
+          << label << ", key " << i;
+      EXPECT_EQ(line, static_cast<int32_t>(i)) << label << ", key " << i;
+    };
+    ASSERT_TRUE(TFileParser::PreLoad(file)) << label;
+    if (keys > 0) expectKey(keys - 1);
+    for (size_t i = 0; i < keys; ++i) expectKey(i);
+    // Keys of the larger files loaded before, and one no file holds.
+    EXPECT_EQ(TFileParser::ReadValue(file, "Key" + std::to_string(keys), "<none>", false), "<none>") << label;
+    EXPECT_EQ(TFileParser::ReadValue(file, "Key999", "<none>", false), keys > 999 ? "999" : "<none>") << label;
+    EXPECT_FALSE(TFileParser::KeyExists(file, "no key here")) << label;
+  }
+}
+
 // A file loaded from the bytes an earlier load read is cached as a load from
 // the disk caches it: its lines with the aliases replaced now, its keys, its
 // name, and the native path that a write through another spelling finds.
