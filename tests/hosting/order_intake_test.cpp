@@ -94,6 +94,15 @@ class OrderIntakeTest : public testing::DemoGameTest {
       }
     }
   }
+  // The log emptied and every faction's orders read again into empty host copies: Ard's copy, null when the
+  // reading failed.
+  TFaction* FreshArdHost() {
+    ResetLogger();
+    Hosts->Clear();
+    ReadAllOwnStates();
+    if (::testing::Test::HasFatalFailure()) return nullptr;
+    return Hosts->GetFactionByUID(Ard->UID, false);
+  }
   void RunIntake() {
     ReadAllOwnStates();
     TOrderIntake intake(*Game, *Hosts, 0);
@@ -619,10 +628,7 @@ TEST_F(OrderIntakeTest, ASubUnitsForgedHitsAreReportedOnlyForTheFactionsOwn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    ResetLogger();
-    Hosts->Clear();
-    ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
-    TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+    TFaction* host = FreshArdHost();
     ASSERT_NE(host, nullptr);
     TSubUnit* copy = host->GetSubUnitByUID(own->UID, true);
     ASSERT_NE(copy, nullptr);
@@ -1126,10 +1132,7 @@ TEST_F(OrderIntakeTest, ARefusedNumberTakesTheGamesOwnOrANewStacksValue) {
   for (const bool newStack : {false, true})
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.label) + (newStack ? " of a new stack" : ""));
-      ResetLogger();
-      Hosts->Clear();
-      ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
-      TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+      TFaction* host = FreshArdHost();
       ASSERT_NE(host, nullptr);
       TGroup* stack = host->GetGroupByUID(gameStack->UID, true);
       ASSERT_NE(stack, nullptr);
@@ -1230,10 +1233,7 @@ TEST_F(OrderIntakeTest, ValuesBeyondWhatTheInterfaceSetsAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ResetLogger();
-    Hosts->Clear();
-    ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
-    TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+    TFaction* host = FreshArdHost();
     ASSERT_NE(host, nullptr);
     TGroup* stack = host->GetGroupByUID(Ard->GetGroup(0)->UID, true);
     ASSERT_NE(stack, nullptr);
