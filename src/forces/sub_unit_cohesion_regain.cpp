@@ -173,13 +173,17 @@ int32_t TSubUnit::GetCohesionRegainPct() const {
 
 int32_t TSubUnit::CohesionRegainPctIn(TRegainScope& scope) const {
   int32_t pct = 100;
-  TGroup* group = GetGroup();
+  // The unit is asked once, and its stack read from it, as GetGroup would.
   TUnit* unit = GetUnit();
+  TGroup* group = unit ? unit->GetParentGroup() : nullptr;
   if (!rulCohesion || !group || !unit) return pct;
   // Each term that asks abilities sets up its own list: most elements ask none, and a list set up for all of them
   // cost more than the rare second one.
   const TRegion* region = ScopedRegion(scope, *group);
-  TSubUnit* chief = region ? ScopedChief(scope, *group, *region, GetKind()) : nullptr;
+  // The element's kind, as GetKind answers it.
+  const TModel* kindModel = region ? GetModel() : nullptr;
+  TSubUnit* chief =
+      region ? ScopedChief(scope, *group, *region, kindModel ? kindModel->Kind : LandKind) : nullptr;
   if (chief && chief != group->GetLeader()) {
     const TGroup* chiefStack = chief->GetGroup();
     if (chiefStack && chiefStack->AbilityPresent[CohesionAbilityKind]) {
@@ -229,8 +233,9 @@ double TSubUnit::GetCohesionRegainBelowMax(int32_t maxCohesion, int32_t cohesion
 // the caller does not hold.
 [[gnu::flatten]] double TSubUnit::CohesionRegainOf(int32_t maxCohesion, int32_t knownCohesion,
                                                    TRegainScope& scope) const {
-  TGroup* group = GetGroup();
+  // The unit is asked once, and its stack read from it, as GetGroup would.
   TUnit* unit = GetUnit();
+  TGroup* group = unit ? unit->GetParentGroup() : nullptr;
   TFaction* faction = group ? ScopedLinks(scope, *group).StackFaction : nullptr;
   const TModel* model = GetModel();
   if (!rulCohesion || !group || !unit || !faction || !model) return 0.0;
