@@ -441,9 +441,14 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
   // no file of a set changes: the set keeps it by the stack's place too.
   std::vector<int32_t>* stackBoxes = nullptr;
   if (copying && viewer && !showsAll) {
-    stackClasses = &copies->NumbersFor({TBlockCopies::StackClassesKind, UID, 0});
+    // Both lists are noted before either is pointed to: noting a list can move the lists noted before it.
+    const TBlockCopies::Key classesKey{TBlockCopies::StackClassesKind, UID, 0};
+    const TBlockCopies::Key boxesKey{TBlockCopies::StackBoxesKind, UID, 0};
+    copies->NumbersFor(classesKey);
+    copies->NumbersFor(boxesKey);
+    stackClasses = &copies->NumbersFor(classesKey);
     if (stackClasses->size() != stacks_.size()) stackClasses->assign(stacks_.size(), TDetectionMemo::UnknownStackClass);
-    stackBoxes = &copies->NumbersFor({TBlockCopies::StackBoxesKind, UID, 0});
+    stackBoxes = &copies->NumbersFor(boxesKey);
     if (stackBoxes->size() != stacks_.size()) stackBoxes->assign(stacks_.size(), UnknownStackBox);
   }
   const auto standsInBox = [this](int32_t regionUID) {
