@@ -51,11 +51,13 @@ extern const char* const NextTurnFolderName;  // "!NextTurn"
 extern const char* const HostLockFileName;    // "!Hosting.lock"
 
 // The end of a processed turn in its game folder, as one unit: the backups
-// rotated (RotateBackups below), the orders files moved into the new Backup1,
-// and the next turn's host and turn files (GenerateTurnFiles) in place of the
-// old ones; all of it, or nothing. Everything new is first written into the
-// work folder, the copies in the new backup read back, and a journal of the
-// moves that put it in place written; only then is the game folder changed.
+// rotated (RotateBackups below), the orders files and the old host and turn
+// files that the new ones replace moved into the new Backup1, and the next
+// turn's host and turn files (GenerateTurnFiles) in place of the old ones;
+// all of it, or nothing. Everything new is first written into the work
+// folder, the copies of the other files in the new backup read back, and a
+// journal of the moves that put it in place written; only then is the game
+// folder changed.
 // A failure before the journal leaves the game folder as it was, so that the
 // turn can be hosted again from the same files. False when it failed: when
 // the journal was written, the next host on the folder completes the moves
