@@ -141,6 +141,25 @@ bool ConsumeDaily(TUnit& unit, int32_t kind, int32_t modifier, NeedAt needOf) {
   return enough;
 }
 
+// Adds count points of the kind to the unit's elements one at a time, element after element and round again, each
+// up to its store (storeOf(element, its place)), until the count is given or every element is full.
+template <typename StoreOf>
+void AddStockUpTo(TUnit& unit, int32_t kind, int32_t count, StoreOf storeOf) {
+  bool gave = true;
+  while (gave && count > 0) {
+    gave = false;
+    for (int32_t i = 0; i < unit.Count() && count > 0; ++i) {
+      TSubUnit& subUnit = *unit.GetSubUnit(i);
+      int32_t& stock = UnitSupplyStockOf(subUnit, kind);
+      if (stock < storeOf(subUnit, i)) {
+        ++stock;
+        --count;
+        gave = true;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int32_t StackSupplyUsageModifier(const TUnit& unit) {
@@ -152,37 +171,13 @@ bool TUnit::IsSupplied() const { return Supplied == 1; }
 
 void TUnit::AddStock(int32_t kind, int32_t count) {
   if (!IsKnownKind(kind)) return;
-  bool gave = true;
-  while (gave && count > 0) {
-    gave = false;
-    for (int32_t i = 0; i < Count() && count > 0; ++i) {
-      TSubUnit& subUnit = *GetSubUnit(i);
-      int32_t& stock = UnitSupplyStockOf(subUnit, kind);
-      if (stock < StorageOf(subUnit, kind)) {
-        ++stock;
-        --count;
-        gave = true;
-      }
-    }
-  }
+  AddStockUpTo(*this, kind, count, [kind](const TSubUnit& subUnit, int32_t) { return StorageOf(subUnit, kind); });
 }
 
 void AddStockWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t count) {
   if (!IsKnownKind(kind)) return;
-  int32_t TSubUnit::*const field = StockField(kind);
   const int32_t* stores = figures.Stores[static_cast<size_t>(kind)].data();
-  bool gave = true;
-  while (gave && count > 0) {
-    gave = false;
-    for (int32_t i = 0; i < unit.Count() && count > 0; ++i) {
-      int32_t& stock = unit.GetSubUnit(i)->*field;
-      if (stock < stores[i]) {
-        ++stock;
-        --count;
-        gave = true;
-      }
-    }
-  }
+  AddStockUpTo(unit, kind, count, [stores](const TSubUnit&, int32_t i) { return stores[i]; });
 }
 
 void TUnit::RemoveStock(int32_t kind, int32_t count) {
