@@ -86,10 +86,13 @@ const std::string* ReplayRenamedStructure(const TStructure* structure) {
 // The name the record shows, set straight into the record's text rather than made apart and moved in.
 void SetReplayShownName(std::string& out, const TStructures& copy, TFaction& faction, const TRegionCmn& common,
                         int32_t regionUID) {
-  for (const TStructure* structure : {copy.GetCity(), copy.GetFort(), copy.GetDepot()}) {
-    if (const std::string* name = ReplayRenamedStructure(structure)) {
-      out = *name;
-      return;
+  // Most regions hold no structure: their copy has no city, fort or depot to look for.
+  if (copy.Count() > 0) {
+    for (const TStructure* structure : {copy.GetCity(), copy.GetFort(), copy.GetDepot()}) {
+      if (const std::string* name = ReplayRenamedStructure(structure)) {
+        out = *name;
+        return;
+      }
     }
   }
   if (faction.Regions) {
@@ -236,7 +239,7 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
       // The record's own empty list takes the region's number: a list made anew would be the same.
       rp.Structures->RegionUID = i;
       CopyReplayStructures(common->Structures, *rp.Structures);
-      if (rp.Structures->GetCity()) {
+      if (rp.Structures->Count() > 0 && rp.Structures->GetCity()) {
         if (regions.IsObjectiveRegion(&faction, i)) {
           const bool own = faction.IsObjectiveRegion(i);
           rp.OwnObjective = own;
