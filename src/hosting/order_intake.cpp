@@ -797,6 +797,23 @@ void KeepLastPlaceOfEachUID(Places& places) {
   places = std::move(ordered);
 }
 
+// The index of the place of the UID among places in ascending order of UID, one for each UID, or of the first place
+// of a higher UID (the places' size for none), as a search by halving finds it. The orders list a unit's sub-units as
+// the unit holds them, in descending order of UID within each family: the place of a UID is most often the one
+// before the place of the UID asked before (`near`, the places' size for none), and the places on either side of
+// that one are asked first. A place holding the UID itself is the answer whoever finds it: no other holds it.
+template <typename Places>
+size_t PlaceOfSubUnit(const Places& places, int32_t uid, size_t near) {
+  const size_t count = places.size();
+  if (near < count) {
+    if (near > 0 && places[near - 1].first == uid) return near - 1;
+    if (near + 1 < count && places[near + 1].first == uid) return near + 1;
+  }
+  const auto it = std::lower_bound(places.begin(), places.end(), uid,
+                                   [](const auto& place, int32_t key) { return place.first < key; });
+  return static_cast<size_t>(it - places.begin());
+}
+
 }  // namespace
 
 // ---- Reading the orders file ----
@@ -1098,10 +1115,12 @@ bool TOrderIntake::CheckGroups() {
 int32_t TOrderIntake::TakeSubUnits(TUnit& unit, const TUnit& orders, const std::string& name) {
   SubUnitPlaces& places = places_[unit.FactionUID];
   int32_t moved = 0;
+  // The place of the UID before, where one was found: its neighbours are asked first (see PlaceOfSubUnit).
+  size_t near = places.size();
   for (int32_t s = 0; s < orders.Count(); ++s) {
     const int32_t uid = orders.GetSubUnit(s)->UID;
-    auto it = std::lower_bound(places.begin(), places.end(), uid,
-                               [](const auto& place, int32_t key) { return place.first < key; });
+    const auto it = places.begin() + static_cast<std::ptrdiff_t>(PlaceOfSubUnit(places, uid, near));
+    if (it != places.end() && it->first == uid) near = static_cast<size_t>(it - places.begin());
     if (it == places.end() || it->first != uid || it->second.Taken ||
         it->second.Holder->StartSubSpace != unit.StartSubSpace) {
       HostLine({"Faction", name, "Unit (UID/Name)", unit.UID, unit.Name, "sub-unit", uid,
