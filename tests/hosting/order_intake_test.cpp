@@ -355,12 +355,25 @@ TEST_F(OrderIntakeTest, RegionKeysAndTagsPassTheShapeCheckAsThemselvesOnly) {
     }
     forms.push_back({opening + name + "x}", false});
     forms.push_back({opening + name.substr(0, name.size() - 1) + "}", false});
-    for (const auto& [form, taken] : forms) {
+    std::vector<std::pair<std::string, bool>> heldForms;
+    for (const auto& [form, taken] : forms) heldForms.push_back({indentation + form, taken});
+    // The tag itself further in or further out, after bytes that trimming drops or after one it keeps, and followed
+    // by either.
+    ASSERT_GE(indentation.size(), 2U);
+    heldForms.push_back({"  " + indentation + tag, true});
+    heldForms.push_back({indentation.substr(2) + tag, true});
+    heldForms.push_back({"\t" + indentation.substr(1) + tag, true});
+    heldForms.push_back({indentation.substr(0, indentation.size() - 1) + "\t" + tag, true});
+    heldForms.push_back({indentation + tag + " ", true});
+    heldForms.push_back({"x" + indentation.substr(1) + tag, false});
+    heldForms.push_back({indentation.substr(0, indentation.size() - 1) + "x" + tag, false});
+    heldForms.push_back({indentation + tag + "x", false});
+    for (const auto& [form, taken] : heldForms) {
       SCOPED_TRACE(form + " for " + tag);
       ResetLogger();
       Hosts->Clear();
       TextLines lines = written;
-      lines[line] = indentation + form;
+      lines[line] = form;
       ReadOrders(*Ard, lines, OrdersPath(*Ard));
       EXPECT_EQ(CountLogLinesWith({"Orders file damaged at line", std::to_string(line + 1)}), taken ? 0 : 1);
       EXPECT_EQ(CountLogLines("Orders file damaged"), taken ? 0 : 1);
