@@ -500,6 +500,82 @@ bool IsEndTagOf(std::string_view line, std::string_view tag) {
          SameKeyBytes(std::string_view(line.data() + 2, tag.size()), tag);
 }
 
+// The tag lines of each shape as the writer writes them, once trimmed: its end tag "{/Tag}", and the start tag
+// "{Tag}" of the first nested block its shape allows (none for a shape that allows none), with that block's shape.
+struct WrittenTagLines {
+  std::array<char, 16> endTag{};
+  size_t endSize = 0;
+  std::array<char, 16> nestedTag{};
+  size_t nestedSize = 0;
+  const BlockShape* nested = nullptr;
+};
+
+std::array<WrittenTagLines, ShapeCount> MakeWrittenTagLines() {
+  std::array<WrittenTagLines, ShapeCount> table{};
+  const auto write = [](std::array<char, 16>& bytes, std::string_view opening, std::string_view tag) {
+    std::memcpy(bytes.data(), opening.data(), opening.size());
+    std::memcpy(bytes.data() + opening.size(), tag.data(), tag.size());
+    bytes[opening.size() + tag.size()] = '}';
+    return opening.size() + tag.size() + 1;
+  };
+  for (size_t o = 0; o < ShapeCount; ++o) {
+    const BlockShape& shape = ShapeAt(static_cast<ShapeIndex>(o));
+    WrittenTagLines& lines = table[o];
+    // A tag too long for the bytes kept is left to the line by line check (a size of 0 is never matched).
+    if (shape.tag.size() + 3 <= lines.endTag.size()) lines.endSize = write(lines.endTag, "{/", shape.tag);
+    if (shape.nested.size() == 0) continue;
+    const std::string_view first = *shape.nested.begin();
+    if (first.size() + 2 > lines.nestedTag.size()) continue;
+    for (size_t n = 0; n < ShapeCount; ++n)
+      if (ShapeAt(static_cast<ShapeIndex>(n)).tag == first) lines.nested = &ShapeAt(static_cast<ShapeIndex>(n));
+    lines.nestedSize = write(lines.nestedTag, "{", first);
+  }
+  return table;
+}
+
+// Held at namespace scope, made before the program starts from the table of shapes above, like it.
+const std::array<WrittenTagLines, ShapeCount> WrittenTags = MakeWrittenTagLines();
+
+// Whether the `size` bytes at `at`, four to sixteen, are those at `expected`: two words that overlap where the size
+// is not a whole word.
+[[gnu::always_inline]] inline bool SameFewBytes(const char* at, const char* expected, size_t size) {
+  if (size >= 8) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, at, 8);
+    std::memcpy(&a1, at + size - 8, 8);
+    std::memcpy(&b0, expected, 8);
+    std::memcpy(&b1, expected + size - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  uint32_t a0, a1, b0, b1;
+  std::memcpy(&a0, at, 4);
+  std::memcpy(&a1, at + size - 4, 4);
+  std::memcpy(&b0, expected, 4);
+  std::memcpy(&b1, expected + size - 4, 4);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+// Whether the line of `span` bytes at `line`, with its end, is the `size` bytes of a tag line at `written` (four to
+// sixteen; any other size is never matched) after `indentation` blanks (at most sixteen), ended by "\r\n" or "\n",
+// as the writer writes its tag lines. Such a line, as held and trimmed, is that tag line; false says nothing of any
+// other line.
+[[gnu::always_inline]] inline bool IsWrittenTagLine(const char* line, size_t span, size_t indentation,
+                                                    const char* written, size_t size) {
+  static constexpr char Blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (size - 4 > 12) return false;
+  const size_t length = indentation + size;
+  if (span == length + 2) {
+    if (line[length] != '\r' || line[length + 1] != '\n') return false;
+  } else if (span != length + 1 || line[length] != '\n') {
+    return false;
+  }
+  if (indentation > 16 || !SameFewBytes(line + indentation, written, size)) return false;
+  if (indentation >= 4) return SameFewBytes(line, Blanks, indentation);
+  for (size_t i = 0; i < indentation; ++i)
+    if (line[i] != ' ') return false;
+  return true;
+}
+
 // Checks the block of the shape that starts at lines[at], whose start tag
 // follows `indentation` bytes (the number lines of a block most often stand
 // as far in); answers the line after its end tag, or npos with the line that
@@ -555,14 +631,43 @@ size_t CheckShape(const BlockLines& lines, size_t at, size_t indentation, const 
       return bad = pos, Fail;
     }
   }
+  // Of the lines held in one text, one followed by another is first compared where it stands with the start tag of
+  // the nested block before it (at first, of the first nested block the shape allows) at that block's indentation
+  // (at first, two blanks further in), and with the end tag at the start tag's indentation, as the writer writes
+  // them; any other line is taken as held and trimmed.
+  const char* const heldText = lines.HeldText();
+  const uint32_t* const heldStarts = lines.HeldStarts();
+  const WrittenTagLines& own = WrittenTags[static_cast<size_t>(&shape - &ShapeAt(FactionShape))];
+  const BlockShape* nestedBefore = own.nested;
+  const char* nestedTag = own.nestedTag.data();
+  size_t nestedSize = own.nestedSize;
+  size_t nestedIndentation = indentation + 2;
+  const size_t lastFollowed = heldText && heldStarts ? count - 1 : 0;  // the lines before it are followed by one
   while (pos < count) {
+    if (pos < lastFollowed) {
+      const uint32_t from = heldStarts[pos];
+      const char* const line = heldText + from;
+      const size_t span = heldStarts[pos + 1] - from;
+      if (nestedBefore && IsWrittenTagLine(line, span, nestedIndentation, nestedTag, nestedSize)) {
+        pos = CheckShape(lines, pos, nestedIndentation, *nestedBefore, bad);
+        if (pos == Fail) return Fail;
+        continue;
+      }
+      if (IsWrittenTagLine(line, span, indentation, own.endTag.data(), own.endSize)) return pos + 1;
+    }
     // As held: trimmed, a trimmed line is the same.
     const std::string_view held = lines.Untrimmed(pos);
     const std::string_view text = TrimmedLineView(held);
     if (IsEndTagOf(text, shape.tag)) return pos + 1;
     const BlockShape* const nested = NestedShapeOf(shape, StartTag(text));
     if (!nested) return bad = pos, Fail;
-    pos = CheckShape(lines, pos, static_cast<size_t>(text.data() - held.data()), *nested, bad);
+    nestedIndentation = static_cast<size_t>(text.data() - held.data());
+    if (nested != nestedBefore) {
+      nestedBefore = nested;
+      nestedTag = text.data();
+      nestedSize = text.size();
+    }
+    pos = CheckShape(lines, pos, nestedIndentation, *nested, bad);
     if (pos == Fail) return Fail;
   }
   return bad = count, Fail;
@@ -795,6 +900,23 @@ void KeepLastPlaceOfEachUID(Places& places) {
     ordered.push_back(places[count - 1 - static_cast<uint32_t>(keys[k])]);
   }
   places = std::move(ordered);
+}
+
+// The index of the place of the UID among places in ascending order of UID, one for each UID, or of the first place
+// of a higher UID (the places' size for none), as a search by halving finds it. The orders list a unit's sub-units as
+// the unit holds them, in descending order of UID within each family: the place of a UID is most often the one
+// before the place of the UID asked before (`near`, the places' size for none), and the places on either side of
+// that one are asked first. A place holding the UID itself is the answer whoever finds it: no other holds it.
+template <typename Places>
+size_t PlaceOfSubUnit(const Places& places, int32_t uid, size_t near) {
+  const size_t count = places.size();
+  if (near < count) {
+    if (near > 0 && places[near - 1].first == uid) return near - 1;
+    if (near + 1 < count && places[near + 1].first == uid) return near + 1;
+  }
+  const auto it = std::lower_bound(places.begin(), places.end(), uid,
+                                   [](const auto& place, int32_t key) { return place.first < key; });
+  return static_cast<size_t>(it - places.begin());
 }
 
 }  // namespace
@@ -1098,10 +1220,12 @@ bool TOrderIntake::CheckGroups() {
 int32_t TOrderIntake::TakeSubUnits(TUnit& unit, const TUnit& orders, const std::string& name) {
   SubUnitPlaces& places = places_[unit.FactionUID];
   int32_t moved = 0;
+  // The place of the UID before, where one was found: its neighbours are asked first (see PlaceOfSubUnit).
+  size_t near = places.size();
   for (int32_t s = 0; s < orders.Count(); ++s) {
     const int32_t uid = orders.GetSubUnit(s)->UID;
-    auto it = std::lower_bound(places.begin(), places.end(), uid,
-                               [](const auto& place, int32_t key) { return place.first < key; });
+    const auto it = places.begin() + static_cast<std::ptrdiff_t>(PlaceOfSubUnit(places, uid, near));
+    if (it != places.end() && it->first == uid) near = static_cast<size_t>(it - places.begin());
     if (it == places.end() || it->first != uid || it->second.Taken ||
         it->second.Holder->StartSubSpace != unit.StartSubSpace) {
       HostLine({"Faction", name, "Unit (UID/Name)", unit.UID, unit.Name, "sub-unit", uid,

@@ -355,12 +355,25 @@ TEST_F(OrderIntakeTest, RegionKeysAndTagsPassTheShapeCheckAsThemselvesOnly) {
     }
     forms.push_back({opening + name + "x}", false});
     forms.push_back({opening + name.substr(0, name.size() - 1) + "}", false});
-    for (const auto& [form, taken] : forms) {
+    std::vector<std::pair<std::string, bool>> heldForms;
+    for (const auto& [form, taken] : forms) heldForms.push_back({indentation + form, taken});
+    // The tag itself further in or further out, after bytes that trimming drops or after one it keeps, and followed
+    // by either.
+    ASSERT_GE(indentation.size(), 2U);
+    heldForms.push_back({"  " + indentation + tag, true});
+    heldForms.push_back({indentation.substr(2) + tag, true});
+    heldForms.push_back({"\t" + indentation.substr(1) + tag, true});
+    heldForms.push_back({indentation.substr(0, indentation.size() - 1) + "\t" + tag, true});
+    heldForms.push_back({indentation + tag + " ", true});
+    heldForms.push_back({"x" + indentation.substr(1) + tag, false});
+    heldForms.push_back({indentation.substr(0, indentation.size() - 1) + "x" + tag, false});
+    heldForms.push_back({indentation + tag + "x", false});
+    for (const auto& [form, taken] : heldForms) {
       SCOPED_TRACE(form + " for " + tag);
       ResetLogger();
       Hosts->Clear();
       TextLines lines = written;
-      lines[line] = indentation + form;
+      lines[line] = form;
       ReadOrders(*Ard, lines, OrdersPath(*Ard));
       EXPECT_EQ(CountLogLinesWith({"Orders file damaged at line", std::to_string(line + 1)}), taken ? 0 : 1);
       EXPECT_EQ(CountLogLines("Orders file damaged"), taken ? 0 : 1);
@@ -773,6 +786,78 @@ TEST_F(OrderIntakeTest, EachGameSubUnitServesInTheUnitTheOrdersGiveIt) {
   EXPECT_EQ(Ard->GetSubUnitByUID(unknownUID, true), nullptr);
   EXPECT_EQ(CountLogLinesWith({"sub-unit", std::to_string(unknownUID), "not available in the unit's region"}), 1);
   EXPECT_EQ(CountLogLines("not available in the unit's region"), 1);
+}
+
+// The intake finds the element of each UID the orders name in a unit whatever order they list them in: a unit's own
+// elements in ascending and in descending order of UID, then the lowest or the highest element of another unit of
+// its stack, which moves to it while every other element stays where it was.
+TEST_F(OrderIntakeTest, AnElementMovesToTheUnitTheOrdersGiveItWhateverOrderTheyListItIn) {
+  const auto uidsOf = [](const TUnit& unit) {
+    std::vector<int32_t> uids;
+    for (int32_t s = 0; s < unit.Count(); ++s) uids.push_back(unit.GetSubUnit(s)->UID);
+    std::sort(uids.begin(), uids.end());
+    return uids;
+  };
+  for (const bool secondGives : {false, true})
+    for (const bool ascending : {false, true})
+      for (const bool lowestMoves : {false, true}) {
+        SCOPED_TRACE(std::string(secondGives ? "the second unit gives" : "the first unit gives") +
+                     (ascending ? ", ascending" : ", descending") + (lowestMoves ? ", its lowest" : ", its highest"));
+        ASSERT_TRUE(LoadDemoScenario());
+        ASSERT_NE(Ard, nullptr);
+        // The first stack with two units of two elements or more.
+        TUnit* pair[2] = {nullptr, nullptr};
+        for (TGroup* group : Ard->Groups()) {
+          pair[0] = pair[1] = nullptr;
+          for (int32_t u = 0; u < group->Count() && !pair[1]; ++u)
+            if (group->GetUnit(u)->Count() >= 2) (pair[0] ? pair[1] : pair[0]) = group->GetUnit(u);
+          if (pair[1]) break;
+        }
+        ASSERT_NE(pair[1], nullptr);
+        const TUnit& giver = *pair[secondGives ? 1 : 0];
+        const TUnit& taker = *pair[secondGives ? 0 : 1];
+        const int32_t giverUID = giver.UID;
+        const int32_t takerUID = taker.UID;
+        std::vector<int32_t> giverKeeps = uidsOf(giver);
+        const int32_t movedUID = lowestMoves ? giverKeeps.front() : giverKeeps.back();
+        giverKeeps.erase(std::find(giverKeeps.begin(), giverKeeps.end(), movedUID));
+        std::vector<int32_t> listed = uidsOf(taker);
+        if (!ascending) std::reverse(listed.begin(), listed.end());
+        listed.push_back(movedUID);
+
+        TFaction* host = FreshArdHost();
+        ASSERT_NE(host, nullptr);
+        TUnit* ordersGiver = host->GetUnitByUID(giverUID, true);
+        TUnit* ordersTaker = host->GetUnitByUID(takerUID, true);
+        ASSERT_NE(ordersGiver, nullptr);
+        ASSERT_NE(ordersTaker, nullptr);
+        {
+          GameUIDFreeze asRead;  // as the reader does, outside the game's index
+          std::vector<std::unique_ptr<TSubUnit>> elements;
+          elements.push_back(ordersGiver->ExtractSubUnit(ordersGiver->GetByUID(movedUID, false)));
+          while (ordersTaker->Count() > 0) elements.push_back(ordersTaker->ExtractSubUnit(ordersTaker->GetSubUnit(0)));
+          for (const int32_t uid : listed)
+            for (auto& element : elements)
+              if (element && element->UID == uid) ordersTaker->AppendSubUnit(std::move(element));
+          ASSERT_EQ(ordersTaker->Count(), static_cast<int32_t>(listed.size()));
+          for (size_t i = 0; i < listed.size(); ++i)
+            ASSERT_EQ(ordersTaker->GetSubUnit(static_cast<int32_t>(i))->UID, listed[i]);
+        }
+        TOrderIntake intake(*Game, *Hosts, 0);
+        ASSERT_TRUE(intake.CheckStructures());
+        ASSERT_TRUE(intake.CheckRegions());
+        ASSERT_TRUE(intake.CheckGroups());
+        ASSERT_TRUE(intake.CheckUnits());
+
+        const TUnit* giverAfter = Ard->GetUnitByUID(giverUID, true);
+        const TUnit* takerAfter = Ard->GetUnitByUID(takerUID, true);
+        ASSERT_NE(giverAfter, nullptr);
+        ASSERT_NE(takerAfter, nullptr);
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(uidsOf(*takerAfter), listed);
+        EXPECT_EQ(uidsOf(*giverAfter), giverKeeps);
+        EXPECT_EQ(CountLogLines("not available in the unit's region"), 0);
+      }
 }
 
 // A stack of the orders under a UID the game does not know is made anew and
