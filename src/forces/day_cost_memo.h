@@ -1,7 +1,7 @@
 // The terrains a stack's elements cannot cross, kept while the stack looks for any region it may enter.
 #pragma once
 #include <cstdint>
-#include <unordered_map>
+#include <cstddef>
 #include <vector>
 
 namespace tolk {
@@ -48,13 +48,30 @@ class TDayCostMemo {
     // Bits of a kept terrain answer.
     static constexpr uint8_t TownAsked = 1;   // the town is asked: a land element on land terrain
     static constexpr uint8_t PassInTown = 2;  // in a town the element would get through
-    // The terrain answers kept: each is closed to the element alone out of a
-    // town. Keyed by the element's model UID, whether it may take to the
-    // water, the terrain and the weather.
-    std::unordered_map<uint64_t, uint8_t> Terrains;
+    static constexpr uint8_t Kept = 4;        // an answer is kept
+    // The answers kept for the elements of one model that may (or may not)
+    // take to the water, by terrain and weather (TerrainCell): each, where
+    // kept, is closed to the element alone out of a town.
+    struct TProfile {
+      int32_t ModelUID;
+      bool Water;
+      std::vector<uint8_t> Cells;
+    };
+    std::vector<TProfile> Profiles;
+    // The place of a terrain and weather among a profile's answers; false
+    // for those outside what the places hold.
+    static bool TerrainCell(int32_t terrainUID, int32_t weather, size_t& cell) {
+      if (terrainUID < 0 || terrainUID >= (1 << 15) || weather < -1 || weather >= WeatherSlots - 1) return false;
+      cell = static_cast<size_t>(terrainUID) * WeatherSlots + static_cast<size_t>(weather + 1);
+      return true;
+    }
     // The room the walks over a terrain reuse.
     std::vector<const TTerrainDef*> TerrainsWalked;
     std::vector<int32_t> ClosedFound;
+
+   private:
+    // The weathers a terrain's answers have room for, from the unknown one (-1) on.
+    static constexpr int32_t WeatherSlots = 8;
   };
 
   explicit TDayCostMemo(const TGroup& group, TShared* shared = nullptr)
@@ -85,9 +102,7 @@ class TDayCostMemo {
   // An element of the stack that noted an answer.
   struct Element {
     const TSubUnit* SubUnit;
-    int32_t ModelUID;
-    bool Water;   // may take to the water
-    bool Shares;  // the shared terrain answers serve it
+    int32_t Profile;  // its answers among the shared ones; -1 where those do not serve it
   };
   enum class Town : uint8_t { Unknown, Quiet, QuietNone };
   bool KnownByOthers(const TSubUnit* subUnit, int32_t terrainUID, int32_t weather) const;

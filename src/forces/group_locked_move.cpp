@@ -83,14 +83,6 @@ bool HoldsUncarriableElement(const TGroup& group) {
   return false;
 }
 
-// The key of a shared terrain answer; false for a terrain or weather outside what the key holds.
-bool SharedTerrainKey(int32_t modelUID, bool water, int32_t terrainUID, int32_t weather, uint64_t& key) {
-  if (terrainUID < 0 || terrainUID >= (1 << 15) || weather < -1 || weather >= (1 << 16) - 1) return false;
-  key = uint64_t{static_cast<uint32_t>(modelUID)} << 32 | uint64_t{water ? 1u : 0u} << 31 |
-        static_cast<uint64_t>(terrainUID) << 16 | static_cast<uint64_t>(weather + 1);
-  return true;
-}
-
 std::string RegionNameOf(int32_t regionUID) {
   const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
   return def ? def->Name : std::string();
@@ -106,12 +98,11 @@ const TDayCostMemo::Element* TDayCostMemo::NotedElement(const TSubUnit* subUnit)
 
 bool TDayCostMemo::KnownByOthers(const TSubUnit* subUnit, int32_t terrainUID, int32_t weather) const {
   const Element* element = NotedElement(subUnit);
-  uint64_t key = 0;
-  if (!element || !element->Shares || !SharedTerrainKey(element->ModelUID, element->Water, terrainUID, weather, key))
-    return false;
-  const auto found = shared_->Terrains.find(key);
-  if (found == shared_->Terrains.end()) return false;
-  const uint8_t bits = found->second;
+  size_t cell = 0;
+  if (!element || element->Profile < 0 || !TShared::TerrainCell(terrainUID, weather, cell)) return false;
+  const std::vector<uint8_t>& cells = shared_->Profiles[static_cast<size_t>(element->Profile)].Cells;
+  const uint8_t bits = cell < cells.size() ? cells[cell] : 0;
+  if ((bits & TShared::Kept) == 0) return false;
   if ((bits & TShared::TownAsked) == 0) return true;
   return (bits & TShared::PassInTown) != 0 ? town_ == Town::QuietNone : town_ != Town::Unknown;
 }
@@ -135,16 +126,24 @@ void TDayCostMemo::NoteImpassable(const TSubUnit* subUnit, int32_t terrainUID, i
       if (carriers_ < 0) carriers_ = HoldsUncarriableElement(*group_) ? 1 : 0;
       shares = carriers_ == 0;
     }
-    elements_.push_back(
-        {subUnit, subUnit->ModelUID, subUnit->HostWaterFlag != 0 || group_->HasOrder(soRiverMove), shares});
+    int32_t profile = -1;
+    if (shares) {
+      const bool water = subUnit->HostWaterFlag != 0 || group_->HasOrder(soRiverMove);
+      std::vector<TShared::TProfile>& profiles = shared_->Profiles;
+      const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const TShared::TProfile& kept) {
+        return kept.ModelUID == subUnit->ModelUID && kept.Water == water;
+      });
+      profile = static_cast<int32_t>(found - profiles.begin());
+      if (found == profiles.end()) profiles.push_back({subUnit->ModelUID, water, {}});
+    }
+    elements_.push_back({subUnit, profile});
     element = &elements_.back();
   }
-  uint64_t key = 0;
-  if (!element->Shares || !SharedTerrainKey(element->ModelUID, element->Water, terrainUID, weather, key)) return;
-  uint8_t bits = 0;
-  if (const auto kept = shared_->Terrains.find(key); kept != shared_->Terrains.end()) {
-    bits = kept->second;
-  } else {
+  size_t cell = 0;
+  if (element->Profile < 0 || !TShared::TerrainCell(terrainUID, weather, cell)) return;
+  std::vector<uint8_t>& cells = shared_->Profiles[static_cast<size_t>(element->Profile)].Cells;
+  uint8_t bits = cell < cells.size() ? cells[cell] : 0;
+  if ((bits & TShared::Kept) == 0) {
     // The element's own walk over the terrain, with the town given: the
     // terrain alone at its place, the others left empty (closed, asking
     // nothing).
@@ -156,6 +155,7 @@ void TDayCostMemo::NoteImpassable(const TSubUnit* subUnit, int32_t terrainUID, i
     int32_t townAsks = 0;
     subUnit->AppendImpassableTerrainsGivenTown(terrains, weather, false, closed, townAsks);
     if (closed.empty() || closed.back() != terrainUID) return;
+    bits = TShared::Kept;
     if (townAsks > 0) {
       // In a town the milder weathers are tried, of the model's move type:
       // one outside the table would write a line for each.
@@ -165,7 +165,8 @@ void TDayCostMemo::NoteImpassable(const TSubUnit* subUnit, int32_t terrainUID, i
       subUnit->AppendImpassableTerrainsGivenTown(terrains, weather, true, closed, townAsks);
       if (closed.empty() || closed.back() != terrainUID) bits |= TShared::PassInTown;
     }
-    shared_->Terrains.emplace(key, bits);
+    if (cell >= cells.size()) cells.resize(cell + 1, 0);
+    cells[cell] = bits;
   }
   // The answer just worked out asked whether the stack stands in a town, with
   // no line, where the answer's bits say so; where a town would have let the
