@@ -10,13 +10,16 @@
 #include "core/int_lists.h"
 #include "core/log.h"
 #include "core/random_bag.h"
+#include "definitions/terrains.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "forces/day_cost_memo.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/locked_move_scope.h"
+#include "forces/models.h"
 #include "forces/movement_links.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "map/faction_links.h"
 #include "map/region.h"
@@ -67,12 +70,112 @@ int32_t DrawRefuge(TGroup& group, TFaction& faction, const TIntList& within, TRi
   return drawn == TRandomBag::Empty ? -1 : drawn;
 }
 
+// The weight of an element that cannot be carried.
+constexpr int32_t UncarriableElementWeight = -999;
+
+// Whether an element of the stack cannot be carried: such an element may carry the others over a terrain.
+bool HoldsUncarriableElement(const TGroup& group) {
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    const TUnit& unit = *group.GetUnit(i);
+    for (int32_t k = 0; k < unit.Count(); ++k)
+      if (unit.GetSubUnit(k)->GetWeight() == UncarriableElementWeight) return true;
+  }
+  return false;
+}
+
 std::string RegionNameOf(int32_t regionUID) {
   const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
   return def ? def->Name : std::string();
 }
 
 }  // namespace
+
+const TDayCostMemo::Element* TDayCostMemo::NotedElement(const TSubUnit* subUnit) const {
+  for (const Element& element : elements_)
+    if (element.SubUnit == subUnit) return &element;
+  return nullptr;
+}
+
+bool TDayCostMemo::KnownByOthers(const TSubUnit* subUnit, int32_t terrainUID, int32_t weather) const {
+  const Element* element = NotedElement(subUnit);
+  size_t cell = 0;
+  if (!element || element->Profile < 0 || !TShared::TerrainCell(terrainUID, weather, cell)) return false;
+  const std::vector<uint8_t>& cells = shared_->Profiles[static_cast<size_t>(element->Profile)].Cells;
+  const uint8_t bits = cell < cells.size() ? cells[cell] : 0;
+  if ((bits & TShared::Kept) == 0) return false;
+  if ((bits & TShared::TownAsked) == 0) return true;
+  return (bits & TShared::PassInTown) != 0 ? town_ == Town::QuietNone : town_ != Town::Unknown;
+}
+
+void TDayCostMemo::NoteImpassable(const TSubUnit* subUnit, int32_t terrainUID, int32_t weather) {
+  entries_.push_back({subUnit, terrainUID, weather});
+  if (!shared_ || !subUnit) return;
+  // Every question below was asked, with no line, by the answer just worked
+  // out, of the same element, stack, terrain and weather (or reads a plain
+  // field): asking it again writes none. The element's model, the terrain
+  // and the days of the terrain in a weather.
+  const TModel* model = subUnit->GetModel();
+  if (!model) return;
+  const Element* element = NotedElement(subUnit);
+  if (!element) {
+    // Aboard a carrier, the element's answer ends before the stack's
+    // carriers are asked; else they were asked, each element's weight, as
+    // none took it over.
+    bool shares = subUnit->HostCarrier != 0 || model->Weight == UncarriableElementWeight;
+    if (!shares) {
+      if (carriers_ < 0) carriers_ = HoldsUncarriableElement(*group_) ? 1 : 0;
+      shares = carriers_ == 0;
+    }
+    int32_t profile = -1;
+    if (shares) {
+      const bool water = subUnit->HostWaterFlag != 0 || group_->HasOrder(soRiverMove);
+      std::vector<TShared::TProfile>& profiles = shared_->Profiles;
+      const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const TShared::TProfile& kept) {
+        return kept.ModelUID == subUnit->ModelUID && kept.Water == water;
+      });
+      profile = static_cast<int32_t>(found - profiles.begin());
+      if (found == profiles.end()) profiles.push_back({subUnit->ModelUID, water, {}});
+    }
+    elements_.push_back({subUnit, profile});
+    element = &elements_.back();
+  }
+  size_t cell = 0;
+  if (element->Profile < 0 || !TShared::TerrainCell(terrainUID, weather, cell)) return;
+  std::vector<uint8_t>& cells = shared_->Profiles[static_cast<size_t>(element->Profile)].Cells;
+  uint8_t bits = cell < cells.size() ? cells[cell] : 0;
+  if ((bits & TShared::Kept) == 0) {
+    // The element's own walk over the terrain, with the town given: the
+    // terrain alone at its place, the others left empty (closed, asking
+    // nothing).
+    std::vector<const TTerrainDef*>& terrains = shared_->TerrainsWalked;
+    terrains.assign(static_cast<size_t>(terrainUID) + 1, nullptr);
+    terrains.back() = TerrainDefs ? TerrainDefs->Get(terrainUID) : nullptr;
+    std::vector<int32_t>& closed = shared_->ClosedFound;
+    closed.clear();
+    int32_t townAsks = 0;
+    subUnit->AppendImpassableTerrainsGivenTown(terrains, weather, false, closed, townAsks);
+    if (closed.empty() || closed.back() != terrainUID) return;
+    bits = TShared::Kept;
+    if (townAsks > 0) {
+      // In a town the milder weathers are tried, of the model's move type:
+      // one outside the table would write a line for each.
+      if (model->MoveType < 0 || model->MoveType >= MoveTypeCount) return;
+      bits |= TShared::TownAsked;
+      closed.clear();
+      subUnit->AppendImpassableTerrainsGivenTown(terrains, weather, true, closed, townAsks);
+      if (closed.empty() || closed.back() != terrainUID) bits |= TShared::PassInTown;
+    }
+    if (cell >= cells.size()) cells.resize(cell + 1, 0);
+    cells[cell] = bits;
+  }
+  // The answer just worked out asked whether the stack stands in a town, with
+  // no line, where the answer's bits say so; where a town would have let the
+  // element through, it found none.
+  if ((bits & TShared::PassInTown) != 0)
+    town_ = Town::QuietNone;
+  else if ((bits & TShared::TownAsked) != 0 && town_ == Town::Unknown)
+    town_ = Town::Quiet;
+}
 
 struct TLockedMoveScope::TKeptRings {
   TIntList Within;
@@ -149,7 +252,11 @@ bool TGroup::CheckLockedInstantMove() {
     // rings' regions share a few terrains: a terrain the stack's elements
     // cannot cross is worked out once, from the stack's own region on, for the
     // whole search. The memo is closed before the stack is moved or harmed.
-    std::optional<TDayCostMemo> memo(std::in_place, *this);
+    // What it finds of the terrains alone serves the faction's later searches
+    // too, through the open scope.
+    TLockedMoveScope* scope = TLockedMoveScope::Open();
+    TDayCostMemo::TShared* sharedDayCosts = scope ? scope->DayCosts() : nullptr;
+    std::optional<TDayCostMemo> memo(std::in_place, *this, sharedDayCosts);
     // Whether its own region is closed to the stack's units is kept as for a
     // region around: a stack that stays changes nothing, and one that leaves
     // or is lost drops the answer below.
@@ -164,7 +271,6 @@ bool TGroup::CheckLockedInstantMove() {
     // A fleet in a blocked strait it can carry itself through waits there.
     if (CanCarry(StartSubSpace, nullptr, nullptr) && common && common->BlockState == 1) return true;
     const int32_t linkState = GetLinkState();
-    TLockedMoveScope* scope = TLockedMoveScope::Open();
     if (linkState == lsCarrierFreeCargo || linkState == lsCarriedFree) {
       if (scope) scope->ForgetAll();
       // Unlinking changes what the memo stands on: it starts anew after. A
@@ -172,7 +278,7 @@ bool TGroup::CheckLockedInstantMove() {
       memo.reset();
       ClearBothLinking(true);
       if (linkState == lsCarriedFree) return true;
-      memo.emplace(*this);
+      memo.emplace(*this, sharedDayCosts);
     }
     TFaction* faction = GetFaction();
     if (!faction || !RegionDefs) return true;

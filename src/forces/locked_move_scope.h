@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "forces/day_cost_memo.h"
+
 namespace tolk {
 
 class TIntList;
@@ -40,6 +42,11 @@ class TUnit;
 // a log line is not kept. The answers are served only while a stack asks
 // whether it may stay in its own region or searches (TSearch), never to other
 // questions.
+//
+// The stacks' memos of the terrains their elements cannot cross share what
+// they find through the scope (TDayCostMemo::TShared): those answers read only
+// the tables of models and terrains, so nothing a stack that moves, is lost or
+// unlinked does changes them.
 class TLockedMoveScope {
  public:
   TLockedMoveScope();
@@ -54,6 +61,9 @@ class TLockedMoveScope {
   // table lists them, and the ends of its rings (TRegionDefs::GetRegionRings):
   // listed by the table the first time, kept from then on.
   void Rings(int32_t regionUID, int32_t radius, const TIntList*& within, const std::vector<int32_t>*& ringEnds);
+
+  // The terrain answers the stacks' memos share.
+  TDayCostMemo::TShared* DayCosts() { return &dayCosts_; }
 
   // How many listings the table made for the scope.
   int32_t ListingsMade() const { return listingsMade_; }
@@ -143,6 +153,7 @@ class TLockedMoveScope {
   struct TKeptRings;
   std::unordered_map<int64_t, std::unique_ptr<TKeptRings>> rings_;
   std::unique_ptr<TKeptRings> unkept_;
+  TDayCostMemo::TShared dayCosts_;
   int32_t listingsMade_ = 0;
   TLockedMoveScope* outer_;
   static inline TLockedMoveScope* open_ = nullptr;

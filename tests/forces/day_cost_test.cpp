@@ -1,6 +1,7 @@
 // The days a sub-unit of a real faction needs to enter a region: its terrain, supply, roads and tracks under
 // both road rules, the development and colonial state of the land, and the weather a town lets a unit through.
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,97 @@ TEST_F(DayCostTest, AStacksSearchKeepsTheTerrainsItsElementsCannotCross) {
     const int start = CountLogLinesWith({"Region common infos not found for region UID:"});
     EXPECT_EQ(infantry->GetDayCost(offMap, Sea, false, -1), ImpassableCost);
     EXPECT_EQ(CountLogLinesWith({"Region common infos not found for region UID:"}) - start, slowLines);
+  }
+}
+
+// The stacks that look in turn share what they find of the terrains their
+// elements cannot cross by themselves, and only where nothing else of the
+// answer may differ: an element takes another stack's answer only after it
+// noted one of its own, where it may take to the water as the other did, where
+// no element of its stack that cannot be carried takes it over, and, where a
+// town would let it through, once its stack was found in none. Every answer
+// given with the memos open is the one worked out with none.
+TEST_F(DayCostTest, StacksThatLookInTurnShareTheTerrainsTheirElementsCannotCross) {
+  // Ships sail the sea, and cannot be carried; a land element that may take
+  // to the water crosses it in two days. The wood closes in every weather.
+  for (auto& costs : TerrainDefs->Get(Sea)->MoveCosts) {
+    costs[mtOcean] = 1;
+    costs[mtShallow] = 2;
+  }
+  for (auto& costs : TerrainDefs->Get(Wood)->MoveCosts) costs.fill(ImpassableMoveCost);
+  Models->Get(Ship)->Weight = -999;
+  const int32_t townRegion = 4;
+  AddStructure(*own_, townRegion, CityDef, 2);
+  const auto detachment = [this](const std::string& name, int32_t region) {
+    TGroup& stack = Stack(*own_, region, name);
+    return AddUnitOf(stack, SmallDef)->GetSubUnit(0);
+  };
+  TSubUnit* a = detachment("A", LandRegion);
+  TSubUnit* b = detachment("B", LandRegion);
+  TSubUnit* inTown = detachment("In town", townRegion);
+  TSubUnit* byRiver = detachment("By river", LandRegion);
+  byRiver->GetUnit()->GetParentGroup()->Orders.Add(soRiverMove);
+  TSubUnit* wading = detachment("Wading", LandRegion);
+  wading->HostWaterFlag = 1;
+  TGroup& withShips = Stack(*own_, LandRegion, "With ships");
+  TSubUnit* carried = ElementsOfModels(withShips, {Infantry, Ship})->GetSubUnit(0);
+  ASSERT_EQ(carried->GetModel()->UID, Infantry);
+  struct Ask {
+    const char* what;
+    TSubUnit* element;
+    int32_t terrain, weather;
+    bool known;       // given by a memo before it is worked out
+    bool freshMemo;   // the stack looks again, with a memo of its own
+  };
+  const Ask asks[] = {
+      {"A: the mire closed in weather 4", a, Mire, 4, false, true},
+      {"A: the wood closed in every weather", a, Wood, 0, false, false},
+      {"A: the sea closed to it", a, Sea, 0, false, false},
+      {"A: the bog closed in weather 4", a, Bog, 4, false, false},
+      {"B: its first question is its own", b, Mire, 4, false, true},
+      {"B: the sea A found closed", b, Sea, 0, true, false},
+      {"B: the wood A found closed", b, Wood, 0, true, false},
+      {"B: the bog, once B is known out of a town", b, Bog, 4, true, false},
+      {"in town: the sea first", inTown, Sea, 0, false, true},
+      {"in town: the town lets it through the mire", inTown, Mire, 4, false, false},
+      {"in town: the wood, with the town not asked yet", inTown, Wood, 0, false, false},
+      {"in town: the mire again", inTown, Mire, 4, false, false},
+      {"by river: the sea, by water", byRiver, Sea, 0, false, true},
+      {"by river: the mire", byRiver, Mire, 4, false, false},
+      {"by river: the wood, not kept for a unit by water", byRiver, Wood, 0, false, false},
+      {"wading: the wood", wading, Wood, 0, false, true},
+      {"wading: the sea, by water", wading, Sea, 0, false, false},
+      {"wading: the mire, with its town known but not its absence", wading, Mire, 4, false, false},
+      {"with ships: the mire", carried, Mire, 4, false, true},
+      {"with ships: the ships carry it over the sea", carried, Sea, 0, false, false},
+      {"with ships: the wood", carried, Wood, 0, false, false},
+      {"A again: its first question is its own again", a, Mire, 4, false, true},
+      {"A again: the sea", a, Sea, 0, true, false},
+      {"A again: the wood", a, Wood, 0, true, false},
+  };
+  const auto days = [this](const Ask& ask) {
+    weather_->SetWeather(Destination, ask.weather);
+    return ask.element->GetDayCost(Destination, ask.terrain, false, -1);
+  };
+  std::vector<int32_t> worked;
+  for (const Ask& ask : asks) worked.push_back(days(ask));
+  EXPECT_EQ(worked[0], ImpassableCost);
+  EXPECT_EQ(worked[9], 5);
+  EXPECT_EQ(worked[12], 2);
+  EXPECT_EQ(worked[16], 2);
+  EXPECT_EQ(worked[19], 1);
+  TDayCostMemo::TShared shared;
+  std::optional<TDayCostMemo> memo;
+  for (size_t i = 0; i < std::size(asks); ++i) {
+    const Ask& ask = asks[i];
+    SCOPED_TRACE(ask.what);
+    if (ask.freshMemo) {
+      memo.reset();
+      memo.emplace(*ask.element->GetUnit()->GetParentGroup(), &shared);
+    }
+    weather_->SetWeather(Destination, ask.weather);
+    EXPECT_EQ(memo->KnownImpassable(ask.element, ask.terrain, ask.weather), ask.known);
+    EXPECT_EQ(days(ask), worked[i]);
   }
 }
 
