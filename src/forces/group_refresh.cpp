@@ -331,7 +331,8 @@ void TGroup::Update(int32_t level) {
     step = 600;
     CalcCommands();
     step = 610;
-    CalcPower(&sortPowers);
+    int32_t powerCmdPenalty = 0;
+    CalcPower(&sortPowers, &powerCmdPenalty);
     step = 620;
     ResetCaches();
     step = 650;
@@ -340,7 +341,10 @@ void TGroup::Update(int32_t level) {
     AvgStrengthPctCache = GetAvgStrengthPct(true);
     AvgCohesionPctCache = GetAvgCohesionPct(&sortPowers);
     SupplyPercentCache = GetSupplyPercent(0);
-    CmdPenaltyCache = GetCmdPenalty();
+    // The penalty reads the stack's faction, its command need and points, and the faction's level: nothing since the
+    // power changed them, so the power's penalty is taken. Where the command values are still to be worked out,
+    // asking works them out again, as it did for the power.
+    CmdPenaltyCache = CommandPoints != -1 && CommandNeed != -1 ? powerCmdPenalty : GetCmdPenalty();
     SizeClassCache = -1;
     step = 800;
     classes.AskAgain(*this);
