@@ -563,7 +563,8 @@ class TGroup {
   // The sort and the power of one refresh: the sort notes the powers it asks, the power takes them when they stand.
   // Without a note both are the plain SortUnits and CalcPower.
   void SortUnits(TSortPowers* noted);
-  void CalcPower(const TSortPowers* noted) const;
+  // cmdPenalty, when given, is set to the command penalty the power was worked out under.
+  void CalcPower(const TSortPowers* noted, int32_t* cmdPenalty = nullptr) const;
   // Whether the noted powers (and the cohesion percentages beside them) stand: see CalcPower.
   bool NotedPowersStand(const TSortPowers* noted) const;
   // GetAvgCohesionPct, taking the cohesion percentages the sort noted while they stand.

@@ -129,14 +129,6 @@ class LeadingElements {
   const std::unique_ptr<TUIDObject>* records_;
 };
 
-// An element's power as the sort of a refresh asked it, with the cohesion percentage it worked out on the way (-1
-// for none).
-struct NotedPower {
-  const TSubUnit* subUnit;
-  double power;
-  int32_t cohesionPct;
-};
-
 // A unit of a sort with its key, and where the powers of its elements were noted, so that they follow it.
 struct SortKeyed {
   int64_t key;
@@ -147,9 +139,10 @@ struct SortKeyed {
 // The working lists of a sort, kept from one refresh to the next rather than made for each. A sort started while
 // they are in use (nothing a sort asks sorts a stack, but were it to) makes lists of its own.
 struct SortLists {
-  std::vector<NotedPower> asked;
   std::vector<SortKeyed> keyed;
-  std::vector<NotedPower> ordered;  // the powers asked, in the sorted order of their units
+  // The powers noted and their cohesion percentages, put in the sorted order of their units.
+  std::vector<std::pair<const TSubUnit*, double>> orderedPowers;
+  std::vector<int32_t> orderedPcts;
   bool inUse = false;
 };
 SortLists keptSortLists;
@@ -173,7 +166,7 @@ constexpr size_t SmallSortSize = 16;
 // sort found no leader in the unit without writing a line; the elements' powers change no element, so the unit's
 // leader is not looked for again. An element alike to the one before it takes its power (see
 // TSubUnit::PowerReadsAlike).
-int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<NotedPower>* noted, TPowerScope& scope,
+int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, TGroup::TSortPowers* noted, TPowerScope& scope,
                         bool leaderless) {
   if (!noted) return unit.GetPower(scope);
   const bool ownStack = unit.GetParentGroup() == &stack;
@@ -195,8 +188,10 @@ int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<Note
       beforePower = power;
       beforePct = cohesionPct;
     }
-    if (ownStack && subUnit->UnitRef == &unit && LogLinesAdded == lines)
-      noted->push_back({subUnit, power, cohesionPct});
+    if (ownStack && subUnit->UnitRef == &unit && LogLinesAdded == lines) {
+      noted->Powers.emplace_back(subUnit, power);
+      noted->CohesionPcts.push_back(cohesionPct);
+    }
     sum += power;
   }
   if (const TSubUnit* leader = leaderless ? nullptr : unit.GetLeader())
@@ -535,21 +530,16 @@ void TGroup::SortUnits(TSortPowers* noted) {
   SortLists own;
   SortLists& lists = keptSortLists.inUse ? own : keptSortLists;
   lists.inUse = true;
-  std::vector<NotedPower>& asked = lists.asked;
   std::vector<SortKeyed>& keyed = lists.keyed;
-  asked.clear();
   keyed.clear();
-  std::vector<NotedPower>* const note = noted ? &asked : nullptr;
-  // The powers asked, in the order of the units sorted, with what else of the stack they read.
-  const auto notePowers = [&](const std::vector<NotedPower>& powers) {
+  // The powers are noted as they are asked, unit after unit; nothing the sort asks reads the note.
+  if (noted) {
     noted->Powers.clear();
     noted->CohesionPcts.clear();
-    noted->Powers.reserve(powers.size());
-    noted->CohesionPcts.reserve(powers.size());
-    for (const NotedPower& power : powers) {
-      noted->Powers.emplace_back(power.subUnit, power.power);
-      noted->CohesionPcts.push_back(power.cohesionPct);
-    }
+  }
+  const auto notedCount = [noted] { return noted ? noted->Powers.size() : size_t{0}; };
+  // What else of the stack the powers read.
+  const auto noteStack = [&] {
     noted->AbilityPresent = AbilityPresent;
     noted->Commander = commander;
     noted->Posture = Posture;
@@ -564,7 +554,7 @@ void TGroup::SortUnits(TSortPowers* noted) {
   const LeadingElements leading;  // the table read once: an element's power changes no model
   for (auto& unit : units_) {
     int64_t key = -1;
-    const size_t first = asked.size();
+    const size_t first = notedCount();
     if (unit->Count() > 0) {
       const uint64_t leaderLines = LogLinesAdded;
       TSubUnit* leader = leading.FirstOf(*unit);
@@ -576,21 +566,21 @@ void TGroup::SortUnits(TSortPowers* noted) {
         if (leader == commander) key *= 5;
       } else if (domain == 2) {
         key = NavalFamilyKey(unit->GetMainFamily()) + 1000LL * unit->GetSubUnit(0)->Protection() +
-              UnitPowerNoting(*this, *unit, note, powerScope, leaderless);
+              UnitPowerNoting(*this, *unit, noted, powerScope, leaderless);
       } else if (domain != 0) {
         key = 0;
       } else {
         key = (unit->IsCombatUnit() ? 1000000 : 500000) + 10000LL * unit->GetCommandCost() +
-              UnitPowerNoting(*this, *unit, note, powerScope, leaderless);
+              UnitPowerNoting(*this, *unit, noted, powerScope, leaderless);
       }
     }
     inOrder = inOrder && (keyed.empty() || key <= keyed.back().key);
-    keyed.push_back({key, nullptr, first, asked.size()});
+    keyed.push_back({key, nullptr, first, notedCount()});
   }
   // A stable sort: units of equal keys keep their order. So a stack whose keys do not rise from one unit to the next
   // keeps its order as it is, and its noted powers follow the units as they were asked.
   if (inOrder) {
-    if (noted) notePowers(asked);
+    if (noted) noteStack();
     keyed.clear();
     lists.inUse = false;
     return;
@@ -611,12 +601,18 @@ void TGroup::SortUnits(TSortPowers* noted) {
   units_.clear();
   if (noted) {
     // The powers follow their units to their new places.
-    std::vector<NotedPower>& ordered = lists.ordered;
-    ordered.clear();
-    for (const SortKeyed& entry : keyed)
-      ordered.insert(ordered.end(), asked.begin() + static_cast<std::ptrdiff_t>(entry.first),
-                     asked.begin() + static_cast<std::ptrdiff_t>(entry.last));
-    notePowers(ordered);
+    auto& powers = lists.orderedPowers;
+    auto& pcts = lists.orderedPcts;
+    powers.clear();
+    pcts.clear();
+    for (const SortKeyed& entry : keyed) {
+      const auto first = static_cast<std::ptrdiff_t>(entry.first), last = static_cast<std::ptrdiff_t>(entry.last);
+      powers.insert(powers.end(), noted->Powers.begin() + first, noted->Powers.begin() + last);
+      pcts.insert(pcts.end(), noted->CohesionPcts.begin() + first, noted->CohesionPcts.begin() + last);
+    }
+    noted->Powers.swap(powers);
+    noted->CohesionPcts.swap(pcts);
+    noteStack();
   }
   for (auto& entry : keyed) units_.push_back(std::move(entry.unit));
   keyed.clear();

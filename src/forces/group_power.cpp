@@ -59,7 +59,7 @@ bool TGroup::NotedPowersStand(const TSortPowers* noted) const {
   return standing;
 }
 
-void TGroup::CalcPower(const TSortPowers* noted) const {
+void TGroup::CalcPower(const TSortPowers* noted, int32_t* cmdPenalty) const {
   LeaderRankWeight = 0;
   BuildSubUnitList();
   const TSubUnit* commander = GetLeader();
@@ -111,7 +111,9 @@ void TGroup::CalcPower(const TSortPowers* noted) const {
     kept.Refresh = RefreshCount;
     kept.Kept = LogLinesAdded == lines;
   }
-  const double power = (100.0 - GetCmdPenalty()) * (sum * factor / 100.0) / 100.0;
+  const int32_t penalty = GetCmdPenalty();
+  if (cmdPenalty) *cmdPenalty = penalty;
+  const double power = (100.0 - penalty) * (sum * factor / 100.0) / 100.0;
   PowerCache = static_cast<int32_t>(std::nearbyint(power));
   LeaderRankWeight += PowerCache;
 }

@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/text_fitting.h"
 #include "definitions/abilities.h"
+#include "definitions/terrains.h"
 #include "factions/faction.h"
 #include "forces/command_links.h"
 #include "forces/group.h"
@@ -209,13 +210,34 @@ void NoteAbilityKinds(TGroup& group, std::vector<uint32_t>& unitKindHeld) {
     group.AbilityPresent[static_cast<size_t>(std::countr_zero(listed))] = true;
 }
 
-// The working lists of a refresh: the element powers its sort notes and the ability kinds each unit holds, kept from
-// one refresh to the next rather than made for each. A refresh started while they are in use (a stack detached from
-// its headquarters during another's refresh is refreshed at once) makes lists of its own. The sort fills every field
-// of the noted powers before anything reads them.
+// Whether the unit's gathering of its abilities of the kind (TUnit::GetAbilitiesOfKind) would list one. Only that
+// counts here, so the strongest of each family are not sorted out: the same elements are asked for their abilities
+// of the kind in unit scope, each one, in the same order, which brings every such ability to its current levels as
+// the gathering does, and the terrain of the unit's region is looked up once, as the gathering looks it up (a
+// look-up that writes a line writes it as often). An ability is listed when it applies to that terrain and is of a
+// family of the table.
+bool UnitListsAbilityOfKind(const TUnit& unit, int32_t kind, std::vector<TAbiSubU*>& found) {
+  const TTerrainDef* terrain = RegionDefs ? RegionDefs->GetTerrainDef(unit.StartSubSpace) : nullptr;
+  const int32_t terrainUID = terrain ? terrain->UID : -1;
+  bool listed = false;
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    unit.GetSubUnit(i)->GetAbilities(AbiApplyUnit, kind, true, found);
+    for (size_t k = 0; !listed && k < found.size(); ++k) {
+      const TAbiDef& def = *found[k]->Def;
+      listed = def.AppliesToTerrain(terrainUID) && def.Family >= 0 && def.Family < AbiFamilyCount;
+    }
+  }
+  return listed;
+}
+
+// The working lists of a refresh: the element powers its sort notes, the ability kinds each unit holds and the
+// abilities an element is asked for, kept from one refresh to the next rather than made for each. A refresh started
+// while they are in use (a stack detached from its headquarters during another's refresh is refreshed at once) makes
+// lists of its own. The sort fills every field of the noted powers before anything reads them.
 struct RefreshLists {
   TGroup::TSortPowers sortPowers;
   std::vector<uint32_t> unitKindHeld;
+  std::vector<TAbiSubU*> abilities;
   bool inUse = false;
 };
 RefreshLists keptRefreshLists;
@@ -310,7 +332,7 @@ void TGroup::Update(int32_t level) {
     step = 300;
     NoteAbilityKinds(*this, unitKindHeld);
     step = 310;
-    std::vector<TAbiSubU*> found;
+    std::vector<TAbiSubU*>& found = listsInUse.Lists().abilities;
     for (int32_t i = 0; i < Count(); ++i) {
       TUnit& unit = *GetUnit(i);
       const uint32_t held = unitKindHeld[static_cast<size_t>(i)];
@@ -318,7 +340,7 @@ void TGroup::Update(int32_t level) {
       // The kinds held, lowest first.
       for (uint32_t rest = held; rest != 0; rest &= rest - 1) {
         const int32_t kind = std::countr_zero(rest);
-        unit.AbilityKinds[static_cast<size_t>(kind)] = unit.GetAbilitiesOfKind(kind, found, nullptr) > 0;
+        unit.AbilityKinds[static_cast<size_t>(kind)] = UnitListsAbilityOfKind(unit, kind, found);
       }
     }
     step = 390;
@@ -331,7 +353,8 @@ void TGroup::Update(int32_t level) {
     step = 600;
     CalcCommands();
     step = 610;
-    CalcPower(&sortPowers);
+    int32_t powerCmdPenalty = 0;
+    CalcPower(&sortPowers, &powerCmdPenalty);
     step = 620;
     ResetCaches();
     step = 650;
@@ -340,7 +363,10 @@ void TGroup::Update(int32_t level) {
     AvgStrengthPctCache = GetAvgStrengthPct(true);
     AvgCohesionPctCache = GetAvgCohesionPct(&sortPowers);
     SupplyPercentCache = GetSupplyPercent(0);
-    CmdPenaltyCache = GetCmdPenalty();
+    // The penalty reads the stack's faction, its command need and points, and the faction's level: nothing since the
+    // power changed them, so the power's penalty is taken. Where the command values are still to be worked out,
+    // asking works them out again, as it did for the power.
+    CmdPenaltyCache = CommandPoints != -1 && CommandNeed != -1 ? powerCmdPenalty : GetCmdPenalty();
     SizeClassCache = -1;
     step = 800;
     classes.AskAgain(*this);

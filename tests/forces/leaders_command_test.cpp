@@ -458,6 +458,32 @@ TEST_F(LeaderTest, CommandPenaltyFollowsMissingPoints) {
   EXPECT_EQ(stack->GetStackCmdPenalty(false), 20);
 }
 
+// A full refresh keeps the command penalty its power was worked out under, which is the penalty asked after it, from
+// none to points missing altogether.
+TEST_F(LeaderTest, ARefreshKeepsTheCommandPenaltyItsPowerCounted) {
+  UnitDefs->Get(BrigadeDef)->CmdCost = 7;
+  struct Case {
+    int32_t command;  // the rank-2 leader's command points
+    int32_t penalty;
+  } cases[] = {{10, 20}, {0, 35}, {14, 0}, {13, 5}, {20, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ldrCommandMaximaRank2 = c.command;
+    auto stack = MakeStack(FactionA, LandRegion, "Corps");
+    AddUnitOf(*stack, LeaderDef);
+    AddUnitOf(*stack, BrigadeDef);
+    AddUnitOf(*stack, BrigadeDef);
+    UnitDefs->Get(LeaderDef)->CmdCost = 0;
+    stack->CmdPenaltyCache = -1;
+    stack->Update(3);
+    EXPECT_EQ(stack->CmdPenaltyCache, c.penalty);
+    EXPECT_EQ(stack->CmdPenaltyCache, stack->GetCmdPenalty());
+    const int32_t power = stack->PowerCache;
+    stack->CalcPower();
+    EXPECT_EQ(stack->PowerCache, power);
+  }
+}
+
 // Through a stack of a real faction: the share of missing points is rounded
 // (half to even) and binds only when the need is above 20, where it is
 // smaller than 5 points a missing point; the cap shrinks with the faction's

@@ -232,6 +232,85 @@ TEST_F(StackRefreshTest, AbilityKindsPresentAreThoseTheGatheringOfTheStacksAbili
   for (const Grant& g : grants) Models->Get(g.model)->Abilities.clear();
 }
 
+// The kinds a full refresh finds a unit holding are those the unit's gathering of its abilities of unit scope lists
+// one of, and the refresh leaves every instance of those kinds with the current level and maximum use that gathering
+// gives it, on every element, the first listed or not. An instance is not listed for a terrain it is not meant for, a
+// family outside the table, an activation its unit lacks or a level of 0; with experience its level rises.
+TEST_F(StackRefreshTest, TheKindsAUnitHoldsAreThoseItsGatheringOfUnitAbilitiesLists) {
+  struct Grant {
+    const char* what;
+    int32_t model, kind, appliance, level;
+    bool listed;
+    std::function<void(TAbiDef&)> shape;
+  };
+  const Grant grants[] = {
+      {"plain", Guns, 3, AbiApplyUnit, 1, true, nullptr},
+      {"held by both elements", Infantry, 4, AbiApplyUnit, 1, true, nullptr},
+      {"held by both elements, the second", Guns, 4, AbiApplyUnit, 2, true, nullptr},
+      {"for another terrain", Guns, 5, AbiApplyUnit, 1, false, [](TAbiDef& d) { d.ListParams[0].Add(42); }},
+      {"for every terrain", Infantry, 7, AbiApplyUnit, 1, true, [](TAbiDef& d) { d.ListParams[0].Add(AbiAnyValue); }},
+      {"of a family outside the table", Guns, 8, AbiApplyUnit, 1, false, [](TAbiDef& d) { d.Family = 100; }},
+      {"of a family below the table", Guns, 10, AbiApplyUnit, 1, false, [](TAbiDef& d) { d.Family = -1; }},
+      {"for an activated unit", Guns, 12, AbiApplyUnit, 1, false, [](TAbiDef& d) { d.Params[30] = 1; }},
+      {"for a unit not activated", Infantry, 13, AbiApplyUnit, 1, true, [](TAbiDef& d) { d.Params[30] = -1; }},
+      {"of level 0", Guns, 14, AbiApplyUnit, 0, false, nullptr},
+      {"rising with experience", Infantry, 15, AbiApplyUnit, 0, true, nullptr},
+      {"of stack scope", Guns, 16, AbiApplyGroup, 1, false, nullptr},
+  };
+  std::vector<std::unique_ptr<TAbiDef>> defs;
+  for (const Grant& g : grants) {
+    TAbiDef& def = AddAbilityDef(defs, g.kind, g.appliance);
+    if (g.shape) g.shape(def);
+    GiveModelAbility(g.model, def, g.level);
+    if (g.kind == 15) Models->Get(g.model)->Abilities.back()->ProgRate = 1;  // one level per experience level
+  }
+  TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);  // infantry and guns
+  TUnit* outpost = AddUnitOf(*stack_, SmallDef);    // infantry
+  ASSERT_TRUE(brigade && outpost);
+  brigade->Activated = 0;
+  std::vector<TSubUnit*> elements;
+  for (TUnit* unit : {brigade, outpost})
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      unit->GetSubUnit(i)->RebuildAbilities();
+      elements.push_back(unit->GetSubUnit(i));
+    }
+  brigade->GetSubUnit(0)->SetExperience(200);
+  ASSERT_GT(brigade->GetSubUnit(0)->GetExpLevel(), 0);
+  // Every instance starts with values no gathering gives, so that those the refresh leaves show which it refreshed.
+  for (TSubUnit* element : elements)
+    for (const auto& ability : element->Abilities) ability->EffLevel = ability->EffMaxUse = -77;
+  stack_->Update(3);
+  std::vector<std::pair<int32_t, int32_t>> refreshed;
+  for (const TSubUnit* element : elements)
+    for (const auto& ability : element->Abilities) refreshed.emplace_back(ability->EffLevel, ability->EffMaxUse);
+  // The gathering of each kind, asked now, lists what the refresh noted and leaves the instances as it left them.
+  std::vector<TAbiSubU*> found;
+  for (TUnit* unit : {brigade, outpost}) {
+    const std::array<bool, AbilityKindCount> held = unit->AbilityKinds;
+    for (int32_t kind = 0; kind < AbilityKindCount; ++kind) {
+      SCOPED_TRACE(kind);
+      const bool listed = unit->GetAbilitiesOfKind(kind, found, nullptr) > 0;
+      EXPECT_EQ(held[static_cast<size_t>(kind)], listed);
+    }
+  }
+  size_t next = 0;
+  for (const TSubUnit* element : elements)
+    for (const auto& ability : element->Abilities) {
+      SCOPED_TRACE(ability->Def->Kind);
+      ASSERT_LT(next, refreshed.size());
+      EXPECT_EQ(refreshed[next].first, ability->EffLevel);
+      EXPECT_EQ(refreshed[next++].second, ability->EffMaxUse);
+    }
+  for (const Grant& g : grants) {
+    SCOPED_TRACE(g.what);
+    EXPECT_EQ(brigade->AbilityKinds[static_cast<size_t>(g.kind)], g.listed);
+  }
+  EXPECT_TRUE(outpost->AbilityKinds[4]);
+  EXPECT_FALSE(outpost->AbilityKinds[3]);
+  EXPECT_GT(brigade->GetSubUnit(0)->Abilities.back()->EffLevel, 0) << "the experienced company's rising ability";
+  for (const Grant& g : grants) Models->Get(g.model)->Abilities.clear();
+}
+
 // The gathering of each kind the stack holds looks the stack's terrain up once; the refresh, which gathers none,
 // looks it up as often when the look-up writes a line (here the terrain table is missing). Held by the leader alone,
 // a kind counts too.
