@@ -269,11 +269,12 @@ size_t WriteLineText(char* out, const TimeOfDayText& time, std::string_view pref
     const std::string_view first = TextOf(values[0]);
     if (padSource) {
       size_t room = PaddedSourceWidth;
+      // Each is cut in place to the room left: a cut from the start needs none of substr's checks of the start.
       const size_t fromPrefix = std::min(prefix.size(), room);
-      out = Put(out, prefix.substr(0, fromPrefix));
+      out = Put(out, std::string_view(prefix.data(), fromPrefix));
       room -= fromPrefix;
       const size_t fromFirst = std::min(first.size(), room);
-      out = Put(out, first.substr(0, fromFirst));
+      out = Put(out, std::string_view(first.data(), fromFirst));
       room -= fromFirst;
       std::memset(out, ' ', room);
       out += room;
