@@ -182,7 +182,8 @@ std::string& StallingText() {
 bool StallingTextInUse = false;
 
 void SetStallingText(std::string& text) {
-  text.assign(strStallingErrorPart1).append(CRLF).append(strStallingErrorPart2);
+  // The line end goes in by its length, known when compiled, not measured again for every question.
+  text.assign(strStallingErrorPart1).append(std::string_view(CRLF)).append(strStallingErrorPart2);
 }
 
 platform::DialogResult AskStalling() {
