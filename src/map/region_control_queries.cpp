@@ -315,8 +315,9 @@ int32_t TRegionCmns::GetDetectionLevel(int32_t regionUID, TFaction& faction, int
   int32_t detection = 0;
   if (keepsRaw) {
     // The kept raw detection + 1 of each region for this medium, at every second slot from the medium's own (0: none
-    // kept). A first look writes a slot already there and grows no list, so the slots are read where they stand.
-    const int32_t* const keptRaw = memo.Raw.data() + side;
+    // kept), read only for a region of the table: an empty table has no slots to point into. A first look writes a
+    // slot already there and grows no list, so the slots are read where they stand.
+    const int32_t* const keptRaw = count > 0 ? memo.Raw.data() + side : nullptr;
     const auto own = static_cast<size_t>(regionUID);
     if (own < count && keptRaw[own * 2] > 0) {
       detection = keptRaw[own * 2] - 1;
