@@ -182,7 +182,8 @@ std::string& StallingText() {
 bool StallingTextInUse = false;
 
 void SetStallingText(std::string& text) {
-  text.assign(strStallingErrorPart1).append(CRLF).append(strStallingErrorPart2);
+  // The line end goes in by its length, known when compiled, not measured again for every question.
+  text.assign(strStallingErrorPart1).append(std::string_view(CRLF)).append(strStallingErrorPart2);
 }
 
 platform::DialogResult AskStalling() {
@@ -269,11 +270,12 @@ size_t WriteLineText(char* out, const TimeOfDayText& time, std::string_view pref
     const std::string_view first = TextOf(values[0]);
     if (padSource) {
       size_t room = PaddedSourceWidth;
+      // Each is cut in place to the room left: a cut from the start needs none of substr's checks of the start.
       const size_t fromPrefix = std::min(prefix.size(), room);
-      out = Put(out, prefix.substr(0, fromPrefix));
+      out = Put(out, std::string_view(prefix.data(), fromPrefix));
       room -= fromPrefix;
       const size_t fromFirst = std::min(first.size(), room);
-      out = Put(out, first.substr(0, fromFirst));
+      out = Put(out, std::string_view(first.data(), fromFirst));
       room -= fromFirst;
       std::memset(out, ' ', room);
       out += room;

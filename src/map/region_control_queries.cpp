@@ -311,29 +311,41 @@ int32_t TRegionCmns::GetDetectionLevel(int32_t regionUID, TFaction& faction, int
     }
     return value;
   };
-  // The kept raw detection + 1 of a region, 0 when none is kept.
-  const int32_t* const keptRaw = keepsRaw ? memo.Raw.data() : nullptr;
-  const auto kept = [&](int32_t uid) {
-    return keptRaw && static_cast<size_t>(uid) < count ? keptRaw[static_cast<size_t>(uid) * 2 + side] : 0;
-  };
   TRegion* record = nullptr;
   int32_t detection = 0;
-  if (const int32_t own = kept(regionUID); own > 0) {
-    detection = own - 1;
-    record = memo.Regions[static_cast<size_t>(regionUID)].Record;
-  } else {
-    detection = raw(regionUID, record);
-  }
-  const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
-  if (!def) return detection;
-  for (const auto& link : def->Links) {
-    const int32_t uid = link->RegionUID;
-    int32_t value = kept(uid) - 1;
-    if (value < 0) {
-      TRegion* linked = nullptr;
-      value = raw(uid, linked);
+  if (keepsRaw) {
+    // The kept raw detection + 1 of each region for this medium, at every second slot from the medium's own (0: none
+    // kept), read only for a region of the table: an empty table has no slots to point into. A first look writes a
+    // slot already there and grows no list, so the slots are read where they stand.
+    const int32_t* const keptRaw = count > 0 ? memo.Raw.data() + side : nullptr;
+    const auto own = static_cast<size_t>(regionUID);
+    if (own < count && keptRaw[own * 2] > 0) {
+      detection = keptRaw[own * 2] - 1;
+      record = memo.Regions[own].Record;
+    } else {
+      detection = raw(regionUID, record);
     }
-    detection = std::max(detection, value - 1);
+    const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
+    if (!def) return detection;
+    for (const auto& link : def->Links) {
+      const int32_t uid = link->RegionUID;
+      const auto slot = static_cast<size_t>(uid);
+      int32_t value = slot < count ? keptRaw[slot * 2] - 1 : -1;
+      if (value < 0) {
+        TRegion* linked = nullptr;
+        value = raw(uid, linked);
+      }
+      detection = std::max(detection, value - 1);
+    }
+  } else {
+    // No other medium keeps its raw detection: each region is asked through its kept record and standing.
+    detection = raw(regionUID, record);
+    const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
+    if (!def) return detection;
+    for (const auto& link : def->Links) {
+      TRegion* linked = nullptr;
+      detection = std::max(detection, raw(link->RegionUID, linked) - 1);
+    }
   }
   return detection + (record ? record->AirRecoMod : GetAirReconMod(regionUID, &faction));
 }
