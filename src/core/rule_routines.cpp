@@ -22,7 +22,7 @@ int32_t OMBHandlingPercent() {
 }
 
 bool IsKnownFamily(int32_t code) {
-  return std::find(FamilyOrder.begin(), FamilyOrder.end(), code) != FamilyOrder.end();
+  return FamilyOrderRank(code) < FamilyOrder.size();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Constants shared by the unit models, faction modifiers, diplomacy and the computer opponent, and the user and machine names.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,8 @@ extern const std::array<std::string, 4> RangeNames;
 // Every model family code, in the order that sorts a unit's sub-units and
 // lists models in the production window.
 extern const std::array<int32_t, 52> FamilyOrder;
+// The place of a family code in FamilyOrder; FamilyOrder.size() for a code outside it.
+size_t FamilyOrderRank(int32_t family);
 // The same codes split into the three scope sets of the faction modifiers.
 extern const std::array<int32_t, 31> LandFamilies;
 extern const std::array<int32_t, 10> NavalFamilies;

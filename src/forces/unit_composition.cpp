@@ -384,7 +384,7 @@ void TUnit::SortSubUnits() {
   for (size_t i = 0; i < count; ++i) {
     TSubUnit* subUnit = subUnits_[i].get();
     const int32_t family = UnitCompositionFamilyOf(*subUnit);
-    const auto rank = static_cast<size_t>(std::find(FamilyOrder.begin(), FamilyOrder.end(), family) - FamilyOrder.begin());
+    const size_t rank = FamilyOrderRank(family);
     if (rank == FamilyOrder.size()) ++erroneous;
     keys[i] = {rank, subUnit->UID, subUnit};
     if (i > 0 && (rank < keys[i - 1].rank || (rank == keys[i - 1].rank && subUnit->UID > keys[i - 1].uid))) ordered = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <vector>
 
@@ -43,6 +44,12 @@ TEST(SharedConstantsTest, FamilySetsSplitTheFamilyOrder) {
   EXPECT_EQ(NavalFamilies.back(), 95);
   EXPECT_EQ(AirFamilies.front(), 111);
   EXPECT_EQ(AirFamilies.back(), 121);
+}
+
+TEST(SharedConstantsTest, AFamilysRankIsItsPlaceInTheOrderAndTheOrdersSizeOutsideIt) {
+  for (size_t i = 0; i < FamilyOrder.size(); ++i) EXPECT_EQ(FamilyOrderRank(FamilyOrder[i]), i) << FamilyOrder[i];
+  for (const int32_t outside : {-1, 1, 13, 77, 101, 122, 127, 128, 1000, INT32_MIN, INT32_MAX})
+    EXPECT_EQ(FamilyOrderRank(outside), FamilyOrder.size()) << outside;
 }
 
 TEST(SharedConstantsTest, AgendaApplyOrderIsKeptExactly) {
