@@ -122,6 +122,10 @@ class BlockLines {
       const uint32_t* const last = braces->lines + braces->count;
       const uint32_t* at = std::lower_bound(braces->lines, last, base + from);
       for (; at != last && *at < base + to; ++at) {
+        // The lines lie apart in a text far larger than the cache: the bytes
+        // of those some places on are asked for now, and their offsets before.
+        if (last - at > 2 * BracesAhead) __builtin_prefetch(braces->starts + at[2 * BracesAhead]);
+        if (last - at > BracesAhead) __builtin_prefetch(text + braces->starts[at[BracesAhead]]);
         const size_t line = *at - base;
         const uint32_t start = starts[line];
         uint32_t end = starts[line + 1] - 1;  // the line's "\n", or one past a last line without one
@@ -170,6 +174,9 @@ class BlockLines {
   Iterator end() const { return Iterator(this, size_); }
 
  private:
+  // How many lines holding a "{" on the search for tag lines asks for a line's bytes.
+  static constexpr std::ptrdiff_t BracesAhead = 16;
+
   // The line from `from` on, before `to`, that holds the byte at offset `at`
   // (starts[from] <= at < starts[to] - 1): found by steps that double, then
   // halve, so that the lines passed over cost little more than their count's logarithm.
