@@ -249,6 +249,7 @@ BlockLines BlockLines::Range(size_t from, size_t count, bool trimmed) const {
   if (starts_) {
     range.text_ = text_;
     range.starts_ = starts_ + from;
+    range.braces_ = braces_;
   } else {
     range.views_ = views_ + from;
   }
@@ -272,7 +273,9 @@ namespace {
 // offsets go into the room starts has, which is made larger, the offsets
 // written so far moved into it, whenever it has no room for the line ends of
 // the next bytes looked at together; at the end it has room for one more.
-size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>& starts, size_t& room) {
+// Notes in braceLines, once each, the index of every line holding a "{".
+size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>& starts, size_t& room,
+                      std::vector<uint32_t>& braceLines) {
 #if defined(__SSE2__)
   constexpr size_t Block = 64;
 #else
@@ -291,20 +294,47 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
     next = starts.get() + used;
     end = starts.get() + room;
   };
+  // Notes the starts after the line ends of `ends` (the bytes from `at` on,
+  // a bit for each, `shift` bits past the byte's own place), and between them
+  // the line of each "{" of `braces` (a bit for each at the same place): the
+  // count of line ends noted before it.
+  const auto noteEnds = [&braceLines, &starts, &next](size_t at, uint64_t ends, uint64_t braces, unsigned shift) {
+    for (; braces != 0; braces &= braces - 1) {
+      const uint64_t below = (braces & (~braces + 1)) - 1;  // the bits below the lowest
+      for (uint64_t before = ends & below; before != 0; before &= before - 1)
+        *next++ = static_cast<uint32_t>(at + static_cast<size_t>(std::countr_zero(before) >> shift) + 1);
+      ends &= ~below;
+      const auto line = static_cast<uint32_t>(next - starts.get() - 1);
+      if (braceLines.empty() || braceLines.back() != line) braceLines.push_back(line);
+    }
+    for (; ends != 0; ends &= ends - 1)
+      *next++ = static_cast<uint32_t>(at + static_cast<size_t>(std::countr_zero(ends) >> shift) + 1);
+  };
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i newlines = _mm_set1_epi8('\n');
-  const auto endBits = [&newlines](const char* at) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newlines))));
+  const __m128i opening = _mm_set1_epi8('{');
+  const auto bits = [](__m128i matches) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(matches)));
   };
-  // Sixty-four bytes at a time: a bit for each byte that ends a line, in the order of the bytes.
+  // Sixty-four bytes at a time: a bit for each byte that ends a line, in the
+  // order of the bytes. Most such bytes hold no "{": one test of the four
+  // loads together tells, and only those that hold one have theirs found.
   for (; i + Block <= size; i += Block) {
     makeRoom();
-    uint64_t ends = endBits(data + i) | endBits(data + i + 16) << 16 | endBits(data + i + 32) << 32 |
-                    endBits(data + i + 48) << 48;
-    for (; ends != 0; ends &= ends - 1)
-      *next++ = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(ends)) + 1);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 48));
+    const uint64_t ends = bits(_mm_cmpeq_epi8(a, newlines)) | bits(_mm_cmpeq_epi8(b, newlines)) << 16 |
+                          bits(_mm_cmpeq_epi8(c, newlines)) << 32 | bits(_mm_cmpeq_epi8(d, newlines)) << 48;
+    const __m128i ab = _mm_or_si128(_mm_cmpeq_epi8(a, opening), _mm_cmpeq_epi8(b, opening));
+    const __m128i cd = _mm_or_si128(_mm_cmpeq_epi8(c, opening), _mm_cmpeq_epi8(d, opening));
+    uint64_t braces = 0;
+    if (_mm_movemask_epi8(_mm_or_si128(ab, cd)) != 0)
+      braces = bits(_mm_cmpeq_epi8(a, opening)) | bits(_mm_cmpeq_epi8(b, opening)) << 16 |
+               bits(_mm_cmpeq_epi8(c, opening)) << 32 | bits(_mm_cmpeq_epi8(d, opening)) << 48;
+    noteEnds(i, ends, braces, 0);
   }
 #else
   if constexpr (std::endian::native == std::endian::little) {
@@ -312,14 +342,18 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
       makeRoom();
       uint64_t word;
       std::memcpy(&word, data + i, 8);
-      for (uint64_t ends = LineEndBits(word); ends != 0; ends &= ends - 1)
-        *next++ = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(ends) >> 3) + 1);
+      // A "{" is found as a "\n" of the word with its bytes turned from one to the other.
+      noteEnds(i, LineEndBits(word), LineEndBits(word ^ (0x0101010101010101ULL * ('{' ^ '\n'))), 3);
     }
   }
 #endif
   // The bytes left are fewer than a block, or looked at one by one.
   for (; i < size; ++i) {
     makeRoom();
+    if (data[i] == '{') {
+      const auto line = static_cast<uint32_t>(next - starts.get() - 1);
+      if (braceLines.empty() || braceLines.back() != line) braceLines.push_back(line);
+    }
     if (data[i] == '\n') *next++ = static_cast<uint32_t>(i + 1);
   }
   makeRoom();
@@ -332,6 +366,8 @@ void TFileText::Assign(std::string bytes) {
   bytes_ = std::move(bytes);
   starts_.reset();
   views_.clear();
+  braceLines_.clear();
+  braces_ = TBraceLines{};
   const std::string_view text = bytes_;
   const bool unended = !text.empty() && text.back() != '\n';
   // The offset after the last line is one past the text when that line has
@@ -353,19 +389,25 @@ void TFileText::Assign(std::string bytes) {
   // A line ends at its "\n", the next starts after it. Each line's "\r" is
   // left where it is and dropped when the line is asked for, so that the
   // offsets are those of the line ends alone, found a block of bytes at a time.
-  const size_t noted = NoteLineStarts(text.data(), text.size(), starts_, room);
+  // A tag line is one line in six or more; most of them, end tags, hold their
+  // own "{" and need no room of their own: the room made is for one in sixty-four bytes.
+  braceLines_.reserve(text.size() / 64 + 16);
+  const size_t noted = NoteLineStarts(text.data(), text.size(), starts_, room, braceLines_);
   count_ = noted - 1 + (unended ? 1 : 0);
   // A last line without an end (or cut after its "\r") ends one past the text, as if it had one.
   if (unended) starts_[noted] = static_cast<uint32_t>(text.size() + 1);
+  braces_ = TBraceLines{starts_.get(), braceLines_.data(), braceLines_.size()};
 }
 
 BlockLines TFileText::Lines() const {
   if (!views_.empty() || !starts_) return BlockLines(views_, false);
-  return BlockLines(bytes_.data(), starts_.get(), count_, false);
+  return BlockLines(bytes_.data(), starts_.get(), count_, false, &braces_);
 }
 
 void TFileText::Clear() {
   starts_.reset();
+  braceLines_ = {};
+  braces_ = TBraceLines{};
   views_ = {};
   bytes_ = {};
   count_ = 0;
@@ -1935,9 +1977,11 @@ void NestedBlocksInto(std::vector<BlockLines>& blocks, const BlockLines& lines, 
   // copied in and freed.
   const char* const text = lines.HeldText();
   const uint32_t* const starts = lines.HeldStarts();
-  ScanNestedBlocks(lines, {&tag, 1}, from, {&scan, 1}, [&lines, &blocks, text, starts](size_t, size_t start, size_t end) {
+  const TBraceLines* const braces = lines.HeldBraces();
+  ScanNestedBlocks(lines, {&tag, 1}, from, {&scan, 1}, [&lines, &blocks, text, starts, braces](size_t, size_t start,
+                                                                                           size_t end) {
     if (starts)
-      blocks.emplace_back(text, starts + start, end - start + 1, true);
+      blocks.emplace_back(text, starts + start, end - start + 1, true, braces);
     else
       blocks.push_back(lines.Range(start, end - start + 1, true));
   });
@@ -1985,12 +2029,13 @@ void ForEachTagLineOf(const BlockLines& lines, size_t from, Visit&& visit) {
   const uint64_t lengths = TagLengths(tags);
   const char* const text = lines.HeldText();
   const uint32_t* const starts = lines.HeldStarts();
+  const TBraceLines* const braces = lines.HeldBraces();
   // A block is made in its place in its list as NestedBlocksInto makes it:
   // a search in a block of the first kind makes the same range of the same lines.
-  const auto add = [&lines, text, starts](std::vector<BlockLines>& list, size_t start, size_t end)
+  const auto add = [&lines, text, starts, braces](std::vector<BlockLines>& list, size_t start, size_t end)
                        __attribute__((always_inline)) {
     if (starts)
-      list.emplace_back(text, starts + start, end - start + 1, true);
+      list.emplace_back(text, starts + start, end - start + 1, true, braces);
     else
       list.push_back(lines.Range(start, end - start + 1, true));
   };

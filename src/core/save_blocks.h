@@ -37,6 +37,16 @@ std::string TextSlotLine(std::string_view text);
 std::string TextSlotValue(std::string_view line);
 
 // ---- Lines being read ----
+// The lines of a file's text that hold a "{", noted by TFileText as it finds
+// the lines: their indexes in the text, in order, each once. A search for tag
+// lines goes from one to the next instead of looking through the bytes
+// between them.
+struct TBraceLines {
+  const uint32_t* starts = nullptr;  // the offsets of the text's lines, which the indexes count
+  const uint32_t* lines = nullptr;
+  size_t count = 0;
+};
+
 // The lines of a block being read: views into bytes kept elsewhere (the text
 // of a file, or the strings of a list of lines), a nested block being a range
 // of its parent's lines, so that taking a block apart copies no line. The
@@ -56,6 +66,9 @@ class BlockLines {
   // are: line i runs from starts[i] to the byte before starts[i + 1], less
   // its "\n" and a "\r" before it; starts holds count + 1 offsets.
   BlockLines(const char* text, const uint32_t* starts, size_t count, bool trimmed);
+  // The same, with the text's lines that hold a "{" (starts lies in their text's offsets).
+  BlockLines(const char* text, const uint32_t* starts, size_t count, bool trimmed, const TBraceLines* braces)
+      : text_(text), starts_(starts), braces_(braces), size_(count), trimmed_(trimmed) {}
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -71,6 +84,8 @@ class BlockLines {
   // for lines held as views.
   const char* HeldText() const { return text_; }
   const uint32_t* HeldStarts() const { return starts_; }
+  // The lines of the text that hold a "{"; null when not known.
+  const TBraceLines* HeldBraces() const { return braces_; }
   // The line as it is held, before any trimming.
   std::string_view Untrimmed(size_t i) const {
     if (!starts_) return views_[i];
@@ -86,7 +101,8 @@ class BlockLines {
   // empty line may not. Of the lines of a text, only those holding a "{" are
   // taken, as every tag line does: the text is searched for that byte, and
   // most lines (numbers and names) are passed over by the search without
-  // being looked at one by one.
+  // being looked at one by one; when the text's lines holding one are known,
+  // those lines alone are looked at.
   template <typename Take>
   void ForEachTagCandidate(size_t from, size_t to, Take&& take) const {
     const auto endsTagLike = [](unsigned char last) { return last == '}' || last <= 32; };
@@ -100,6 +116,25 @@ class BlockLines {
     // The text and its offsets are held in locals that what take does cannot change.
     const char* const text = text_;
     const uint32_t* const starts = starts_;
+    if (const TBraceLines* const braces = braces_) {
+      // The indexes count the text's lines; these lines start at line `base` of it.
+      const auto base = static_cast<size_t>(starts - braces->starts);
+      const uint32_t* const last = braces->lines + braces->count;
+      const uint32_t* at = std::lower_bound(braces->lines, last, base + from);
+      for (; at != last && *at < base + to; ++at) {
+        // The lines lie apart in a text far larger than the cache: the bytes
+        // of those some places on are asked for now, and their offsets before.
+        if (last - at > 2 * BracesAhead) __builtin_prefetch(braces->starts + at[2 * BracesAhead]);
+        if (last - at > BracesAhead) __builtin_prefetch(text + braces->starts[at[BracesAhead]]);
+        const size_t line = *at - base;
+        const uint32_t start = starts[line];
+        uint32_t end = starts[line + 1] - 1;  // the line's "\n", or one past a last line without one
+        if (end > start && text[end - 1] == '\r') --end;
+        if (end > start && endsTagLike(static_cast<unsigned char>(text[end - 1])))
+          take(line, std::string_view(text + start, end - start));
+      }
+      return;
+    }
     // The bytes of the lines, less the end of the last one: starts[to] - 1 is
     // that line's "\n", or one past a last line of the text without one.
     const char* const end = text + (starts[to] - 1);
@@ -139,6 +174,9 @@ class BlockLines {
   Iterator end() const { return Iterator(this, size_); }
 
  private:
+  // How many lines holding a "{" on the search for tag lines asks for a line's bytes.
+  static constexpr std::ptrdiff_t BracesAhead = 16;
+
   // The line from `from` on, before `to`, that holds the byte at offset `at`
   // (starts[from] <= at < starts[to] - 1): found by steps that double, then
   // halve, so that the lines passed over cost little more than their count's logarithm.
@@ -169,6 +207,7 @@ class BlockLines {
   const std::string_view* views_ = nullptr;
   const char* text_ = nullptr;
   const uint32_t* starts_ = nullptr;
+  const TBraceLines* braces_ = nullptr;  // only for lines of a text
   size_t size_ = 0;
   bool trimmed_ = false;
 };
@@ -181,7 +220,8 @@ TextLines ToTextLines(const BlockLines& lines);
 // line end (as SplitTextLines cuts them). The index is the offset of each
 // line's first byte, 4 bytes a line where a view would take 16 (a game file's
 // lines are a dozen bytes long, so views would outweigh the text); a text
-// too large for 32-bit offsets keeps views instead. Neither copied nor
+// too large for 32-bit offsets keeps views instead. The lines that hold a
+// "{" are noted in the same pass (see TBraceLines). Neither copied nor
 // moved: the lines point into its bytes.
 class TFileText {
  public:
@@ -199,6 +239,8 @@ class TFileText {
  private:
   std::string bytes_;
   std::unique_ptr<uint32_t[]> starts_;  // count_ + 1 offsets, in room that may hold more
+  std::vector<uint32_t> braceLines_;    // the lines holding a "{", by index
+  TBraceLines braces_;
   std::vector<std::string_view> views_;  // only for a text of 4 GB or more
   size_t count_ = 0;
 };
@@ -567,7 +609,7 @@ class TKeptTagLines {
   // Called by the pass: the lines it goes through, from line `from` to
   // before line `to`, and each tag line it meets, in order.
   void Cover(const BlockLines& lines, size_t from, size_t to);
-  void Add(size_t index, std::string_view text) {
+  [[gnu::always_inline]] void Add(size_t index, std::string_view text) {
     // The lines are written into room made beforehand (see Cover), made
     // larger only when a block holds more tag lines than it was made for.
     if (count_ == lines_.size()) lines_.resize(lines_.size() * 2 + 16);
