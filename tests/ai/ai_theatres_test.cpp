@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_own_values.h"
 #include "ai/ai_world_fixture.h"
 #include "core/global_paths.h"
 #include "core/log.h"
@@ -311,6 +312,89 @@ TEST_F(AITheatresTest, UnitValuesAskedTogetherEqualTwoCallsAndAskAgainWhereFindi
   EXPECT_GT(twoCalls, 0u);
   EXPECT_EQ(together, twoCalls);
   EXPECT_EQ(first + second, alone);
+}
+
+// The set-up sums its own values with the units' powers from one memo kept over every list it walks. Each value
+// must be what the commons give for the same list, kind and lock percentages, whatever walks came before it, for
+// units locked for each count; and a power whose working-out writes a line is asked again by every walk, so that
+// the walks write the lines the commons' walks write.
+TEST_F(AITheatresTest, OwnValuesFromOneMemoEqualTheCommonsAndAskAgainWhereFindingAPowerWroteALine) {
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  const TRegionCmns& commons = *Game.RegionCmns;
+  // The units of a kind in the faction's theatre cores whose power is large enough for every lock percentage to
+  // change what they count for.
+  const auto strongUnits = [&](int32_t kind) {
+    std::vector<TUnit*> units;
+    std::set<int32_t> seen;
+    for (const auto& area : Ard->AIAreas)
+      for (const int32_t regionUID : area->AIRegions) {
+        const TRegionCmn* common = commons.Get(regionUID);
+        if (!common || !seen.insert(regionUID).second) continue;
+        for (int32_t i = 0; i < common->Groups->Count(); ++i) {
+          TGroup* group = common->Groups->Get(i);
+          if (group->FactionUID != Ard->UID) continue;
+          for (int32_t u = 0; u < group->Count(); ++u)
+            if (group->GetUnit(u)->GetKind() == kind && group->GetUnit(u)->GetPower() >= 10)
+              units.push_back(group->GetUnit(u));
+        }
+      }
+    return units;
+  };
+  const std::vector<TUnit*> land = strongUnits(0), naval = strongUnits(2);
+  // Every lock count, both signs and a count past the fourth, among the units of both kinds.
+  const std::vector<int32_t> landLocks = {1, 2, -3, 7}, navalLocks = {4, -5, -1};
+  ASSERT_GE(land.size(), landLocks.size());
+  ASSERT_GE(naval.size(), navalLocks.size() + 1);
+  for (size_t i = 0; i < landLocks.size(); ++i) land[i]->LockTurns = landLocks[i];
+  for (size_t i = 0; i < navalLocks.size(); ++i) naval[i]->LockTurns = navalLocks[i];
+  std::vector<const TIntList*> lists;
+  for (const auto& area : Ard->AIAreas) {
+    lists.push_back(area.get());
+    lists.push_back(&area->AIRegions);
+  }
+  using Pcts = std::array<int32_t, 5>;
+  struct Case {
+    const TIntList* regions;
+    int32_t kind;
+    Pcts pcts;
+  };
+  const Pcts nothing{0, 0, 0, 0, 0}, less{100, 75, 50, 25, 10}, each{10, 20, 30, 40, 50};
+  // Every list of every theatre, for both kinds and three sets of percentages, one after the other.
+  std::vector<Case> cases;
+  for (const TIntList* regions : lists)
+    for (const int32_t kind : {0, 2})
+      for (const Pcts& pcts : {nothing, less, each}) cases.push_back({regions, kind, pcts});
+  const auto fromCommons = [&](const Case& c) {
+    return commons.GetFactionUnitsValueInArea(*c.regions, Ard->UID, c.kind, c.pcts[0], c.pcts[1], c.pcts[2],
+                                              c.pcts[3], c.pcts[4]);
+  };
+  TOwnUnitPowers powers;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    EXPECT_EQ(OwnUnitsValue(commons, *c.regions, Ard->UID, c.kind, c.pcts, powers), fromCommons(c));
+  }
+  // A model whose place in the table holds another UID is reported each time it is asked for.
+  TModel* model = naval.back()->GetSubUnit(0)->GetModel();
+  ASSERT_NE(model, nullptr);
+  const bool checked = Models->Checked;
+  const int32_t uid = model->UID;
+  Models->Checked = true;
+  model->UID = uid + 100000;
+  uint64_t before = LogLinesAdded;
+  int64_t commonsSum = 0;
+  for (const Case& c : cases) commonsSum += fromCommons(c);
+  const uint64_t commonsLines = LogLinesAdded - before;
+  before = LogLinesAdded;
+  TOwnUnitPowers fresh;
+  int64_t memoSum = 0;
+  for (const Case& c : cases) memoSum += OwnUnitsValue(commons, *c.regions, Ard->UID, c.kind, c.pcts, fresh);
+  const uint64_t memoLines = LogLinesAdded - before;
+  model->UID = uid;
+  Models->Checked = checked;
+  EXPECT_GT(commonsLines, 0u);
+  EXPECT_EQ(memoLines, commonsLines);
+  EXPECT_EQ(memoSum, commonsSum);
 }
 
 TEST_F(AITheatresTest, TheatrePowersAreTheUnitValuesOfTheWidenedAndCoreRegionsCountedOnce) {
