@@ -184,6 +184,14 @@ constexpr size_t DumpNumberRoom = std::max(MaxDecimalLength, static_cast<size_t>
 // A number of the data dump, padded to its field, written at out (which has DumpNumberRoom bytes); answers the
 // byte after it. A row's figures are put side by side this way and join the dump's text at once.
 char* PutDumpNumber(char* out, int64_t value) {
+  // Most figures of a dump are single digits: the field is the digit and the spaces after it, put at once.
+  if (value >= 0 && value <= 9) {
+    static constexpr char blank[DumpFieldWidth + 1] = "            ";
+    static_assert(sizeof blank == DumpFieldWidth + 1, "one space for each byte of the field");
+    std::memcpy(out, blank, static_cast<size_t>(DumpFieldWidth));
+    out[0] = static_cast<char>('0' + value);
+    return out + DumpFieldWidth;
+  }
   char* end = PutDecimal(out, value);
   const size_t written = static_cast<size_t>(end - out);
   if (written < static_cast<size_t>(DumpFieldWidth)) {

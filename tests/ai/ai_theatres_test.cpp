@@ -850,6 +850,39 @@ TEST_F(AITheatresTest, EveryRowOfTheDataDumpHoldsItsOwnRegionsFigures) {
   EXPECT_GT(repeated, 0);
 }
 
+// A figure of one digit is put with its padding at once, any other through the decimal writer: the figures at and
+// around that edge, negative ones and the ends of the range are each written as the number padded to its field.
+TEST_F(AITheatresTest, TheDataDumpWritesEveryFigureAsItsNumberPaddedToItsField) {
+  ASSERT_TRUE(Engine->InitAndDumpData(*Ard));
+  TRegion& one = *Ard->Regions->Fetch(1, false);
+  const std::vector<std::array<int32_t, 9>> cases = {
+      {0, 1, 8, 9, 10, 11, 99, 100, 12345},
+      {-1, -9, -10, 0, 9, 10, 1000000, 99999999, 999999999},
+      {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 7, -7, 0, 0, 5, 19, -2147483647}};
+  const auto field = [](const std::string& text) {
+    return text + std::string(text.size() < 12 ? 12 - text.size() : 0, ' ');
+  };
+  for (const auto& figures : cases) {
+    SCOPED_TRACE(figures[0]);
+    one.AISelfVal = figures[0];
+    one.AIOwnVal = figures[1];
+    one.AISelfNav = figures[2];
+    one.AIThreat = figures[3];
+    one.AIOwnPower = figures[4];
+    one.AIOppPower = figures[5];
+    one.AINeed = figures[6];
+    one.AIOwnHarbor = figures[7];
+    one.AIOppHarbor = figures[8];
+    Engine->WriteDataDump(*Ard, Game.CurrentTurn);
+    const std::string dump = Dump("!ARD" + std::to_string(Game.CurrentTurn) + "_DataDump.txt");
+    std::string line = "1 " + one.GetName();
+    if (line.size() < 40) line += std::string(40 - line.size(), ' ');
+    for (const int32_t figure : figures) line += field(std::to_string(figure));
+    line += field(Fixed2(one.LocalRatio)) + field("100") + "\r\n";
+    EXPECT_NE(dump.find("\r\n" + line), std::string::npos) << line;
+  }
+}
+
 TEST_F(AITheatresTest, ADormantFactionGetsNoTheatresAndNoDump) {
   Engine->Dormant = true;
   ASSERT_TRUE(Engine->InitAndDumpData(*Ard));
