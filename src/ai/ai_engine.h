@@ -447,9 +447,11 @@ class TAIEngine {
   static constexpr int32_t KeepPosNeighbourShare = 33;  // percent of a neighbour's enemy power counted as pressure
   static constexpr int32_t AIBaseValue = 100;
   // The three walks of GarrisonObjectives: small stacks garrison their region, larger stacks leave a detachment,
-  // over-commanded stacks leave their weakened units behind.
-  void GarrisonSmallStacks(TFaction& faction, TArea& theatre);
-  void DetachGarrisons(TFaction& faction, TArea& theatre);
+  // over-commanded stacks leave their weakened units behind. The first two keep what they ask of each stack of the
+  // faction's list, by its place, in one list (see ai_garrisons.cpp).
+  struct TGarrisonFit;
+  void GarrisonSmallStacks(TFaction& faction, TArea& theatre, std::vector<TGarrisonFit>& kept);
+  void DetachGarrisons(TFaction& faction, TArea& theatre, std::vector<TGarrisonFit>& kept);
   void GarrisonWeakenedUnits(TFaction& faction, TArea& theatre);
   // Whether the region's threat is above GarrisonThreatBase / the theatre's LandRatio.
   static bool IsGarrisonThreatened(const TArea& theatre, const TRegion& region);

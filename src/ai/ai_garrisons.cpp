@@ -119,37 +119,63 @@ TAIAgenda* TAIEngine::AddObjectiveGarrison(TGroup& stack, TRegion& region, int32
   return agenda;
 }
 
+// What the small stacks' and the detachments' walks ask of a stack, kept by its place in the faction's list with
+// the stack (and its UID) it was given for: whether it is a free land stack of the theatre, and for the small
+// stacks' walk whether it is also no headquarters and neither raiders nor scouts.
+struct TAIEngine::TGarrisonFit {
+  enum : int8_t { Unasked, Unfit, PlaceFits, Fits };
+  const TGroup* Stack = nullptr;
+  int32_t StackUID = -1;
+  int8_t Free = -1;  // whether it is a free land stack of the theatre; -1 until asked
+  int8_t Fit = Unasked;
+};
+
+namespace {
+
+// The entry kept for the stack at the place, made afresh when it was kept for another stack or none.
+TAIEngine::TGarrisonFit& GarrisonFitAt(std::vector<TAIEngine::TGarrisonFit>& kept, size_t place, const TGroup& stack) {
+  if (place >= kept.size()) kept.resize(place + 1);
+  TAIEngine::TGarrisonFit& fit = kept[place];
+  if (fit.Stack != &stack || fit.StackUID != stack.UID) fit = {&stack, stack.UID, -1, TAIEngine::TGarrisonFit::Unasked};
+  return fit;
+}
+
+bool GarrisonFreeLandStack(TAIEngine::TGarrisonFit& fit, const TGroup& stack, const TArea& theatre) {
+  if (fit.Free < 0) fit.Free = IsFreeLandStackOfTheatre(stack, theatre) ? 1 : 0;
+  return fit.Free == 1;
+}
+
+}  // namespace
+
 bool TAIEngine::GarrisonObjectives(TFaction& faction, TArea& theatre) {
   if (theatre.OwnLandCoreValue == 0) return true;
   return RunPhase("GarrisonObjectives", "_GAO_", false, [&] {
-    GarrisonSmallStacks(faction, theatre);
-    DetachGarrisons(faction, theatre);
+    // Whether each stack is a free land stack of the theatre is asked once for the small stacks' walk and the
+    // detachments' walk after it: the small stacks' walk makes, frees, moves, locks or changes the units of no
+    // stack, and the detachments' walk asks again only of a stack it split (the detachments are new stacks).
+    std::vector<TGarrisonFit> kept(static_cast<size_t>(std::max(0, faction.GroupCount())));
+    GarrisonSmallStacks(faction, theatre, kept);
+    DetachGarrisons(faction, theatre, kept);
     GarrisonWeakenedUnits(faction, theatre);
     return true;
   });
 }
 
-void TAIEngine::GarrisonSmallStacks(TFaction& faction, TArea& theatre) {
+void TAIEngine::GarrisonSmallStacks(TFaction& faction, TArea& theatre, std::vector<TGarrisonFit>& kept) {
   const TRegionCmns* commons = GarrisonCommons(*this);
   // What the walks ask of a stack's units and place, whether it is a free land stack of the theatre, no
   // headquarters, and neither raiders nor scouts, is asked once for both passes: a pass gives stacks agendas and
   // books regions, and makes, frees, moves, locks or changes the units of no stack. Only whether a stack holds a
   // garrison agenda is asked again. Each answer is kept with the stack it was given for.
-  enum : int8_t { Unasked, Unfit, PlaceFits, Fits };
-  struct TKeptFit {
-    const TGroup* Stack = nullptr;
-    int8_t Fit = Unasked;
-  };
-  std::vector<TKeptFit> kept(static_cast<size_t>(std::max(0, faction.GroupCount())));
+  enum : int8_t { Unasked = TGarrisonFit::Unasked, Unfit = TGarrisonFit::Unfit, PlaceFits = TGarrisonFit::PlaceFits,
+                  Fits = TGarrisonFit::Fits };
   for (int32_t pass = 0; pass < 2; ++pass) {
     for (int32_t i = 0; i < faction.GroupCount(); ++i) {
       TGroup* stack = faction.GetGroup(i);
       if (!stack) continue;
-      TKeptFit unkept;
-      TKeptFit& fit = static_cast<size_t>(i) < kept.size() ? kept[static_cast<size_t>(i)] : unkept;
-      if (fit.Stack != stack) fit = {stack, Unasked};
+      TGarrisonFit& fit = GarrisonFitAt(kept, static_cast<size_t>(i), *stack);
       if (fit.Fit == Unasked)
-        fit.Fit = IsFreeLandStackOfTheatre(*stack, theatre) && !stack->IsHQStack() ? PlaceFits : Unfit;
+        fit.Fit = GarrisonFreeLandStack(fit, *stack, theatre) && !stack->IsHQStack() ? PlaceFits : Unfit;
       if (fit.Fit == Unfit || HasGarrisonAgenda(*stack)) continue;
       if (fit.Fit == PlaceFits) fit.Fit = stack->IsRaiderStack() || stack->IsScoutStack() ? Unfit : Fits;
       if (fit.Fit == Unfit) continue;
@@ -178,11 +204,13 @@ void TAIEngine::GarrisonSmallStacks(TFaction& faction, TArea& theatre) {
   }
 }
 
-void TAIEngine::DetachGarrisons(TFaction& faction, TArea& theatre) {
+void TAIEngine::DetachGarrisons(TFaction& faction, TArea& theatre, std::vector<TGarrisonFit>& kept) {
   for (int32_t j = 0; j < 2; ++j) {
     for (int32_t i = 0; i < faction.GroupCount(); ++i) {
       TGroup* stack = faction.GetGroup(i);
-      if (!stack || !IsFreeLandStackOfTheatre(*stack, theatre)) continue;
+      if (!stack) continue;
+      TGarrisonFit& fit = GarrisonFitAt(kept, static_cast<size_t>(i), *stack);
+      if (!GarrisonFreeLandStack(fit, *stack, theatre)) continue;
       if (HasGarrisonHoldOrRecovery(*stack) || MaxLockOf(*stack) >= GarrisonWalkMaxLock) continue;
       NameStackInContext(*stack);
       TRegion* region = stack->pStartRegion();
@@ -207,6 +235,8 @@ void TAIEngine::DetachGarrisons(TFaction& faction, TArea& theatre) {
       order.StrengthMode = false;
       order.LeaderMode = false;
       order.MaxPower = aiCMN_CbtPwrBigLine - 1;
+      // A split changes the units of the stack split: it is asked again.
+      kept[static_cast<size_t>(i)] = TGarrisonFit{};
       TGroup* detachment = stack->Split(order);
       if (!detachment) continue;
       const int32_t fitness = std::max(

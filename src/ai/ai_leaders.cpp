@@ -376,9 +376,18 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
     // 4. Theatre-wide search.
     if (!FreeLeaders.empty()) {
       std::vector<TGroup*> candidates;
+      // Whether a stack stands in the theatre is read from a mark per region of the map, set from the theatre's
+      // list once, rather than by a search of the list for every stack; a region past the map is searched for.
+      std::vector<char> inTheatre(static_cast<size_t>(RegionDefs ? std::max(0, RegionDefs->Count()) : 0), 0);
+      for (const int32_t uid : theatre)
+        if (uid >= 0 && static_cast<size_t>(uid) < inTheatre.size()) inTheatre[static_cast<size_t>(uid)] = 1;
+      const auto standsInTheatre = [&](int32_t uid) {
+        if (uid >= 0 && static_cast<size_t>(uid) < inTheatre.size()) return inTheatre[static_cast<size_t>(uid)] != 0;
+        return theatre.Contains(uid);
+      };
       for (TGroup* c : faction.GroupsInPlace())
         if (c && c->GetKind() == LandKind && !LeadersLocked(*c) && PendingCommandOf(*c) < 1 &&
-            theatre.Contains(c->StartSubSpace) && !c->IsLeadersOnly())
+            standsInTheatre(c->StartSubSpace) && !c->IsLeadersOnly())
           candidates.push_back(c);
       std::stable_sort(candidates.begin(), candidates.end(),
                        [](const TGroup* a, const TGroup* b) { return a->GetPower() > b->GetPower(); });

@@ -2,6 +2,7 @@
 // ratios, the order in which the faction weighs them, their naval evaluation, their special regions and the dumps
 // of what the set-up found.
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cmath>
 #include <cstdint>
@@ -15,13 +16,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
+#include "ai/ai_own_values.h"
 #include "ai/ai_region_reach.h"
 #include "core/fields.h"
 #include "core/file_utils.h"
@@ -183,6 +184,14 @@ constexpr size_t DumpNumberRoom = std::max(MaxDecimalLength, static_cast<size_t>
 // A number of the data dump, padded to its field, written at out (which has DumpNumberRoom bytes); answers the
 // byte after it. A row's figures are put side by side this way and join the dump's text at once.
 char* PutDumpNumber(char* out, int64_t value) {
+  // Most figures of a dump are single digits: the field is the digit and the spaces after it, put at once.
+  if (value >= 0 && value <= 9) {
+    static constexpr char blank[DumpFieldWidth + 1] = "            ";
+    static_assert(sizeof blank == DumpFieldWidth + 1, "one space for each byte of the field");
+    std::memcpy(out, blank, static_cast<size_t>(DumpFieldWidth));
+    out[0] = static_cast<char>('0' + value);
+    return out + DumpFieldWidth;
+  }
   char* end = PutDecimal(out, value);
   const size_t written = static_cast<size_t>(end - out);
   if (written < static_cast<size_t>(DumpFieldWidth)) {
@@ -330,15 +339,20 @@ bool TFaction::AIInitTheaters() {
     leaders.set(0);
     for (size_t type : {0, 1, 2, 3}) lightTypes.set(type);
     for (size_t type : {4, 5}) heavyTypes.set(type);
+    // The set-up changes no unit while it sums the own values: every theatre and core takes the units' powers from
+    // one memo.
+    constexpr std::array<int32_t, 5> lockedCountNothing{0, 0, 0, 0, 0};
+    constexpr std::array<int32_t, 5> lockedCountLess{100, 75, 50, 25, 10};
+    TOwnUnitPowers ownPowers;
     for (const auto& item : AIAreas) {
       TArea& theatre = *item;
       handled = theatre.InternalName;
       const TIntList& core = theatre.AIRegions;
-      theatre.OwnPowLand = commons->GetFactionUnitsValueInArea(theatre, UID, LandKind, 0, 0, 0, 0, 0);
-      theatre.OwnPowNav = commons->GetFactionUnitsValueInArea(theatre, UID, NavalKind, 0, 0, 0, 0, 0);
-      std::tie(theatre.OwnLandCoreValue, theatre.OwnLandCoreValueFull) =
-          commons->GetFactionUnitsValuesInArea(core, UID, LandKind, {100, 75, 50, 25, 10}, {0, 0, 0, 0, 0});
-      theatre.OwnNavCoreValue = commons->GetFactionUnitsValueInArea(core, UID, NavalKind, 100, 75, 50, 25, 10);
+      theatre.OwnPowLand = OwnUnitsValue(*commons, theatre, UID, LandKind, lockedCountNothing, ownPowers);
+      theatre.OwnPowNav = OwnUnitsValue(*commons, theatre, UID, NavalKind, lockedCountNothing, ownPowers);
+      theatre.OwnLandCoreValue = OwnUnitsValue(*commons, core, UID, LandKind, lockedCountLess, ownPowers);
+      theatre.OwnLandCoreValueFull = OwnUnitsValue(*commons, core, UID, LandKind, lockedCountNothing, ownPowers);
+      theatre.OwnNavCoreValue = OwnUnitsValue(*commons, core, UID, NavalKind, lockedCountLess, ownPowers);
       theatre.LeaderValue = commons->GetNumOfSubUnitsFamiliesInArea(UID, core, true, leaders);
       theatre.LightElements = commons->GetNumOfSubUnitsSubTypesInArea(UID, core, false, true, lightTypes);
       theatre.HeavyElements = commons->GetNumOfSubUnitsSubTypesInArea(UID, core, false, true, heavyTypes);

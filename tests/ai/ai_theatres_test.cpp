@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_own_values.h"
 #include "ai/ai_world_fixture.h"
 #include "core/global_paths.h"
 #include "core/log.h"
@@ -311,6 +312,89 @@ TEST_F(AITheatresTest, UnitValuesAskedTogetherEqualTwoCallsAndAskAgainWhereFindi
   EXPECT_GT(twoCalls, 0u);
   EXPECT_EQ(together, twoCalls);
   EXPECT_EQ(first + second, alone);
+}
+
+// The set-up sums its own values with the units' powers from one memo kept over every list it walks. Each value
+// must be what the commons give for the same list, kind and lock percentages, whatever walks came before it, for
+// units locked for each count; and a power whose working-out writes a line is asked again by every walk, so that
+// the walks write the lines the commons' walks write.
+TEST_F(AITheatresTest, OwnValuesFromOneMemoEqualTheCommonsAndAskAgainWhereFindingAPowerWroteALine) {
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  const TRegionCmns& commons = *Game.RegionCmns;
+  // The units of a kind in the faction's theatre cores whose power is large enough for every lock percentage to
+  // change what they count for.
+  const auto strongUnits = [&](int32_t kind) {
+    std::vector<TUnit*> units;
+    std::set<int32_t> seen;
+    for (const auto& area : Ard->AIAreas)
+      for (const int32_t regionUID : area->AIRegions) {
+        const TRegionCmn* common = commons.Get(regionUID);
+        if (!common || !seen.insert(regionUID).second) continue;
+        for (int32_t i = 0; i < common->Groups->Count(); ++i) {
+          TGroup* group = common->Groups->Get(i);
+          if (group->FactionUID != Ard->UID) continue;
+          for (int32_t u = 0; u < group->Count(); ++u)
+            if (group->GetUnit(u)->GetKind() == kind && group->GetUnit(u)->GetPower() >= 10)
+              units.push_back(group->GetUnit(u));
+        }
+      }
+    return units;
+  };
+  const std::vector<TUnit*> land = strongUnits(0), naval = strongUnits(2);
+  // Every lock count, both signs and a count past the fourth, among the units of both kinds.
+  const std::vector<int32_t> landLocks = {1, 2, -3, 7}, navalLocks = {4, -5, -1};
+  ASSERT_GE(land.size(), landLocks.size());
+  ASSERT_GE(naval.size(), navalLocks.size() + 1);
+  for (size_t i = 0; i < landLocks.size(); ++i) land[i]->LockTurns = landLocks[i];
+  for (size_t i = 0; i < navalLocks.size(); ++i) naval[i]->LockTurns = navalLocks[i];
+  std::vector<const TIntList*> lists;
+  for (const auto& area : Ard->AIAreas) {
+    lists.push_back(area.get());
+    lists.push_back(&area->AIRegions);
+  }
+  using Pcts = std::array<int32_t, 5>;
+  struct Case {
+    const TIntList* regions;
+    int32_t kind;
+    Pcts pcts;
+  };
+  const Pcts nothing{0, 0, 0, 0, 0}, less{100, 75, 50, 25, 10}, each{10, 20, 30, 40, 50};
+  // Every list of every theatre, for both kinds and three sets of percentages, one after the other.
+  std::vector<Case> cases;
+  for (const TIntList* regions : lists)
+    for (const int32_t kind : {0, 2})
+      for (const Pcts& pcts : {nothing, less, each}) cases.push_back({regions, kind, pcts});
+  const auto fromCommons = [&](const Case& c) {
+    return commons.GetFactionUnitsValueInArea(*c.regions, Ard->UID, c.kind, c.pcts[0], c.pcts[1], c.pcts[2],
+                                              c.pcts[3], c.pcts[4]);
+  };
+  TOwnUnitPowers powers;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    EXPECT_EQ(OwnUnitsValue(commons, *c.regions, Ard->UID, c.kind, c.pcts, powers), fromCommons(c));
+  }
+  // A model whose place in the table holds another UID is reported each time it is asked for.
+  TModel* model = naval.back()->GetSubUnit(0)->GetModel();
+  ASSERT_NE(model, nullptr);
+  const bool checked = Models->Checked;
+  const int32_t uid = model->UID;
+  Models->Checked = true;
+  model->UID = uid + 100000;
+  uint64_t before = LogLinesAdded;
+  int64_t commonsSum = 0;
+  for (const Case& c : cases) commonsSum += fromCommons(c);
+  const uint64_t commonsLines = LogLinesAdded - before;
+  before = LogLinesAdded;
+  TOwnUnitPowers fresh;
+  int64_t memoSum = 0;
+  for (const Case& c : cases) memoSum += OwnUnitsValue(commons, *c.regions, Ard->UID, c.kind, c.pcts, fresh);
+  const uint64_t memoLines = LogLinesAdded - before;
+  model->UID = uid;
+  Models->Checked = checked;
+  EXPECT_GT(commonsLines, 0u);
+  EXPECT_EQ(memoLines, commonsLines);
+  EXPECT_EQ(memoSum, commonsSum);
 }
 
 TEST_F(AITheatresTest, TheatrePowersAreTheUnitValuesOfTheWidenedAndCoreRegionsCountedOnce) {
@@ -764,6 +848,39 @@ TEST_F(AITheatresTest, EveryRowOfTheDataDumpHoldsItsOwnRegionsFigures) {
   EXPECT_EQ(dump, expected);
   EXPECT_GT(ratios.size(), 1u);
   EXPECT_GT(repeated, 0);
+}
+
+// A figure of one digit is put with its padding at once, any other through the decimal writer: the figures at and
+// around that edge, negative ones and the ends of the range are each written as the number padded to its field.
+TEST_F(AITheatresTest, TheDataDumpWritesEveryFigureAsItsNumberPaddedToItsField) {
+  ASSERT_TRUE(Engine->InitAndDumpData(*Ard));
+  TRegion& one = *Ard->Regions->Fetch(1, false);
+  const std::vector<std::array<int32_t, 9>> cases = {
+      {0, 1, 8, 9, 10, 11, 99, 100, 12345},
+      {-1, -9, -10, 0, 9, 10, 1000000, 99999999, 999999999},
+      {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 7, -7, 0, 0, 5, 19, -2147483647}};
+  const auto field = [](const std::string& text) {
+    return text + std::string(text.size() < 12 ? 12 - text.size() : 0, ' ');
+  };
+  for (const auto& figures : cases) {
+    SCOPED_TRACE(figures[0]);
+    one.AISelfVal = figures[0];
+    one.AIOwnVal = figures[1];
+    one.AISelfNav = figures[2];
+    one.AIThreat = figures[3];
+    one.AIOwnPower = figures[4];
+    one.AIOppPower = figures[5];
+    one.AINeed = figures[6];
+    one.AIOwnHarbor = figures[7];
+    one.AIOppHarbor = figures[8];
+    Engine->WriteDataDump(*Ard, Game.CurrentTurn);
+    const std::string dump = Dump("!ARD" + std::to_string(Game.CurrentTurn) + "_DataDump.txt");
+    std::string line = "1 " + one.GetName();
+    if (line.size() < 40) line += std::string(40 - line.size(), ' ');
+    for (const int32_t figure : figures) line += field(std::to_string(figure));
+    line += field(Fixed2(one.LocalRatio)) + field("100") + "\r\n";
+    EXPECT_NE(dump.find("\r\n" + line), std::string::npos) << line;
+  }
 }
 
 TEST_F(AITheatresTest, ADormantFactionGetsNoTheatresAndNoDump) {

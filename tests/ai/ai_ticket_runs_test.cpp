@@ -17,8 +17,9 @@ namespace {
 
 // One step done to both bags: a draw (with or without removal, of one ticket or all of its value) or a removal.
 struct Step {
-  enum Kind { PickOnly, PickOne, PickAll, RemoveOne, RemoveAll } kind;
-  int32_t value = 0;  // the value a removal takes
+  enum Kind { PickOnly, PickOne, PickAll, RemoveOne, RemoveAll, AddTickets } kind;
+  int32_t value = 0;     // the value a removal takes or an add puts in
+  double weight = 1.0;  // the weight an add puts in
 };
 
 }  // namespace
@@ -32,7 +33,7 @@ TEST(AITicketRuns, DrawsAndRemovesAsTheBag) {
     uint32_t seed;
   };
   using S = Step;
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"empty bag draws nothing", {}, false, {{S::PickAll}, {S::PickOne}, {S::RemoveOne, 5}}, 7},
       {"single ticket", {{9, 1}}, false, {{S::PickOnly}, {S::PickOne}, {S::PickOne}}, 3},
       {"weights drawn out one value at a time, uncapped",
@@ -77,7 +78,34 @@ TEST(AITicketRuns, DrawsAndRemovesAsTheBag) {
        false,
        {{S::PickOnly}, {S::PickOne}, {S::PickAll}, {S::PickAll}, {S::PickAll}},
        5},
+      {"adds after draws and removals, next to an emptied run and into a run still holding tickets",
+       {{1, 2}, {2, 1}},
+       false,
+       {{S::RemoveAll, 2}, {S::AddTickets, 1, 2}, {S::PickOne}, {S::AddTickets, 2, 1}, {S::AddTickets, 2, 3},
+        {S::PickOne}, {S::RemoveOne, 2}, {S::RemoveOne, 1}, {S::AddTickets, 1, 1}, {S::PickAll}, {S::PickOne},
+        {S::PickAll}, {S::PickAll}, {S::AddTickets, 3, 2}, {S::PickOne}, {S::PickOne}, {S::PickOne}},
+       4242},
+      {"a value added again right after its last run was emptied",
+       {{3, 1}, {5, 2}},
+       false,
+       {{S::RemoveAll, 5}, {S::AddTickets, 5, 3}, {S::RemoveOne, 5}, {S::PickOne}, {S::RemoveOne, 5},
+        {S::AddTickets, 5, 1}, {S::PickAll}, {S::PickAll}, {S::PickOne}},
+       17},
   };
+  // Many runs, some values in several runs apart: the draws find their runs through every level of the counts'
+  // tree, one ticket or all of a value at a time, with removals and adds between them.
+  {
+    Case many{"many runs drawn out", {}, true, {}, 606};
+    for (int32_t i = 0; i < 300; ++i) many.adds.push_back({i % 250, static_cast<double>(i % 7 + 1)});
+    for (int32_t i = 0; i < 700; ++i) {
+      if (i % 97 == 5) many.steps.push_back({S::AddTickets, i % 13, static_cast<double>(i % 5)});
+      else if (i % 31 == 7) many.steps.push_back({S::RemoveAll, i % 250});
+      else if (i % 17 == 3) many.steps.push_back({S::RemoveOne, (i * 7) % 250});
+      else if (i % 3 == 0) many.steps.push_back({S::PickOnly});
+      else many.steps.push_back({i % 2 == 0 ? S::PickAll : S::PickOne});
+    }
+    cases.push_back(many);
+  }
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +129,7 @@ TEST(AITicketRuns, DrawsAndRemovesAsTheBag) {
           case Step::PickAll: return tickets.Pick(true, true);
           case Step::RemoveOne: tickets.Remove(step.value, false); break;
           case Step::RemoveAll: tickets.Remove(step.value, true); break;
+          case Step::AddTickets: tickets.Add(step.value, c.uncapped, step.weight); break;
         }
         return int32_t{0};
       };
