@@ -513,19 +513,28 @@ class TSubUnit {
     int32_t CommonTerms = 0;   // added to every element
     int32_t PopBehavior = 0;   // of the region's commons; 0 without them or without the social rule
     // The regain of the last element worked out outside a halt. Past its own cohesion it reads only the element's
-    // unit, model (its kind, family, class and attributes, which also choose the stack's abilities that apply to
-    // it) and faction, and the stack's and region's terms: another element of the same unit, model and faction
-    // that has room regains the same, as the elements of one model in a unit follow one another. Setting an
-    // element's cohesion changes none of it. Kept only when working it out wrote no log line.
+    // unit (its stack and supply among them), model (its kind, family, class and attributes, which also choose the
+    // stack's abilities that apply to it) and faction, and the stack's and region's terms: another element of the
+    // same unit, model and faction that has room regains the same, as the elements of one model in a unit follow
+    // one another. Setting an element's cohesion changes none of it, and the callers of a scope change no unit's
+    // supply. Kept only when working it out, the model's look-up included, wrote no log line, so that the model
+    // and the faction are compared by their UIDs without being looked up: neither table changes during a walk.
     const TUnit* KeptUnit = nullptr;  // none kept
-    const TModel* KeptModel = nullptr;
-    const TFaction* KeptFaction = nullptr;
+    int32_t KeptModelUID = -1;
+    int32_t KeptFactionUID = -1;
     double KeptRegain = 0.0;
   };
   double GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const;
   // The same, for a caller that already holds the element's cohesion (CohesionOf its faction) and found it below
-  // maxCohesion: the cohesion is not worked out again. The unit's supply is still asked.
-  double GetCohesionRegainBelowMax(int32_t maxCohesion, int32_t cohesion, TRegainScope& scope) const;
+  // maxCohesion: the cohesion is not worked out again. The unit's supply is still asked. The scope's kept regain is
+  // answered inline, a walk over a stack's elements that regain asks it for each; it is kept only while the
+  // cohesion rule is on, which no walk turns off. The unit kept is the one GetUnit answers without looking it up.
+  double GetCohesionRegainBelowMax(int32_t maxCohesion, int32_t cohesion, TRegainScope& scope) const {
+    if (scope.KeptUnit && scope.KeptUnit == UnitRef && UnitUID != -1 && Halted != 1 &&
+        scope.KeptModelUID == ModelUID && scope.KeptFactionUID == FactionUID)
+      return scope.KeptRegain;
+    return CohesionRegainOf(maxCohesion, cohesion, scope);
+  }
   int32_t GetBattleCohesion(int32_t bonus) const;
   int32_t GetBattleMaxCohesion(int32_t bonus) const;
   int32_t GetBattleCohesionPct(int32_t bonus) const;

@@ -224,15 +224,12 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
   return CohesionRegainOf(maxCohesion, -1, scope);
 }
 
-double TSubUnit::GetCohesionRegainBelowMax(int32_t maxCohesion, int32_t cohesion, TRegainScope& scope) const {
-  return CohesionRegainOf(maxCohesion, cohesion, scope);
-}
-
 // The scope's helpers and the regain percentage, asked for every element that regains, are taken into its body
 // (flattened): their calls cost a good part of an element's regain. A cohesion is never below 0, so -1 marks one
 // the caller does not hold.
 [[gnu::flatten]] double TSubUnit::CohesionRegainOf(int32_t maxCohesion, int32_t knownCohesion,
                                                    TRegainScope& scope) const {
+  const uint64_t lines = LogLinesAdded;
   // The unit is asked once, and its stack read from it, as GetGroup would.
   TUnit* unit = GetUnit();
   TGroup* group = unit ? unit->GetParentGroup() : nullptr;
@@ -244,9 +241,8 @@ double TSubUnit::GetCohesionRegainBelowMax(int32_t maxCohesion, int32_t cohesion
   const TFaction* own = FactionUID == group->FactionUID ? faction : GetFaction();
   if (!unit->IsSupplied() || (knownCohesion >= 0 ? knownCohesion : CohesionOf(own)) >= maxCohesion) return 0.0;
   const bool halted = Halted == 1;
-  if (!halted && scope.KeptUnit == unit && scope.KeptModel == model && scope.KeptFaction == own)
+  if (!halted && scope.KeptUnit == unit && scope.KeptModelUID == ModelUID && scope.KeptFactionUID == FactionUID)
     return scope.KeptRegain;
-  const uint64_t lines = LogLinesAdded;
   const bool landModel = IsLandModel(*model);
   TRegion* region = ScopedRegion(scope, *group);
   const TRegionCmns* commons = scope.Commons;
@@ -294,8 +290,8 @@ double TSubUnit::GetCohesionRegainBelowMax(int32_t maxCohesion, int32_t cohesion
   r = r * (100 + FactionTheaterCmdMod(*faction, group->StartSubSpace, column)) / 100.0;
   if (!halted && LogLinesAdded == lines) {
     scope.KeptUnit = unit;
-    scope.KeptModel = model;
-    scope.KeptFaction = own;
+    scope.KeptModelUID = ModelUID;
+    scope.KeptFactionUID = FactionUID;
     scope.KeptRegain = r;
   }
   return r;

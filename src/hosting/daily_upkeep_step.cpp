@@ -278,6 +278,8 @@ bool THost::CheckFleets() {
     // done training), and may free a stack or a unit whose place a new one takes, starts it again.
     TMaxCohesionScope maxScope;
     maxScope.AreaAnswers = &areaAnswers;
+    // The regain's scope of the stack being walked, set up afresh for each stack that has an element regain.
+    TSubUnit::TRegainScope regainScope;
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
@@ -293,15 +295,16 @@ bool THost::CheckFleets() {
         if (rulCohesion) {
           if (!HasSuppliedUnit(*group) || group->IsMoving()) continue;
           walked = true;
-          // The stack's region, the leaders there and the faction's terms of the regain are found once for the
-          // stack's elements: setting their cohesion changes none of them.
-          TSubUnit::TRegainScope regainScope;
-          chiefs.Seed(regainScope, *group);
           // The faction of the stack's UID, as its elements of that UID would each look it up.
           const TFaction* stackOwner = group->GetFaction();
           // The cohesion offset of that faction, found once for its elements.
           const int64_t ownerOffset = stackOwner ? FactionCohesionOffset(*stackOwner) : 0;
-          terms.Seed(regainScope, stackOwner);
+          // The stack's region, the leaders there and the faction's terms of the regain are found once for the
+          // stack's elements: setting their cohesion changes none of them. The scope is set up with the first
+          // element that regains: many stacks hold none below its maximum, a scope that no regain asked would
+          // hand the kept leaders back as it was given them, and the faction's terms are kept with the faction
+          // they were found for.
+          bool regainScoped = false;
           // The elements in the order of the stack's element list, walked where they stand in their units
           // instead of copied into the list: setting cohesion changes no unit's elements, and every reader of
           // the list makes it before it reads it.
@@ -324,13 +327,21 @@ bool THost::CheckFleets() {
               const int32_t cohesion =
                   own == stackOwner ? subUnit->CohesionGivenOffset(ownerOffset) : subUnit->CohesionOf(own);
               if (cohesion >= maxCohesion) continue;
+              if (!regainScoped) {
+                regainScope = TSubUnit::TRegainScope();
+                chiefs.Seed(regainScope, *group);
+                terms.Seed(regainScope, stackOwner);
+                regainScoped = true;
+              }
               const int32_t gain =
                   RandomRound(subUnit->GetCohesionRegainBelowMax(maxCohesion, cohesion, regainScope));
               subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));
             }
           }
-          chiefs.Keep(regainScope);
-          terms.Keep(regainScope, stackOwner);
+          if (regainScoped) {
+            chiefs.Keep(regainScope);
+            terms.Keep(regainScope, stackOwner);
+          }
         }
         // The walk above saw every element of the stack: none in training leaves no unit to complete.
         if (walked && !inTraining) continue;

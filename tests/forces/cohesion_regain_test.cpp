@@ -214,6 +214,60 @@ TEST_F(CohesionRegainTest, AScopeWalkedOverTheStackGivesEachElementItsOwnRegain)
   }
 }
 
+// A caller that holds each element's cohesion, walking a stack's elements through one scope, gets the kept regain
+// only for an element of the unit, model and faction it was kept for, outside a halt: an element of the same unit
+// and model of another faction, a halted one, one of another model and one of another unit get their own.
+TEST_F(CohesionRegainTest, ACallerHoldingTheCohesionTakesTheKeptRegainOnlyForAnElementOfItsKind) {
+  constexpr int32_t RegainRow = 199;
+  TFaction* other = AddGameFaction(41);
+  for (TFaction* faction : {faction_, other}) faction->FacModCells.assign(TFaction::FacModRows * TFaction::FacModSlots, 0);
+  // The guns regain two points a day more than the infantry; the infantry of the other faction three.
+  faction_->FacModCells[static_cast<size_t>(RegainRow * TFaction::FacModSlots + Models->Get(Guns)->Family)] = 200;
+  other->FacModCells[static_cast<size_t>(RegainRow * TFaction::FacModSlots + Models->Get(Infantry)->Family)] = 300;
+  TUnit* resting = AddUnitOf(*stack_, BrigadeDef);
+  resting->GetSubUnit(4)->Halted = 1;
+  brigade_->GetSubUnit(2)->FactionUID = other->UID;
+  for (TUnit* unit : {brigade_, resting}) {
+    unit->Supplied = 1;
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      TSubUnit& element = *unit->GetSubUnit(i);
+      element.SetCohesion(element.MaxCohesion() / 2);
+    }
+  }
+  struct Step {
+    const char* what;
+    TSubUnit* element;
+    int32_t halted;
+    bool likeTheOneBefore;  // whether it regains alone what the element before it regains alone
+  };
+  const Step walk[] = {
+      {"the first infantry", brigade_->GetSubUnit(0), 0, false},
+      {"infantry after infantry of its unit", brigade_->GetSubUnit(1), 0, true},
+      {"infantry of another faction after infantry of its unit", brigade_->GetSubUnit(2), 0, false},
+      {"infantry after infantry of another faction", brigade_->GetSubUnit(0), 0, false},
+      {"halted infantry after infantry of its unit", brigade_->GetSubUnit(1), 1, false},
+      {"guns after infantry", brigade_->GetSubUnit(3), 0, false},
+      {"guns after guns", brigade_->GetSubUnit(4), 0, true},
+      {"guns of a resting unit after guns of another", resting->GetSubUnit(3), 0, false},
+      {"infantry of the resting unit after its guns", resting->GetSubUnit(0), 0, false},
+      {"the first infantry again after the resting unit", brigade_->GetSubUnit(0), 0, false},
+  };
+  TSubUnit::TRegainScope scope;
+  double before = -1.0;
+  for (const Step& step : walk) {
+    step.element->Halted = step.halted;
+    const int32_t maximum = step.element->MaxCohesion();
+    const double alone = step.element->GetCohesionRegainGivenMax(maximum);
+    ASSERT_GT(alone, 0.0) << step.what;
+    EXPECT_EQ(alone == before, step.likeTheOneBefore) << step.what;
+    EXPECT_DOUBLE_EQ(step.element->GetCohesionRegainBelowMax(maximum, step.element->GetCohesion(), scope), alone)
+        << step.what;
+    before = alone;
+    // The halt lasts for its step only, as the stack's halts last for a walk: no element's halt changes during one.
+    step.element->Halted = 0;
+  }
+}
+
 // An element whose regain writes a line (here its family is outside the faction table, whose reads report) has it
 // worked out again: the next element of the same unit and model writes its own line too.
 TEST_F(CohesionRegainTest, ARegainThatWritesALineIsWorkedOutAgainForTheNextElement) {
