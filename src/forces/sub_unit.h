@@ -526,9 +526,10 @@ class TSubUnit {
   };
   double GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const;
   // The same, for a caller that already holds the element's cohesion (CohesionOf its faction) and found it below
-  // maxCohesion: the cohesion is not worked out again. The unit's supply is still asked. The scope's kept regain is
-  // answered inline, a walk over a stack's elements that regain asks it for each; it is kept only while the
-  // cohesion rule is on, which no walk turns off. The unit kept is the one GetUnit answers without looking it up.
+  // maxCohesion: the cohesion is not worked out again. The scope's kept regain is answered inline, a walk over a
+  // stack's elements that regain asks it for each; it is kept only while the cohesion rule is on, which no walk
+  // turns off, and only for a supplied unit, whose supply no caller of a scope changes: the unit's supply is asked
+  // only past it. The unit kept is the one GetUnit answers without looking it up.
   double GetCohesionRegainBelowMax(int32_t maxCohesion, int32_t cohesion, TRegainScope& scope) const {
     if (scope.KeptUnit && scope.KeptUnit == UnitRef && UnitUID != -1 && Halted != 1 &&
         scope.KeptModelUID == ModelUID && scope.KeptFactionUID == FactionUID)
