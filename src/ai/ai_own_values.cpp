@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 #include "core/int_lists.h"
 #include "core/log.h"
@@ -37,13 +36,7 @@ int32_t OwnUnitsValue(const TRegionCmns& commons, const TIntList& regions, int32
       for (int32_t u = 0; u < group->Count(); ++u) {
         const TUnit* unit = group->GetUnit(u);
         if (unit->GetKind() != unitKind) continue;
-        int64_t power = powers.Of(*unit, powerScope);
-        if (unit->IsLocked()) {
-          const int32_t turns = std::abs(unit->LockTurns);
-          const int32_t pct = turns >= 1 && turns <= 4 ? lockPcts[static_cast<size_t>(turns - 1)] : lockPcts[4];
-          power = power * pct / 100;
-        }
-        total += power;
+        total += LockWeightedPower(*unit, powers.Of(*unit, powerScope), lockPcts);
       }
     }
   }

@@ -297,6 +297,10 @@ struct TDetectionMemo {
   int32_t* StackClass = nullptr;
 };
 
+// A unit's power as the values over a list of regions count it: a locked unit's by the percentage of its lock count
+// (1, 2, 3, 4, any other), the five percentages in that order.
+int64_t LockWeightedPower(const TUnit& unit, int64_t power, const std::array<int32_t, 5>& lockPcts);
+
 // The shared records of all regions, index = region UID. Owns its records.
 class TRegionCmns : public TUIDObjectList {
  public:

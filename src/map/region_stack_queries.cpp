@@ -290,12 +290,7 @@ int32_t UnitsValueInArea(const TRegionCmns& commons, const TIntList& regions, in
         if (unit->GetKind() != unitKind) continue;
         int64_t power = known ? (*known)[next++] : unit->GetPower(powerScope);
         if (noting) noting->push_back(power);
-        if (unit->IsLocked()) {
-          const int32_t turns = std::abs(unit->LockTurns);
-          const int32_t pct = turns >= 1 && turns <= 4 ? lockPcts[static_cast<size_t>(turns - 1)] : lockPcts[4];
-          power = power * pct / 100;
-        }
-        total += power;
+        total += LockWeightedPower(*unit, power, lockPcts);
       }
     }
   }
@@ -303,6 +298,13 @@ int32_t UnitsValueInArea(const TRegionCmns& commons, const TIntList& regions, in
 }
 
 }  // namespace
+
+int64_t LockWeightedPower(const TUnit& unit, int64_t power, const std::array<int32_t, 5>& lockPcts) {
+  if (!unit.IsLocked()) return power;
+  const int32_t turns = std::abs(unit.LockTurns);
+  const int32_t pct = turns >= 1 && turns <= 4 ? lockPcts[static_cast<size_t>(turns - 1)] : lockPcts[4];
+  return power * pct / 100;
+}
 
 int32_t TRegionCmns::GetFactionUnitsValueInArea(const TIntList& regions, int32_t factionUID, int32_t unitKind,
                                                 int32_t lock1Pct, int32_t lock2Pct, int32_t lock3Pct,
