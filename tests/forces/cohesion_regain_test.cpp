@@ -36,6 +36,17 @@ class CohesionRegainTest : public ForceTablesTest {
     ResetGameFactions();
   }
 
+  // The units supplied, each element at half its maximum cohesion.
+  static void SupplyAtHalfCohesion(std::initializer_list<TUnit*> units) {
+    for (TUnit* unit : units) {
+      unit->Supplied = 1;
+      for (int32_t i = 0; i < unit->Count(); ++i) {
+        TSubUnit& element = *unit->GetSubUnit(i);
+        element.SetCohesion(element.MaxCohesion() / 2);
+      }
+    }
+  }
+
   TFaction* faction_ = nullptr;
   TGroup* stack_ = nullptr;
   TUnit* brigade_ = nullptr;
@@ -180,13 +191,7 @@ TEST_F(CohesionRegainTest, AScopeWalkedOverTheStackGivesEachElementItsOwnRegain)
   faction_->FacModCells[static_cast<size_t>(RegainRow * TFaction::FacModSlots + Models->Get(Guns)->Family)] = 200;
   TUnit* resting = AddUnitOf(*stack_, BrigadeDef);
   resting->GetSubUnit(1)->Halted = 1;
-  for (TUnit* unit : {brigade_, resting}) {
-    unit->Supplied = 1;
-    for (int32_t i = 0; i < unit->Count(); ++i) {
-      TSubUnit& element = *unit->GetSubUnit(i);
-      element.SetCohesion(element.MaxCohesion() / 2);
-    }
-  }
+  SupplyAtHalfCohesion({brigade_, resting});
   struct Step {
     const char* what;
     const TSubUnit* element;
@@ -227,13 +232,7 @@ TEST_F(CohesionRegainTest, ACallerHoldingTheCohesionTakesTheKeptRegainOnlyForAnE
   TUnit* resting = AddUnitOf(*stack_, BrigadeDef);
   resting->GetSubUnit(4)->Halted = 1;
   brigade_->GetSubUnit(2)->FactionUID = other->UID;
-  for (TUnit* unit : {brigade_, resting}) {
-    unit->Supplied = 1;
-    for (int32_t i = 0; i < unit->Count(); ++i) {
-      TSubUnit& element = *unit->GetSubUnit(i);
-      element.SetCohesion(element.MaxCohesion() / 2);
-    }
-  }
+  SupplyAtHalfCohesion({brigade_, resting});
   struct Step {
     const char* what;
     TSubUnit* element;

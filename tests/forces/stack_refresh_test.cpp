@@ -36,6 +36,26 @@ class StackRefreshTest : public ForceTablesTest {
     return *defs.back();
   }
 
+  // An ability given to a model, of a kind, scope and level, shaped further where asked; whether the gathering is to
+  // list it, and what the case is.
+  struct AbilityGrant {
+    const char* what;
+    int32_t model, kind, appliance, level;
+    bool listed;
+    std::function<void(TAbiDef&)> shape;
+  };
+
+  // The grants given, numbered in their order; the ability of the kind `rising` gains one level for each level of
+  // experience.
+  void GiveAbilities(std::span<const AbilityGrant> grants, int32_t rising, std::vector<std::unique_ptr<TAbiDef>>& defs) {
+    for (const AbilityGrant& g : grants) {
+      TAbiDef& def = AddAbilityDef(defs, g.kind, g.appliance);
+      if (g.shape) g.shape(def);
+      GiveModelAbility(g.model, def, g.level);
+      if (g.kind == rising) Models->Get(g.model)->Abilities.back()->ProgRate = 1;
+    }
+  }
+
   // A carrying (or other) ability given to a model: its kind, scope, level and room, and whether it may be used.
   struct RoomGrant {
     int32_t model, kind, appliance, level, room;
@@ -158,12 +178,7 @@ TEST_F(StackRefreshTest, AbilityKindsPresentAreThoseTheGatheringOfTheStacksAbili
   constexpr int32_t Colonel = 5, ColonelDef = 4;  // the next places of the tables
   AddModel(Colonel, "Colonel Vey", FamilyLeader, 1, 60, 1, LandKind);
   AddDef(ColonelDef, "Colonel Vey", {{Colonel, 1}});
-  struct Grant {
-    const char* what;
-    int32_t model, kind, appliance, level;
-    bool listed;
-    std::function<void(TAbiDef&)> shape;
-  };
+  using Grant = AbilityGrant;
   const Grant grants[] = {
       {"plain, of stack scope", Guns, 12, AbiApplyGroup, 1, true, nullptr},
       {"for another terrain", Guns, 13, AbiApplyGroup, 1, false, [](TAbiDef& d) { d.ListParams[0].Add(42); }},
@@ -180,12 +195,7 @@ TEST_F(StackRefreshTest, AbilityKindsPresentAreThoseTheGatheringOfTheStacksAbili
       {"of unit scope", Guns, 26, AbiApplyUnit, 1, false, nullptr},
   };
   std::vector<std::unique_ptr<TAbiDef>> defs;
-  for (const Grant& g : grants) {
-    TAbiDef& def = AddAbilityDef(defs, g.kind, g.appliance);
-    if (g.shape) g.shape(def);
-    GiveModelAbility(g.model, def, g.level);
-    if (g.kind == 22) Models->Get(g.model)->Abilities.back()->ProgRate = 1;  // one level per experience level
-  }
+  GiveAbilities(grants, 22, defs);
   TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);
   TUnit* colonel = AddUnitOf(*stack_, ColonelDef);
   TUnit* general = AddUnitOf(*stack_, LeaderDef);
@@ -237,12 +247,7 @@ TEST_F(StackRefreshTest, AbilityKindsPresentAreThoseTheGatheringOfTheStacksAbili
 // gives it, on every element, the first listed or not. An instance is not listed for a terrain it is not meant for, a
 // family outside the table, an activation its unit lacks or a level of 0; with experience its level rises.
 TEST_F(StackRefreshTest, TheKindsAUnitHoldsAreThoseItsGatheringOfUnitAbilitiesLists) {
-  struct Grant {
-    const char* what;
-    int32_t model, kind, appliance, level;
-    bool listed;
-    std::function<void(TAbiDef&)> shape;
-  };
+  using Grant = AbilityGrant;
   const Grant grants[] = {
       {"plain", Guns, 3, AbiApplyUnit, 1, true, nullptr},
       {"held by both elements", Infantry, 4, AbiApplyUnit, 1, true, nullptr},
@@ -258,12 +263,7 @@ TEST_F(StackRefreshTest, TheKindsAUnitHoldsAreThoseItsGatheringOfUnitAbilitiesLi
       {"of stack scope", Guns, 16, AbiApplyGroup, 1, false, nullptr},
   };
   std::vector<std::unique_ptr<TAbiDef>> defs;
-  for (const Grant& g : grants) {
-    TAbiDef& def = AddAbilityDef(defs, g.kind, g.appliance);
-    if (g.shape) g.shape(def);
-    GiveModelAbility(g.model, def, g.level);
-    if (g.kind == 15) Models->Get(g.model)->Abilities.back()->ProgRate = 1;  // one level per experience level
-  }
+  GiveAbilities(grants, 15, defs);
   TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);  // infantry and guns
   TUnit* outpost = AddUnitOf(*stack_, SmallDef);    // infantry
   ASSERT_TRUE(brigade && outpost);
