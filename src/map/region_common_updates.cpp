@@ -13,6 +13,7 @@
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
@@ -338,10 +339,12 @@ bool TRegionCmns::BlockadeUpdates() {
         // a record without one whose flags are clear is passed over without
         // the emptiness test, which looks through the faction's decisions for
         // every record of the map. The loyalty that test would have read is
-        // still read: reading it brings the region's shared loyalty back into
-        // its range.
+        // still read where reading it does something: under the simple
+        // loyalty rule it brings the region's shared loyalty back into its
+        // range; otherwise it only gives the record's own value.
         if (!record->HasStructures() && !record->HarborOperating && !record->NoWaterAccess) {
-          if (record->Groups.empty() && record->Control == 0) static_cast<void>(record->GetLoyalty());
+          if (rulSimpleLoyalty && record->Groups.empty() && record->Control == 0)
+            static_cast<void>(record->GetLoyalty());
           continue;
         }
         if (!record->IsEmpty()) record->CalcOperatingHarbor();
