@@ -13,6 +13,7 @@
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
@@ -146,29 +147,33 @@ class TListedStacks {
 // position index (one left from the last rebuild, made as new, or added). A
 // stack that some record lists twice is still listed once. listed holds the
 // stacks the summary got from the records added before this one since its
-// stacks were cleared.
-void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record, int32_t index,
-                      TListedStacks& listed) {
+// stacks were cleared. Taken inline into both rebuilds: it runs for every
+// faction's record of every region, and the call's own cost was a fair part
+// of the little work it does for a record without stacks or structures.
+[[gnu::always_inline]] inline void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record,
+                                                    int32_t index, TListedStacks& listed) {
   for (TGroup* group : record.Groups) {
     if (listed.MayHold(group) && common.Groups->Contains(group)) continue;
     common.Groups->Add(group);
     listed.Note(group);
   }
-  for (int32_t i = 0; i < record.Structures.Count(); ++i) common.Structures.Add(record.Structures.Get(i));
-  TRegionInfos* infos = common.Infos.Get(index);
-  if (infos) {
-    // Every field as a new record has it: nothing cached, no border.
-    *infos = TRegionInfos(&common);
+  const int32_t structures = record.Structures.Count();
+  for (int32_t i = 0; i < structures; ++i) common.Structures.Add(record.Structures.Get(i));
+  // Every field as a new record has it (nothing cached, no border) but those
+  // the record gives; written whole over a standing record, or made as new.
+  TRegionInfos standing(&common);
+  standing.RegionUID = common.UID;
+  standing.Faction = &faction;
+  standing.Control = record.Control;
+  standing.HasDecision = map_links::FactionHasRgnDecisionIn(faction, common.UID) ? 1 : 0;
+  standing.Loyalty = record.GetLoyalty();
+  standing.ColonialPen = record.ColonialPen;
+  standing.ColStatus = record.ColStatus;
+  if (TRegionInfos* infos = common.Infos.Get(index)) {
+    *infos = standing;
   } else {
-    infos = common.Infos.Get(common.Infos.Add(std::make_unique<TRegionInfos>(&common)));
+    common.Infos.Add(std::make_unique<TRegionInfos>(standing));
   }
-  infos->RegionUID = common.UID;
-  infos->Faction = &faction;
-  infos->Control = record.Control;
-  infos->HasDecision = map_links::FactionHasRgnDecisionIn(faction, common.UID) ? 1 : 0;
-  infos->Loyalty = record.GetLoyalty();
-  infos->ColonialPen = record.ColonialPen;
-  infos->ColStatus = record.ColStatus;
 }
 
 // The harbour level a record gives a harbour lane: its harbour's level while
@@ -334,10 +339,12 @@ bool TRegionCmns::BlockadeUpdates() {
         // a record without one whose flags are clear is passed over without
         // the emptiness test, which looks through the faction's decisions for
         // every record of the map. The loyalty that test would have read is
-        // still read: reading it brings the region's shared loyalty back into
-        // its range.
+        // still read where reading it does something: under the simple
+        // loyalty rule it brings the region's shared loyalty back into its
+        // range; otherwise it only gives the record's own value.
         if (!record->HasStructures() && !record->HarborOperating && !record->NoWaterAccess) {
-          if (record->Groups.empty() && record->Control == 0) static_cast<void>(record->GetLoyalty());
+          if (rulSimpleLoyalty && record->Groups.empty() && record->Control == 0)
+            static_cast<void>(record->GetLoyalty());
           continue;
         }
         if (!record->IsEmpty()) record->CalcOperatingHarbor();
