@@ -182,24 +182,25 @@ bool TFaction::KillGroup(TGroup*& group, bool checkEmpty) {
   // list from its end, and the stacks they keep are all that lie behind the one lost. Those behind it move up one
   // slot in the same walk, each carried to the slot before it as the walk passes, rather than in a second walk once
   // it is found.
-  // The stack is compared through a copy: the slots written in the walk could be where group itself is kept.
+  // Compared through a copy: group is a reference, read again after every slot written unless copied.
   const TGroup* const wanted = group;
   std::unique_ptr<TGroup> carried;
-  size_t at = stacks_.size();
-  while (at > 0 && stacks_[at - 1].get() != wanted) {
-    --at;
-    carried.swap(stacks_[at]);
+  std::unique_ptr<TGroup>* const first = stacks_.data();
+  std::unique_ptr<TGroup>* slot = first + stacks_.size();
+  while (slot != first && slot[-1].get() != wanted) {
+    --slot;
+    carried.swap(*slot);
   }
-  if (at > 0) {
-    std::unique_ptr<TGroup> lost = std::move(stacks_[at - 1]);
-    stacks_[at - 1] = std::move(carried);
+  if (slot != first) {
+    std::unique_ptr<TGroup> lost = std::move(slot[-1]);
+    slot[-1] = std::move(carried);
     stacks_.pop_back();
     TForceIndex::RemoveGroup(group);
     lost.reset();
     ++stackListChanges_;
   } else {
     // Not in the list: every stack was carried one slot back; they go back where they stood.
-    for (auto& slot : stacks_) carried.swap(slot);
+    for (auto& held : stacks_) carried.swap(held);
   }
   group = nullptr;
   UpdateRegionCommons(regionUID, 16);
