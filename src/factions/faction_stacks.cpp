@@ -1,6 +1,5 @@
 // A faction's stacks: look-ups of its stacks, units and sub-units, creating, killing and damaging stacks, removing sub-units, loss reports and breaking combinations.
 #include <algorithm>
-#include <iterator>
 
 #include "core/log.h"
 #include "core/strings.h"
@@ -180,13 +179,28 @@ bool TFaction::KillGroup(TGroup*& group, bool checkEmpty) {
   record->DetachGroup(group, true, false);
   std::erase(GroupsList, group);
   // The list owns each stack once, so the stack is looked for from the end: the steps that lose stacks walk the
-  // list from its end, and the stacks they keep are all that lie behind the one lost.
-  const auto found =
-      std::find_if(stacks_.rbegin(), stacks_.rend(), [group](const auto& item) { return item.get() == group; });
-  if (found != stacks_.rend()) {
+  // list from its end, and the stacks they keep are all that lie behind the one lost. Those behind it move up one
+  // slot in the same walk, each carried to the slot before it as the walk passes, rather than in a second walk once
+  // it is found.
+  // Compared through a copy: group is a reference, read again after every slot written unless copied.
+  const TGroup* const wanted = group;
+  std::unique_ptr<TGroup> carried;
+  std::unique_ptr<TGroup>* const first = stacks_.data();
+  std::unique_ptr<TGroup>* slot = first + stacks_.size();
+  while (slot != first && slot[-1].get() != wanted) {
+    --slot;
+    carried.swap(*slot);
+  }
+  if (slot != first) {
+    std::unique_ptr<TGroup> lost = std::move(slot[-1]);
+    slot[-1] = std::move(carried);
+    stacks_.pop_back();
     TForceIndex::RemoveGroup(group);
-    stacks_.erase(std::next(found).base());
+    lost.reset();
     ++stackListChanges_;
+  } else {
+    // Not in the list: every stack was carried one slot back; they go back where they stood.
+    for (auto& held : stacks_) carried.swap(held);
   }
   group = nullptr;
   UpdateRegionCommons(regionUID, 16);

@@ -142,6 +142,27 @@ TEST_F(FactionStacksTest, KillingAStackTakesOutThatStackAloneWhereverItStands) {
   EXPECT_EQ(Record(*Ard, Capital)->Groups, (std::vector<TGroup*>{stacks[1], stacks[3]}));
 }
 
+// A stack the faction does not hold (another faction's) leaves the faction's
+// list as it was, in its order, and the other faction keeps it.
+TEST_F(FactionStacksTest, KillingAStackTheFactionDoesNotHoldLeavesItsListAsItWas) {
+  std::vector<TGroup*> stacks;
+  for (const char* name : {"First", "Second", "Third"})
+    stacks.push_back(Ard->CreateGroup(Record(*Ard, Capital), -2, 1, false, 0, LandKind, name));
+  TGroup* foreign = Vol->CreateGroup(Record(*Vol, Capital), -2, 1, false, 0, LandKind, "Foreign");
+  ASSERT_NE(foreign, nullptr);
+  const int32_t foreignUID = foreign->UID;
+  TGroup* passed = foreign;
+  Ard->KillGroup(passed, false);
+  EXPECT_EQ(Ard->Groups(), stacks);
+  EXPECT_EQ(Vol->Groups(), std::vector<TGroup*>{foreign});
+  EXPECT_EQ(TForceIndex::FindGroup(foreignUID), foreign);
+  // The list is still whole for the stacks it holds: each is taken out alone.
+  EXPECT_TRUE(Ard->KillGroup(stacks[1], false));
+  EXPECT_EQ(Ard->Groups(), (std::vector<TGroup*>{stacks[0], stacks[2]}));
+  EXPECT_TRUE(Ard->KillGroup(stacks[2], false));
+  EXPECT_EQ(Ard->Groups(), std::vector<TGroup*>{stacks[0]});
+}
+
 // The walk in place meets the stacks the copy holds, in the same order, as
 // stacks are made and killed anywhere in the list.
 TEST_F(FactionStacksTest, TheStacksReadInPlaceAreTheListsStacksInItsOrder) {
