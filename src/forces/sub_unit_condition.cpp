@@ -70,6 +70,37 @@ int32_t MaxCohesionMoraleEfficiency(const TFaction& faction, TMaxCohesionScope* 
   return scope->MoraleEfficiency;
 }
 
+// The maximum with the terms of the stack's and the unit's abilities of the maximum cohesion, and of the stack's
+// abilities of the home cohesion. Kept out of the maximum's body (never taken into it), as few stacks hold them:
+// taken in, their lists and calls gave every maximum a frame of over a kilobyte and kept its values on the stack
+// instead of in registers.
+[[gnu::noinline]] int64_t WithMaxCohesionAbilities(int64_t cohesion, const TGroup& group, const TUnit& unit,
+                                                   TSubUnit* self) {
+  std::vector<TAbiSubU*> abilities;
+  const auto apply = [&cohesion](const std::vector<TAbiSubU*>& list) {
+    for (const TAbiSubU* ability : list) {
+      if (!ability || !ability->Def) continue;
+      cohesion += ability->Def->Params[0];
+      if (ability->Def->Params[1] > 0)
+        cohesion =
+            static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * ability->Def->Params[1] / 100.0));
+    }
+  };
+  group.GetAllAbilities(MaxCohesionAbilityKind, abilities, self);
+  apply(abilities);
+  unit.GetAbilitiesOfKind(MaxCohesionAbilityKind, abilities, self);
+  apply(abilities);
+  return cohesion;
+}
+
+[[gnu::noinline]] int64_t WithHomeCohesionAbilities(int64_t cohesion, const TGroup& group, TSubUnit* self) {
+  std::vector<TAbiSubU*> abilities;
+  group.GetAllAbilities(HomeCohesionAbilityKind, abilities, self);
+  for (const TAbiSubU* ability : abilities)
+    if (ability && ability->Def) cohesion += ability->Def->Params[3];
+  return cohesion;
+}
+
 // Whether the area lists the region, through the answers the caller keeps, if any.
 bool HomeListsRegion(TMaxCohesionScope* scope, int32_t area, int32_t region) {
   if (!scope) return AreasRegionInList(area, region);
@@ -219,29 +250,12 @@ int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope) const { return MaxCohe
   if (group->AbilityPresent[MaxCohesionAbilityKind] || group->AbilityPresent[HomeCohesionAbilityKind]) {
     // The abilities take a non-const target; they do not change it.
     TSubUnit* self = const_cast<TSubUnit*>(this);
-    std::vector<TAbiSubU*> abilities;
-    if (group->AbilityPresent[MaxCohesionAbilityKind]) {
-      const auto apply = [&cohesion](const std::vector<TAbiSubU*>& list) {
-        for (const TAbiSubU* ability : list) {
-          if (!ability || !ability->Def) continue;
-          cohesion += ability->Def->Params[0];
-          if (ability->Def->Params[1] > 0)
-            cohesion =
-                static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * ability->Def->Params[1] / 100.0));
-        }
-      };
-      group->GetAllAbilities(MaxCohesionAbilityKind, abilities, self);
-      apply(abilities);
-      unit->GetAbilitiesOfKind(MaxCohesionAbilityKind, abilities, self);
-      apply(abilities);
-    }
+    if (group->AbilityPresent[MaxCohesionAbilityKind])
+      cohesion = WithMaxCohesionAbilities(cohesion, *group, *unit, self);
     // The home area is asked anew each time, as IsInHomeArea does: a unit definition that is missing is
     // reported at every look-up.
-    if (group->AbilityPresent[HomeCohesionAbilityKind] && IsInHomeAreaOf(model, region)) {
-      group->GetAllAbilities(HomeCohesionAbilityKind, abilities, self);
-      for (const TAbiSubU* ability : abilities)
-        if (ability && ability->Def) cohesion += ability->Def->Params[3];
-    }
+    if (group->AbilityPresent[HomeCohesionAbilityKind] && IsInHomeAreaOf(model, region))
+      cohesion = WithHomeCohesionAbilities(cohesion, *group, self);
   }
 
   if (rulNationalMorale >= 0 && faction) cohesion = MaxCohesionMoraleEfficiency(*faction, basis.Scope) * cohesion / 100;

@@ -690,6 +690,45 @@ TEST_F(StackValuesTest, APowerScopeGivesEachElementThePowerItHasAlone) {
   Models->Get(Guns)->Abilities.clear();
 }
 
+// The stack's abilities of the home cohesion (kind 6) add their points to the maximum of its elements only where the
+// stack stands in their home area and holds the kind's flag; alone and through a scope, each element gets the same.
+TEST_F(StackValuesTest, HomeCohesionAbilitiesRaiseTheMaximumOnlyAtHomeUnderTheirFlag) {
+  RaisingGunsOnPlainTerrain();
+  TAbiDef homeGuard;
+  homeGuard.UID = 1;
+  homeGuard.Kind = 6;
+  homeGuard.Appliance = AbiApplyGroup;
+  homeGuard.Family = 9;
+  homeGuard.Params[3] = 30;
+  GiveModelAbility(Guns, homeGuard);
+  struct Case {
+    int32_t region;  // the stack's region: 4 lies in the brigades' home area, 2 outside it
+    bool flag;
+    bool raised;
+  };
+  for (const Case& c : {Case{4, true, true}, Case{4, false, false}, Case{2, true, false}, Case{2, false, false}}) {
+    SCOPED_TRACE(std::to_string(c.region) + (c.flag ? " with the flag" : " without it"));
+    TGroup& stack = Stack(c.region, "Guard " + std::to_string(c.region) + (c.flag ? "+" : "-"));
+    TUnit* brigade = AddUnitOf(stack, BrigadeDef, "Brigade");
+    ASSERT_TRUE(brigade);
+    for (int32_t i = 0; i < brigade->Count(); ++i) brigade->GetSubUnit(i)->RebuildAbilities();
+    stack.AbilityPresent[6] = false;
+    std::vector<int32_t> plain;
+    for (int32_t i = 0; i < brigade->Count(); ++i) plain.push_back(brigade->GetSubUnit(i)->MaxCohesion());
+    stack.AbilityPresent[6] = c.flag;
+    TMaxCohesionScope scope;
+    for (int32_t i = 0; i < brigade->Count(); ++i) {
+      SCOPED_TRACE(i);
+      const TSubUnit& element = *brigade->GetSubUnit(i);
+      const int32_t alone = element.MaxCohesion();
+      EXPECT_EQ(alone > plain[static_cast<size_t>(i)], c.raised);
+      if (!c.raised) EXPECT_EQ(alone, plain[static_cast<size_t>(i)]);
+      EXPECT_EQ(element.MaxCohesionIn(scope), alone);
+    }
+  }
+  Models->Get(Guns)->Abilities.clear();
+}
+
 // A power scope walked over the units of several stacks, as a walk over a faction's stacks keeps one, gives each unit
 // the power it has alone: units of one definition in one stack, in one place or another, of another stack in the
 // same place and elsewhere, a unit under a leader whose factor scales its sum, and a stack holding the flag of the
