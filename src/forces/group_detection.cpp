@@ -146,9 +146,11 @@ bool TGroup::IsSeenBy(TFaction* faction, int32_t weather, TDetectionMemo* memo) 
       return false;
     }
     theaterIndex = Theaters->IndexOf(theater);
-    // A theater is found only for a region of the map, so the list grows no longer than the map.
+    // A theater is found only for a region of the map: the list is made as long as the map at once, not grown
+    // region by region.
     if (memo && StartSubSpace >= 0) {
-      if (memo->Theaters.size() <= slot) memo->Theaters.resize(slot + 1, 0);
+      if (memo->Theaters.size() <= slot)
+        memo->Theaters.resize(std::max<size_t>(slot + 1, RegionDefs ? static_cast<size_t>(RegionDefs->Count()) : 0), 0);
       memo->Theaters[slot] = theaterIndex + 1;
     }
   }
