@@ -133,13 +133,28 @@ bool TGroup::IsSeenBy(TFaction* faction, int32_t weather, TDetectionMemo* memo) 
   } else {
     unitClass = detection_links::GroupMainUnitClass(*this);
   }
-  const TArea* theater = Theaters ? Theaters->GetTheaterOfRegion(StartSubSpace) : nullptr;
-  if (!theater) {
-    WriteLog({"TGroup.IsSeenBy", "Unable to find the theater of group", UID, Name}, LogError, ChannelMain);
-    return false;
+  // The region's theater is looked for through the theater list: every viewer of the stack, and every stack of the
+  // region, takes the one found first for the memo's pass.
+  const auto slot = static_cast<size_t>(StartSubSpace);
+  int32_t theaterIndex;
+  if (memo && StartSubSpace >= 0 && slot < memo->Theaters.size() && memo->Theaters[slot] != 0) {
+    theaterIndex = memo->Theaters[slot] - 1;
+  } else {
+    const TArea* theater = Theaters ? Theaters->GetTheaterOfRegion(StartSubSpace) : nullptr;
+    if (!theater) {
+      WriteLog({"TGroup.IsSeenBy", "Unable to find the theater of group", UID, Name}, LogError, ChannelMain);
+      return false;
+    }
+    theaterIndex = Theaters->IndexOf(theater);
+    // A theater is found only for a region of the map: the list is made as long as the map at once, not grown
+    // region by region.
+    if (memo && StartSubSpace >= 0) {
+      if (memo->Theaters.size() <= slot)
+        memo->Theaters.resize(std::max<size_t>(slot + 1, RegionDefs ? static_cast<size_t>(RegionDefs->Count()) : 0), 0);
+      memo->Theaters[slot] = theaterIndex + 1;
+    }
   }
-  const int32_t theaterValue =
-      detection_links::FactionTheaterDetection(*faction, Theaters->IndexOf(theater), unitClass);
+  const int32_t theaterValue = detection_links::FactionTheaterDetection(*faction, theaterIndex, unitClass);
   return static_cast<int64_t>(detection) >= static_cast<int64_t>(hide) + theaterValue;
 }
 

@@ -295,6 +295,10 @@ struct TDetectionMemo {
   // the class is worked out once, then the class. nullptr: the class is worked out whenever it is needed.
   static constexpr int32_t UnknownStackClass = INT32_MIN;
   int32_t* StackClass = nullptr;
+  // The index + 1 of each region's theater in the theater list, index = region UID (0: not found yet). A region's
+  // theater is the same whoever views and no pass with a memo changes the theaters, so it is kept over a change of
+  // faction too; only a theater found is kept, so a region without one is reported at every stack asked about.
+  std::vector<int32_t> Theaters;
 };
 
 // A unit's power as the values over a list of regions count it: a locked unit's by the percentage of its lock count

@@ -15,6 +15,7 @@
 #include "forces/detection_links.h"
 #include "forces/movement_links.h"
 #include "map/areas.h"
+#include "map/region_common.h"
 #include "map/region_defs.h"
 #include "map/region_table.h"
 
@@ -152,6 +153,54 @@ TEST_F(StackDetectionTest, FogOffOwnFactionOffMapAndNoTheater) {
   EXPECT_FALSE(lost->IsSeenBy(viewer_.get(), -1));
   ASSERT_FALSE(LogBuffers[ChannelMain].empty());
   EXPECT_NE(LogBuffers[ChannelMain].back().find("Unable to find the theater of group"), std::string::npos);
+}
+
+// A memo keeps each region's theater for the pass: whatever the viewer and the stack, each view asks the theater of
+// the stack's own region, and a region without a theater is reported at every view, the memo's or not.
+TEST_F(StackDetectionTest, MemoKeepsEachRegionsTheaterAcrossViewersAndStacks) {
+  auto east = std::make_unique<TArea>();
+  east->UID = 1;
+  east->Name = "Eastern Theater";
+  east->Hierarchy = AreaHierarchyGrand;
+  Areas->Add(std::move(east));
+  constexpr int32_t EastRegion = 2;
+  RegionDefs->Get(EastRegion)->GrandAreaUID = 1;
+  Theaters = std::make_unique<TTheaters>();
+  Theaters->Fill(*Areas);
+  ASSERT_EQ(Theaters->IndexOf(Theaters->GetTheaterOfRegion(EastRegion)), 1);
+
+  auto west = MakeStack(FactionA, LandRegion, "West");
+  AddUnitOf(*west, BrigadeDef);
+  auto eastern = MakeStack(FactionA, EastRegion, "East");
+  AddUnitOf(*eastern, BrigadeDef);
+  auto lost = MakeStack(FactionA, NoTheaterRegion, "Lost");
+  AddUnitOf(*lost, BrigadeDef);
+  auto other = TFaction::CreateWithUID(&GameFactions(), 2);
+  detection_ = 0;
+  theaterValue_ = -50;  // seen whenever a theater is found
+  struct Case {
+    const TGroup* stack;
+    TFaction* viewer;
+    bool seen;
+    int32_t theater;  // asked of the faction; -2: not asked
+  };
+  const std::vector<Case> cases = {
+      {eastern.get(), viewer_.get(), true, 1}, {west.get(), viewer_.get(), true, 0},
+      {lost.get(), viewer_.get(), false, -2},  {eastern.get(), viewer_.get(), true, 1},
+      {west.get(), other.get(), true, 0},      {eastern.get(), other.get(), true, 1},
+      {lost.get(), other.get(), false, -2},    {west.get(), viewer_.get(), true, 0},
+  };
+  TDetectionMemo memo;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    askedTheater_ = -2;
+    const size_t linesBefore = LogBuffers[ChannelMain].size();
+    EXPECT_EQ(c.stack->IsSeenBy(c.viewer, -1, &memo), c.seen) << "case " << i;
+    EXPECT_EQ(askedTheater_, c.theater) << "case " << i;
+    const bool reported = LogBuffers[ChannelMain].size() > linesBefore &&
+                          LogBuffers[ChannelMain].back().find("Unable to find the theater of group") != std::string::npos;
+    EXPECT_EQ(reported, c.theater == -2) << "case " << i;
+  }
 }
 
 TEST_F(StackDetectionTest, HideValueInsideAStructure) {
