@@ -1722,17 +1722,19 @@ const std::string_view* TBlockKeys::Find(std::string_view key) const {
   // one that does.
   // Readers ask with the key as it was written, so the bytes are compared
   // as they are before they are compared without regard to case.
-  if (next_ < entries_.size()) {
-    const std::string_view tried = entries_[next_].key;
-    if (SameKeyBytes(tried, key) || SameText(tried, key)) return &entries_[next_++].value;
-  }
-  const uint64_t fold = KeyFingerprint(key);
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].fold == fold && SameText(entries_[i].key, key)) {
-      next_ = i + 1;
-      return &entries_[i].value;
-    }
-  return nullptr;
+  if (next_ < entries_.size() && SameKeyBytes(entries_[next_].key, key)) return &entries_[next_++].value;
+  // The rest is kept out of line, so that the entry tried first, the answer
+  // to nearly every ask, costs no more than its own comparison.
+  return [this, key]() __attribute__((noinline)) -> const std::string_view* {
+    if (next_ < entries_.size() && SameText(entries_[next_].key, key)) return &entries_[next_++].value;
+    const uint64_t fold = KeyFingerprint(key);
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].fold == fold && SameText(entries_[i].key, key)) {
+        next_ = i + 1;
+        return &entries_[i].value;
+      }
+    return nullptr;
+  }();
 }
 
 bool TBlockKeys::Int(std::string_view key, int32_t& value) const {
