@@ -1626,6 +1626,19 @@ inline size_t FirstEquals(std::string_view line) {
   return std::string_view::npos;
 }
 
+// What a key is told apart by before its bytes are compared: its length and
+// its first, middle and last bytes, with the case bit of each cleared, so
+// that keys alike without regard to ASCII case have the same one. A key line
+// is a dozen bytes or so, and a block's keys seldom share all four; three
+// loads cost less than a hash of every byte, which each key line would pay.
+inline uint64_t KeyFingerprint(std::string_view key) {
+  const size_t size = key.size();
+  if (size == 0) return 0;
+  constexpr unsigned CaseBit = 0xDFu;
+  const auto byte = [&key](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(key[i]) & CaseBit); };
+  return (static_cast<uint64_t>(size) << 32) | (byte(0) << 16) | (byte(size / 2) << 8) | byte(size - 1);
+}
+
 }  // namespace
 
 std::vector<TBlockKeys::Entry> TBlockKeys::keptEntries_;
@@ -1662,10 +1675,10 @@ void TBlockKeys::Fill(const BlockLines& lines, size_t from) {
   const size_t end = lines.empty() ? 0 : lines.size() - 1;
   // At most one entry a line: the list is made once, not grown line by line.
   if (end > from) entries_.reserve(end - from);
-  // One bit for each hash slot of the keys met so far: 512 slots, so that a
+  // One bit for each hash slot of the keys met so far: 1024 slots, so that a
   // block of a few dozen keys seldom finds a new key's slot taken and
   // searches its entries for nothing.
-  uint64_t seen[8] = {};
+  uint64_t seen[16] = {};
   for (size_t i = from; i < end; ++i) {
     // Trimmed once from the line as held, as a line given trimmed would be again.
     const std::string_view line = TrimmedLineView(lines.Untrimmed(i));
@@ -1675,10 +1688,13 @@ void TBlockKeys::Fill(const BlockLines& lines, size_t from) {
     // The line's own ends are trimmed already: the key ends before the "=",
     // the value starts after it.
     const std::string_view key = KeyBeforeEquals(line, eq);
-    const uint64_t fold = CaselessHash(key);
+    const uint64_t fold = KeyFingerprint(key);
     // Keys that compare alike hash alike, so a key whose hash bit is not yet
     // set is surely new: the entries are searched only when the bit is set.
-    const uint64_t slot = fold % (64 * std::size(seen));
+    // The fingerprint's bits are mixed by a multiplication, whose highest
+    // ten bits pick the slot.
+    const uint64_t slot = (fold * 0x9E3779B97F4A7C15ull) >> (64 - 10);
+    static_assert(64 * std::size(seen) == 1024);
     uint64_t& word = seen[slot / 64];
     const uint64_t bit = uint64_t{1} << (slot % 64);
     bool known = false;
@@ -1690,7 +1706,13 @@ void TBlockKeys::Fill(const BlockLines& lines, size_t from) {
         }
     }
     word |= bit;
-    if (!known) entries_.push_back(Entry{fold, key, TrimmedView(line.substr(eq + 1))});
+    if (known) continue;
+    // The line ends with no blank, so the value, when not empty, does not
+    // either: only its start is trimmed.
+    const char* value = line.data() + eq + 1;
+    const char* const lineEnd = line.data() + line.size();
+    while (value < lineEnd && static_cast<unsigned char>(*value) <= 32) ++value;
+    entries_.push_back(Entry{fold, key, std::string_view(value, static_cast<size_t>(lineEnd - value))});
   }
 }
 
@@ -1700,17 +1722,19 @@ const std::string_view* TBlockKeys::Find(std::string_view key) const {
   // one that does.
   // Readers ask with the key as it was written, so the bytes are compared
   // as they are before they are compared without regard to case.
-  if (next_ < entries_.size()) {
-    const std::string_view tried = entries_[next_].key;
-    if (SameKeyBytes(tried, key) || SameText(tried, key)) return &entries_[next_++].value;
-  }
-  const uint64_t fold = CaselessHash(key);
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].fold == fold && SameText(entries_[i].key, key)) {
-      next_ = i + 1;
-      return &entries_[i].value;
-    }
-  return nullptr;
+  if (next_ < entries_.size() && SameKeyBytes(entries_[next_].key, key)) return &entries_[next_++].value;
+  // The rest is kept out of line, so that the entry tried first, the answer
+  // to nearly every ask, costs no more than its own comparison.
+  return [this, key]() __attribute__((noinline)) -> const std::string_view* {
+    if (next_ < entries_.size() && SameText(entries_[next_].key, key)) return &entries_[next_++].value;
+    const uint64_t fold = KeyFingerprint(key);
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].fold == fold && SameText(entries_[i].key, key)) {
+        next_ = i + 1;
+        return &entries_[i].value;
+      }
+    return nullptr;
+  }();
 }
 
 bool TBlockKeys::Int(std::string_view key, int32_t& value) const {

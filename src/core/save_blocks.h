@@ -482,7 +482,7 @@ class TBlockKeys {
 
  private:
   struct Entry {
-    uint64_t fold;  // the key's hash without regard to case
+    uint64_t fold;  // the key told apart without regard to case (its length and three bytes)
     std::string_view key;
     std::string_view value;
   };
