@@ -35,6 +35,15 @@ class LeaderTest : public ForceTablesTest {
   static constexpr int32_t Marshal = 5, Captain = 6;
   static constexpr int32_t MarshalDef = 4, CaptainDef = 5;
 
+  // A stack of faction A led by a general with two brigades under him.
+  std::unique_ptr<TGroup> CorpsOfTwoBrigades() {
+    auto stack = MakeStack(FactionA, LandRegion, "Corps");
+    AddUnitOf(*stack, LeaderDef);
+    AddUnitOf(*stack, BrigadeDef);
+    AddUnitOf(*stack, BrigadeDef);
+    return stack;
+  }
+
   LeaderTest() {
     AddModel(Marshal, "Marshal Vey", FamilyLeader, 1, 60, 3, LandKind);
     AddModel(Captain, "Captain Orm", FamilyLeader, 1, 60, 1, LandKind);
@@ -437,10 +446,7 @@ TEST_F(LeaderTest, CommandPenaltyFollowsMissingPoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     ldrCommandMaximaRank2 = c.command;
-    auto stack = MakeStack(FactionA, LandRegion, "Corps");
-    AddUnitOf(*stack, LeaderDef);
-    AddUnitOf(*stack, BrigadeDef);
-    AddUnitOf(*stack, BrigadeDef);
+    auto stack = CorpsOfTwoBrigades();
     UnitDefs->Get(LeaderDef)->CmdCost = 0;
     EXPECT_EQ(stack->GetCommandPoints(), c.command);
     EXPECT_EQ(stack->GetCommandNeed(), 14);
@@ -449,10 +455,7 @@ TEST_F(LeaderTest, CommandPenaltyFollowsMissingPoints) {
   }
   // Extra points count only when asked for.
   ldrCommandMaximaRank2 = 10;
-  auto stack = MakeStack(FactionA, LandRegion, "Corps");
-  AddUnitOf(*stack, LeaderDef);
-  AddUnitOf(*stack, BrigadeDef);
-  AddUnitOf(*stack, BrigadeDef);
+  auto stack = CorpsOfTwoBrigades();
   stack->ExtraCommandPoints = 4;
   EXPECT_EQ(stack->GetStackCmdPenalty(true), 0);
   EXPECT_EQ(stack->GetStackCmdPenalty(false), 20);
@@ -469,10 +472,7 @@ TEST_F(LeaderTest, ARefreshKeepsTheCommandPenaltyItsPowerCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     ldrCommandMaximaRank2 = c.command;
-    auto stack = MakeStack(FactionA, LandRegion, "Corps");
-    AddUnitOf(*stack, LeaderDef);
-    AddUnitOf(*stack, BrigadeDef);
-    AddUnitOf(*stack, BrigadeDef);
+    auto stack = CorpsOfTwoBrigades();
     UnitDefs->Get(LeaderDef)->CmdCost = 0;
     stack->CmdPenaltyCache = -1;
     stack->Update(3);
