@@ -5,19 +5,20 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "map/region_common.h"
+
 namespace tolk {
 
 class TIntList;
-class TRegionCmns;
 class TUnit;
 struct TPowerScope;
 
 // The powers of units asked by walks that change no unit, element, stack or faction in between. A power whose
 // working-out wrote a log line is not kept, so that every walk that meets the unit asks it again and writes the
 // line again, as it did when each walk asked every power.
-class TOwnUnitPowers {
+class TOwnUnitPowers final : public TUnitPowerSource {
  public:
-  int32_t Of(const TUnit& unit, TPowerScope& scope);
+  int32_t Of(const TUnit& unit, TPowerScope& scope) override;
 
  private:
   std::unordered_map<const TUnit*, int32_t> known_;

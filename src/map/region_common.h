@@ -34,6 +34,7 @@ class TRegionDef;
 class TStrucDef;
 class TSubUnit;
 class TUnit;
+struct TPowerScope;
 
 // A summary of one faction's standing in a region, rebuilt with the shared
 // state; the same record serves as one point of a region's drawn border.
@@ -301,9 +302,15 @@ struct TDetectionMemo {
   std::vector<int32_t> Theaters;
 };
 
-// A unit's power as the values over a list of regions count it: a locked unit's by the percentage of its lock count
-// (1, 2, 3, 4, any other), the five percentages in that order.
-int64_t LockWeightedPower(const TUnit& unit, int64_t power, const std::array<int32_t, 5>& lockPcts);
+// Where a walk of the unit values over a list of regions takes each unit's power from, instead of asking the unit
+// (a caller that keeps the powers across walks), given the walk's power scope.
+class TUnitPowerSource {
+ public:
+  virtual int32_t Of(const TUnit& unit, TPowerScope& scope) = 0;
+
+ protected:
+  ~TUnitPowerSource() = default;
+};
 
 // The shared records of all regions, index = region UID. Owns its records.
 class TRegionCmns : public TUIDObjectList {
@@ -350,6 +357,9 @@ class TRegionCmns : public TUIDObjectList {
   int32_t GetFactionUnitsValueInArea(const TIntList& regions, int32_t factionUID, int32_t unitKind, int32_t lock1Pct,
                                      int32_t lock2Pct, int32_t lock3Pct, int32_t lock4Pct,
                                      int32_t lockOtherPct) const;
+  // The same, the percentages in that order, with each unit's power taken from the source.
+  int32_t GetFactionUnitsValueInArea(const TIntList& regions, int32_t factionUID, int32_t unitKind,
+                                     const std::array<int32_t, 5>& lockPcts, TUnitPowerSource& powers) const;
   // The faction's value twice over the same regions and kind, with two sets of those percentages, as two calls of
   // GetFactionUnitsValueInArea one after the other give them: the second takes the units' powers that the first
   // found, unless finding them wrote a log line, which asking again writes again.

@@ -263,10 +263,12 @@ enum class ValueSide { Own, Allied, Enemy };
 // over the open regions of the list; a locked unit counts with the
 // percentage of its lock count (1 to 4, any other count the fifth).
 // With noting, the units' powers are appended to it in the order they are visited; with known, they are taken
-// from there in that order instead of being asked (the regions, stacks and units must be those that noted them).
+// from there in that order instead of being asked (the regions, stacks and units must be those that noted them);
+// with a source, they are taken from it.
 int32_t UnitsValueInArea(const TRegionCmns& commons, const TIntList& regions, int32_t factionUID, int32_t unitKind,
                          const std::array<int32_t, 5>& lockPcts, ValueSide side,
-                         std::vector<int64_t>* noting = nullptr, const std::vector<int64_t>* known = nullptr) {
+                         std::vector<int64_t>* noting = nullptr, const std::vector<int64_t>* known = nullptr,
+                         TUnitPowerSource* source = nullptr) {
   int64_t total = 0;
   size_t next = 0;
   // Nothing the walk asks changes an element between two powers: the units share one scope.
@@ -288,9 +290,16 @@ int32_t UnitsValueInArea(const TRegionCmns& commons, const TIntList& regions, in
       for (int32_t u = 0; u < group->Count(); ++u) {
         const TUnit* unit = group->GetUnit(u);
         if (unit->GetKind() != unitKind) continue;
-        int64_t power = known ? (*known)[next++] : unit->GetPower(powerScope);
+        int64_t power = known    ? (*known)[next++]
+                        : source ? source->Of(*unit, powerScope)
+                                 : unit->GetPower(powerScope);
         if (noting) noting->push_back(power);
-        total += LockWeightedPower(*unit, power, lockPcts);
+        if (unit->IsLocked()) {
+          const int32_t turns = std::abs(unit->LockTurns);
+          const int32_t pct = turns >= 1 && turns <= 4 ? lockPcts[static_cast<size_t>(turns - 1)] : lockPcts[4];
+          power = power * pct / 100;
+        }
+        total += power;
       }
     }
   }
@@ -299,18 +308,17 @@ int32_t UnitsValueInArea(const TRegionCmns& commons, const TIntList& regions, in
 
 }  // namespace
 
-int64_t LockWeightedPower(const TUnit& unit, int64_t power, const std::array<int32_t, 5>& lockPcts) {
-  if (!unit.IsLocked()) return power;
-  const int32_t turns = std::abs(unit.LockTurns);
-  const int32_t pct = turns >= 1 && turns <= 4 ? lockPcts[static_cast<size_t>(turns - 1)] : lockPcts[4];
-  return power * pct / 100;
-}
-
 int32_t TRegionCmns::GetFactionUnitsValueInArea(const TIntList& regions, int32_t factionUID, int32_t unitKind,
                                                 int32_t lock1Pct, int32_t lock2Pct, int32_t lock3Pct,
                                                 int32_t lock4Pct, int32_t lockOtherPct) const {
   return UnitsValueInArea(*this, regions, factionUID, unitKind, {lock1Pct, lock2Pct, lock3Pct, lock4Pct, lockOtherPct},
                           ValueSide::Own);
+}
+
+int32_t TRegionCmns::GetFactionUnitsValueInArea(const TIntList& regions, int32_t factionUID, int32_t unitKind,
+                                                const std::array<int32_t, 5>& lockPcts,
+                                                TUnitPowerSource& powers) const {
+  return UnitsValueInArea(*this, regions, factionUID, unitKind, lockPcts, ValueSide::Own, nullptr, nullptr, &powers);
 }
 
 std::pair<int32_t, int32_t> TRegionCmns::GetFactionUnitsValuesInArea(const TIntList& regions, int32_t factionUID,
