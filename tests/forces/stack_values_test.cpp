@@ -722,7 +722,9 @@ TEST_F(StackValuesTest, HomeCohesionAbilitiesRaiseTheMaximumOnlyAtHomeUnderTheir
       const TSubUnit& element = *brigade->GetSubUnit(i);
       const int32_t alone = element.MaxCohesion();
       EXPECT_EQ(alone > plain[static_cast<size_t>(i)], c.raised);
-      if (!c.raised) EXPECT_EQ(alone, plain[static_cast<size_t>(i)]);
+      if (!c.raised) {
+        EXPECT_EQ(alone, plain[static_cast<size_t>(i)]);
+      }
       EXPECT_EQ(element.MaxCohesionIn(scope), alone);
     }
   }
