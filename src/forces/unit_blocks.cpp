@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/rule_routines.h"
 #include "core/save_blocks.h"
-#include "core/shared_constants.h"
 #include "core/uids.h"
 #include "forces/force_index.h"
 #include "forces/forces_constants.h"
@@ -29,10 +29,6 @@ namespace {
 constexpr const char* UnitBlocksUnitLabel = "Unit (UID, Name):";
 // The family every model of an unknown family is counted under.
 constexpr int32_t FallbackFamily = 23;
-
-bool UnitBlocksIsKnownFamily(int32_t family) {
-  return std::find(FamilyOrder.begin(), FamilyOrder.end(), family) != FamilyOrder.end();
-}
 
 bool IsKnownUnitDef(int32_t uid) {
   return UnitDefs && uid >= 0 && uid < UnitDefs->Count() && UnitDefs->Get(uid) != nullptr;
@@ -239,7 +235,7 @@ void TUnit::ReadSubUnit(const BlockLines& record) {
              LogError);
     return;
   }
-  if (FullDebug && !UnitBlocksIsKnownFamily(model->Family)) {
+  if (FullDebug && !IsKnownFamily(model->Family)) {
     WriteLog({"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name, "SubUnit:", subUnit->UID, subUnit->GetName(),
               "the subunit has an unknown family of", model->Family},
              LogError);
