@@ -111,7 +111,10 @@ class LeadingElements {
     const auto uid = static_cast<uint32_t>(element.ModelUID);
     if (uid < count_) {
       const auto* model = static_cast<const TModel*>(records_[uid].get());
-      if (!checked_ || model->UID == element.ModelUID) return element.LeadsAs(*model);
+      // LeadsAs, its model's kinds of command asked first: most elements are of models that command nothing, and
+      // are answered without reading their rank modifier, which lies apart from the model UID in the element.
+      if (!checked_ || model->UID == element.ModelUID)
+        return (model->LandLeader || model->NavalLeader) && element.LeadsAs(*model);
     }
     return element.IsLeader();
   }
