@@ -272,7 +272,10 @@ bool TGroup::CheckLockedInstantMove() {
     if (CanCarry(StartSubSpace, nullptr, nullptr) && common && common->BlockState == 1) return true;
     const int32_t linkState = GetLinkState();
     if (linkState == lsCarrierFreeCargo || linkState == lsCarriedFree) {
-      if (scope) scope->ForgetAll();
+      if (scope) {
+        scope->ChangeComing();
+        scope->ForgetAll();
+      }
       // Unlinking changes what the memo stands on: it starts anew after. A
       // linked stack noted nothing in it.
       memo.reset();
@@ -307,6 +310,8 @@ bool TGroup::CheckLockedInstantMove() {
     // A stack moved changes two regions and may change sieges elsewhere; one that stays is lost, damaged or kept
     // where it stands.
     if (scope) {
+      // A stack lost on land changes nothing before it is freed but its messages.
+      if (refuge >= 0 || !land) scope->ChangeComing();
       if (refuge >= 0)
         scope->ForgetMoved(oldRegion, refuge);
       else

@@ -135,6 +135,17 @@ class TLockedMoveScope {
   void ForgetAll();
   int32_t ClosedAnswersKept() const;
 
+  // Whoever keeps what a stack's unlinking, move or damage may make untrue (the turn's close notes which region
+  // summaries its losses rebuilt whole) is told just before any of these, through the hook.
+  using TChangeHook = void (*)(void* context);
+  void OnChange(TChangeHook hook, void* context) {
+    changeHook_ = hook;
+    changeContext_ = context;
+  }
+  void ChangeComing() {
+    if (changeHook_) changeHook_(changeContext_);
+  }
+
  private:
   static constexpr size_t SortCount = 8;
   // A slot for each region and sort of unit: the round of answers it was
@@ -155,6 +166,8 @@ class TLockedMoveScope {
   std::unique_ptr<TKeptRings> unkept_;
   TDayCostMemo::TShared dayCosts_;
   int32_t listingsMade_ = 0;
+  TChangeHook changeHook_ = nullptr;
+  void* changeContext_ = nullptr;
   TLockedMoveScope* outer_;
   static inline TLockedMoveScope* open_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/fields.h"
 #include "core/global_paths.h"
@@ -27,6 +28,7 @@
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "hosting/host_links.h"
+#include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -73,6 +75,115 @@ void SendRailRepaired(TRegionCmn& common, const char* title) {
 
 bool IsDestroyedRail(int32_t level) { return level == DestroyedRail || level == DestroyedDoubleRail; }
 int32_t RepairedRail(int32_t level) { return level == DestroyedDoubleRail ? DoubleRail : Rail; }
+
+// The rebuilds of region summaries that the losses of a faction's locked stacks make, cut down to what a loss
+// changes where nothing but losses happened since the region's last rebuild. Losing a stack changes nothing of its
+// region's records but their lists of stacks: a rebuild then finds the same structures, the same standing in the
+// same standing records and so the same owner and graphics, and of the summary's stacks only the lost one goes. What
+// it does change is the records' siege marks, which read the summary's stacks. That holds while every faction that a
+// rebuild makes a record for has one of the region (so that it makes none), while the standing records are one for
+// each record (none was made since the last rebuild), and while the lost stack is listed by its own faction's record
+// alone, and once: the stack is then taken out of the summary's list and each record's siege mark is worked out
+// again, as the rebuild would, in place of the whole rebuild. A stack unlinked, moved or damaged may change far more
+// than its own region: the next loss in any region is rebuilt whole after one.
+class TLostStackSummaries {
+ public:
+  TLostStackSummaries(TGameSim& sim, TLockedMoveScope& scope)
+      : scope_(scope), commons_(&sim == GameSim() && !FullDebug ? sim.RegionCmns.get() : nullptr) {
+    scope_.OnChange(&TLostStackSummaries::BeforeChange, this);
+  }
+  TLostStackSummaries(const TLostStackSummaries&) = delete;
+  TLostStackSummaries& operator=(const TLostStackSummaries&) = delete;
+  ~TLostStackSummaries() { scope_.OnChange(nullptr, nullptr); }
+
+  // Frees the lost stack through its faction; stack is nil afterwards.
+  void Lose(TFaction& faction, TGroup*& stack) {
+    const int32_t regionUID = stack->StartSubSpace;
+    TRegionCmn* common = Unchanged(faction, *stack);
+    if (!common) {
+      const bool rebuilds = commons_ && !commons_->UpdatesSuspended;
+      const uint64_t lines = LogLinesAdded;
+      // A rebuild that wrote a line may have left the summary half made: it is not taken as a whole one.
+      if (faction.KillGroup(stack, false) && rebuilds && LogLinesAdded == lines) NoteRebuilt(regionUID);
+      return;
+    }
+    common->Groups->Remove(stack);
+    {
+      const TSuspended suspended(*commons_);
+      faction.KillGroup(stack, false);
+    }
+    // In the factions' order, as the rebuild marks them (each mark reads its own record and the summary's stacks).
+    for (TRegion* record : records_) record->UpdateSiege();
+  }
+
+ private:
+  class TSuspended {
+   public:
+    explicit TSuspended(TRegionCmns& commons) : commons_(commons) { commons_.UpdatesSuspended = true; }
+    ~TSuspended() { commons_.UpdatesSuspended = false; }
+    TSuspended(const TSuspended&) = delete;
+    TSuspended& operator=(const TSuspended&) = delete;
+
+   private:
+    TRegionCmns& commons_;
+  };
+
+  static void BeforeChange(void* self) {
+    std::vector<char>& rebuilt = static_cast<TLostStackSummaries*>(self)->rebuilt_;
+    std::fill(rebuilt.begin(), rebuilt.end(), 0);
+  }
+
+  void NoteRebuilt(int32_t regionUID) {
+    if (regionUID < 0 || regionUID >= commons_->Count()) return;
+    if (rebuilt_.empty()) rebuilt_.assign(static_cast<size_t>(commons_->Count()), 0);
+    rebuilt_[static_cast<size_t>(regionUID)] = 1;
+  }
+
+  // Whether a rebuild makes the faction's record of a region where it has none (the player's faction, and every
+  // faction of kind 0 still in the game), asked as the rebuild asks it.
+  static bool MakesMissingRecord(const TFaction& faction) {
+    return &faction == map_links::GamePlayerFaction() ||
+           (map_links::FactionKind(faction) == 0 && map_links::FactionIsInGame(faction));
+  }
+
+  // The region's summary when losing the stack changes no more of it than its list of stacks and the siege marks,
+  // with the records of the region in the factions' order; nil otherwise.
+  TRegionCmn* Unchanged(const TFaction& faction, const TGroup& stack) {
+    if (!commons_ || commons_->UpdatesSuspended || !commons_->Factions) return nullptr;
+    const int32_t regionUID = stack.StartSubSpace;
+    if (regionUID < 0 || static_cast<size_t>(regionUID) >= rebuilt_.size() ||
+        rebuilt_[static_cast<size_t>(regionUID)] == 0)
+      return nullptr;
+    TRegionCmn* common = commons_->Get(regionUID);
+    if (!common || common->UID != regionUID || !common->Groups || !common->Groups->Contains(&stack)) return nullptr;
+    TFactions& factions = *commons_->Factions;
+    records_.clear();
+    int32_t listings = 0;
+    bool ownListing = false;
+    for (int32_t f = 0; f < factions.Count(); ++f) {
+      TFaction* other = factions.GetFaction(f);
+      if (!other) continue;
+      TRegion* record = other->Regions ? other->Regions->Fetch(regionUID, false) : nullptr;
+      if (!record) {
+        if (MakesMissingRecord(*other)) return nullptr;
+        continue;
+      }
+      records_.push_back(record);
+      for (const TGroup* group : record->Groups) {
+        if (group != &stack) continue;
+        ++listings;
+        ownListing = ownListing || other == &faction;
+      }
+    }
+    return static_cast<int32_t>(records_.size()) == common->Infos.Count() && listings == 1 && ownListing ? common
+                                                                                                          : nullptr;
+  }
+
+  TLockedMoveScope& scope_;
+  TRegionCmns* commons_;
+  std::vector<char> rebuilt_;      // index = region UID: rebuilt whole since the last change other than a loss
+  std::vector<TRegion*> records_;  // the region's records that Unchanged found, in the factions' order
+};
 
 class TurnCloser {
  public:
@@ -267,6 +378,7 @@ class TurnCloser {
     // rings around a region are listed, and those answers worked out, once
     // for the faction's stacks.
     TLockedMoveScope lockedMoves;
+    TLostStackSummaries summaries(sim_, lockedMoves);
     // Nothing below renames the faction: the head of its stacks' traces is made once.
     const std::string traceHead = "Locked Groups " + faction.GetFactionName() + ' ';
     for (int32_t g = faction.GroupCount() - 1; g >= 0; --g) {
@@ -276,7 +388,7 @@ class TurnCloser {
       AppendNumber(progress_, stack->UID);
       progress_ += ' ';
       progress_ += stack->Name;
-      if (!stack->CheckLockedInstantMove()) faction.KillGroup(stack, false);
+      if (!stack->CheckLockedInstantMove()) summaries.Lose(faction, stack);
     }
   }
 

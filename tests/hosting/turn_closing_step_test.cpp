@@ -5,16 +5,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/global_paths.h"
 #include "core/random.h"
 #include "diplomacy/game_events.h"
+#include "factions/game_links.h"
 #include "factions/faction.h"
 #include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/movement_links.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -22,6 +25,7 @@
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "map/region.h"
+#include "map/map_constants.h"
 #include "map/region_common.h"
 #include "platform/files.h"
 #include "settings/settings.h"
@@ -298,6 +302,107 @@ TEST_F(TurnClosingTest, TheResourcesLogGetsABlockPerFactionEachTurn) {
        at = text.find("(after turn processing)", at + 1))
     ++blocks;
   EXPECT_EQ(blocks, static_cast<size_t>(game_.Factions->Count()));
+}
+
+// What a region's summary holds that a rebuild writes: its stacks, its owner, each standing record and each
+// faction's siege mark there.
+struct ClosingSummary {
+  std::vector<const TGroup*> stacks;
+  const TFaction* owner = nullptr;
+  std::vector<std::vector<int32_t>> standing;
+  std::vector<int32_t> sieges;
+  bool operator==(const ClosingSummary&) const = default;
+};
+
+void PrintTo(const ClosingSummary& summary, std::ostream* out) {
+  *out << summary.stacks.size() << " stacks, owner " << (summary.owner ? summary.owner->UID : -1) << ", standing";
+  for (const std::vector<int32_t>& standing : summary.standing) {
+    *out << " (";
+    for (const int32_t value : standing) *out << ' ' << value;
+    *out << " )";
+  }
+  *out << ", sieges";
+  for (const int32_t siege : summary.sieges) *out << ' ' << siege;
+}
+
+ClosingSummary SummaryOf(TGameSim& game, int32_t regionUID) {
+  ClosingSummary summary;
+  const TRegionCmn& common = *game.RegionCmns->Get(regionUID);
+  for (int32_t i = 0; i < common.Groups->Count(); ++i) summary.stacks.push_back(common.Groups->Get(i));
+  summary.owner = common.Owner;
+  for (const auto& infos : common.Infos)
+    summary.standing.push_back({infos->Faction ? infos->Faction->UID : -1, infos->Control, infos->HasDecision,
+                                infos->Loyalty, infos->ColonialPen, infos->ColStatus});
+  for (int32_t f = 0; f < game.Factions->Count(); ++f) {
+    const TRegion* record = game.Factions->GetFaction(f)->Regions->Fetch(regionUID, false);
+    summary.sieges.push_back(record ? (record->Besieged ? 1 : 0) : -1);
+  }
+  return summary;
+}
+
+// Stacks lost at the close leave their regions' summaries as a rebuild after the last loss makes them, however
+// many a region loses and however the losses of two regions alternate: no lost stack is listed, and a siege that
+// only the last loss lets begin is marked.
+TEST_F(TurnClosingTest, LostStacksLeaveTheirRegionsAsARebuildAfterTheLastLoss) {
+  ASSERT_TRUE(loaded_);
+  // A land region where Ardenia has a structure, and a faction to besiege it.
+  int32_t held = -1;
+  for (int32_t r = 0; r < ardenia_->Regions->Count() && held < 0; ++r) {
+    const TRegion* record = ardenia_->Regions->Get(r);
+    if (record->HasStructures() && RegionDefs->IsLandRegion(record->UID) && record->UID != region_) held = record->UID;
+  }
+  ASSERT_GE(held, 0);
+  TFaction* enemy = game_.Factions->GetFaction(ardenia_index_ == 0 ? 1 : 0);
+  enemy->AlterRelationship(ardenia_, -100, false);
+  ardenia_->AlterRelationship(enemy, -100, false);
+  // Every region is closed to Ardenia's stacks, and to no other faction's.
+  movement_links::TMovementLinkOverrides links;
+  const int32_t ardenia = ardenia_->UID;
+  links.FactionMayEnterRegion = [ardenia](int32_t faction, int32_t, bool, bool) { return faction != ardenia; };
+  movement_links::SetMovementLinkOverrides(&links);
+  struct LinksScope {
+    ~LinksScope() { movement_links::SetMovementLinkOverrides(nullptr); }
+  } linksScope;
+  TGroup* besieger = enemy->CreateUnitInRegion(held, ClosingArdBattalion, false, false);
+  ASSERT_NE(besieger, nullptr);
+  besieger->SetPosture(psOffensive);
+  // The scenario's own stacks of Ardenia go at a first close.
+  ASSERT_TRUE(Close());
+  ASSERT_TRUE(ardenia_->Regions->Fetch(held, false)->Groups.empty());
+  // Stacks in the held region and in another, made in turns from the first region on: the close walks them from
+  // the last made.
+  struct Case {
+    int32_t inHeld, inOther;
+  };
+  for (const Case c : {Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{1, 1}, Case{3, 2}, Case{2, 3}}) {
+    SCOPED_TRACE(std::to_string(c.inHeld) + " + " + std::to_string(c.inOther));
+    for (int32_t i = 0; i < std::max(c.inHeld, c.inOther); ++i) {
+      if (i < c.inHeld) {
+        TGroup* stack = ardenia_->CreateUnitInRegion(held, ClosingArdBattalion, false, false);
+        ASSERT_NE(stack, nullptr);
+        stack->SetPosture(psOffensive);
+      }
+      if (i < c.inOther) {
+        ASSERT_NE(ardenia_->CreateUnitInRegion(region_, ClosingArdBattalion, false, false), nullptr);
+      }
+    }
+    game_.RegionCmns->Update(held, RegionUpdateStructures);
+    game_.RegionCmns->Update(region_, RegionUpdateStructures);
+    const TRegion* ardeniaHeld = ardenia_->Regions->Fetch(held, false);
+    ASSERT_NE(ardeniaHeld, nullptr);
+    // Ardenia's own stacks keep the siege from beginning.
+    EXPECT_FALSE(ardeniaHeld->Besieged);
+    ASSERT_TRUE(Close());
+    // With the last of them gone, the enemy besieges Ardenia's structure.
+    EXPECT_TRUE(ardeniaHeld->Besieged);
+    for (const int32_t regionUID : {held, region_}) {
+      const ClosingSummary closed = SummaryOf(game_, regionUID);
+      game_.RegionCmns->Update(regionUID, RegionUpdateStructures);
+      EXPECT_EQ(closed, SummaryOf(game_, regionUID)) << "region " << regionUID;
+    }
+    const TRegionCmn& common = *game_.RegionCmns->Get(held);
+    for (int32_t i = 0; i < common.Groups->Count(); ++i) EXPECT_NE(common.Groups->Get(i)->FactionUID, ardenia);
+  }
 }
 
 }  // namespace
