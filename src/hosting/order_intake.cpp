@@ -916,6 +916,42 @@ size_t PlaceOfSubUnit(const Places& places, int32_t uid, size_t near) {
   return static_cast<size_t>(it - places.begin());
 }
 
+// The intake's walks over the game's stacks, units and elements mostly waited for each object to be brought in, one
+// after the other: the objects lie apart on the heap, and each refresh or reset reads a stack's own lines, then its
+// units, then their elements. The objects a walk reaches a few steps further on are asked for ahead, in stages, each
+// stage reading only what the one before it asked for: the stack three steps ahead, the units of the one two steps
+// ahead and the elements of the next one. Asking changes nothing, and only objects that the stacks hold as they are
+// read are read.
+template <size_t... Line>
+[[gnu::always_inline]] inline void AskForLines(const char* bytes, std::index_sequence<Line...>) {
+  (__builtin_prefetch(bytes + Line * 64), ...);
+}
+// One request for each line of 64 bytes the object spans, written out rather than looped over.
+template <typename T>
+[[gnu::always_inline]] inline void AskForLinesOf(const T* object) {
+  AskForLines(reinterpret_cast<const char*>(object), std::make_index_sequence<(sizeof(T) + 63) / 64>());
+}
+
+[[gnu::always_inline]] inline void AskForUnitsOf(const TGroup& stack) {
+  for (int32_t u = 0; u < stack.Count(); ++u) AskForLinesOf(stack.GetUnit(u));
+}
+
+[[gnu::always_inline]] inline void AskForElementsOf(const TUnit& unit) {
+  for (int32_t s = 0; s < unit.Count(); ++s) AskForLinesOf(unit.GetSubUnit(s));
+}
+
+// Before a walk over stacks in the list's order (or from its end, downward) reads stacks[at].
+[[gnu::always_inline]] inline void AskForStacksAhead(const std::vector<TGroup*>& stacks, size_t at, bool downward) {
+  const auto ahead = [&](size_t steps) -> const TGroup* {
+    if (downward) return at >= steps ? stacks[at - steps] : nullptr;
+    return at + steps < stacks.size() ? stacks[at + steps] : nullptr;
+  };
+  if (const TGroup* stack = ahead(3)) AskForLinesOf(stack);
+  if (const TGroup* stack = ahead(2)) AskForUnitsOf(*stack);
+  if (const TGroup* stack = ahead(1))
+    for (int32_t u = 0; u < stack->Count(); ++u) AskForElementsOf(*stack->GetUnit(u));
+}
+
 }  // namespace
 
 // ---- Reading the orders file ----
@@ -1305,7 +1341,10 @@ void TOrderIntake::PlaceUnits() {
   // looked up again only where the faction changes.
   SubUnitPlaces* list = nullptr;
   int32_t listFaction = 0;
-  for (const auto& unit : NewUnits) {
+  for (size_t i = 0; i < NewUnits.size(); ++i) {
+    if (i + 2 < NewUnits.size()) AskForLinesOf(NewUnits[i + 2].get());
+    if (i + 1 < NewUnits.size()) AskForElementsOf(*NewUnits[i + 1]);
+    const std::unique_ptr<TUnit>& unit = NewUnits[i];
     if (!list || listFaction != unit->FactionUID) {
       listFaction = unit->FactionUID;
       list = &places_[listFaction];
@@ -1331,6 +1370,9 @@ void TOrderIntake::PlaceUnits() {
   TFaction* host = nullptr;
   const OrdersCopyUnitFinder* finder = nullptr;
   for (size_t i = 0; i < NewUnits.size(); ++i) {
+    // The units ahead and the elements of the next, asked for ahead as the stacks' walks ask for them.
+    if (i + 2 < NewUnits.size() && NewUnits[i + 2]) AskForLinesOf(NewUnits[i + 2].get());
+    if (i + 1 < NewUnits.size() && NewUnits[i + 1]) AskForElementsOf(*NewUnits[i + 1]);
     TUnit* unit = NewUnits[i].get();
     if (!unit) continue;
     if (!factionsFound || foundFactionUID != unit->FactionUID) {
@@ -1353,6 +1395,8 @@ void TOrderIntake::PlaceUnits() {
       continue;
     }
     const TUnit* orders = finder->Find(unit->UID);
+    // The orders copy's elements are read once the unit stands in its stack: asked for now.
+    if (orders) AskForElementsOf(*orders);
     if (!orders) {
       HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name,
                 "not found in request file, check if created by host"});
@@ -1443,8 +1487,9 @@ void TOrderIntake::CleanGroups() {
     const std::vector<TGroup*> stacks = faction->Groups();
     // The refreshes ask the rail pool of each stack whose special orders they check.
     const TRailPoolHold railPool(*faction);
-    for (auto it = stacks.rbegin(); it != stacks.rend(); ++it) {
-      TGroup* group = *it;
+    for (size_t at = stacks.size(); at-- > 0;) {
+      AskForStacksAhead(stacks, at, true);
+      TGroup* group = stacks[at];
       if (group->Count() == 0) {
         HostLine({"Faction", name, "Group", group->UID, group->GetName(), "is empty, destroyed"});
         faction->KillGroup(group, false);
@@ -1524,7 +1569,10 @@ void TOrderIntake::ResetTurnFlags() {
     // no maximum reads either. A unit's leader check may give a leader a unit of his own and refresh the stack,
     // after which the scope starts again.
     TMaxCohesionScope maxScope;
-    for (TGroup* group : faction->Groups()) {
+    const std::vector<TGroup*> stacks = faction->Groups();
+    for (size_t at = 0; at < stacks.size(); ++at) {
+      AskForStacksAhead(stacks, at, false);
+      TGroup* group = stacks[at];
       NoteStack("Updating units flags|", *group, "");
       for (int32_t u = 0; u < group->Count(); ++u) {
         TUnit* unit = group->GetUnit(u);
