@@ -35,6 +35,8 @@ constexpr int32_t MaxCohesionAddedRow = 15;
 constexpr int32_t MaxCohesionAddedDefensiveRow = 16;
 constexpr int32_t MaxCohesionPercentRow = 17;
 constexpr int32_t MaxCohesionPercentDefensiveRow = 18;
+// The bound under which a maximum scaled by 100 and back in doubles is exactly itself again.
+constexpr int64_t MaxCohesionExactlyScaled = int64_t{1} << 46;
 
 // The coefficient that scales every level's cost. One of 0 or less would
 // make every level free, so that the level count never ends (or ends only at
@@ -297,7 +299,10 @@ int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope) const { return MaxCohe
                                            model->Family);
     const int32_t percent =
         faction->FM_GetFacModValue(defensive ? MaxCohesionPercentDefensiveRow : MaxCohesionPercentRow, model->Family);
-    cohesion = static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * (100.0 + percent) / 100.0));
+    // Without a percentage the rounding gives the number back (a number of under 2^46 times 100, and that divided
+    // by 100, are exact); the faction's table mostly holds none.
+    if (percent != 0 || cohesion >= MaxCohesionExactlyScaled || cohesion <= -MaxCohesionExactlyScaled)
+      cohesion = static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * (100.0 + percent) / 100.0));
   }
   if (keepable && LogLinesAdded == lines) {
     TMaxCohesionScope& scope = *basis.Scope;
