@@ -67,21 +67,8 @@ struct TMaxCohesionScope {
   const TFaction* Faction = nullptr;  // the faction the term was found for
   bool MoraleFound = false;
   int32_t MoraleEfficiency = 0;
-  // The maximum before the element's experience term, kept for the last two kinds of element of a stack without
-  // cohesion abilities: it reads only the element's model and faction, its unit's definition and region and the
-  // unit's stack, which the callers of a scope do not change, so a second element of the same kind takes it
-  // again. Kept only when working it out wrote no log line. Two, not more: an element of a kind met before mostly
-  // follows one of the kind met just before it, and each kind more is compared by every element that misses.
-  struct TKept {
-    const TGroup* Group = nullptr;
-    int32_t UnitType = -1;
-    int32_t UnitRegion = -1;
-    const TModel* Model = nullptr;
-    const TFaction* Faction = nullptr;
-    int64_t Value = 0;
-  };
-  std::array<TKept, 2> Kept{};
-  uint8_t NextKept = 0;
+  // (No maximum is kept by the kind of element across the units of a stack: the units of a stack mostly differ in
+  // type or model, and comparing and keeping the kinds cost more than the few they answered saved.)
   // The whole maximum last answered through the scope, and for what: an element reads nothing of its own but its
   // unit, model, faction and experience level (the abilities that apply to it are chosen by its model), so the
   // next element of the same unit, model, faction and level (the elements of one model in a unit follow one

@@ -35,6 +35,8 @@ constexpr int32_t MaxCohesionAddedRow = 15;
 constexpr int32_t MaxCohesionAddedDefensiveRow = 16;
 constexpr int32_t MaxCohesionPercentRow = 17;
 constexpr int32_t MaxCohesionPercentDefensiveRow = 18;
+// The bound under which a maximum scaled by 100 and back in doubles is exactly itself again.
+constexpr int64_t MaxCohesionExactlyScaled = int64_t{1} << 46;
 
 // The coefficient that scales every level's cost. One of 0 or less would
 // make every level free, so that the level count never ends (or ends only at
@@ -54,11 +56,8 @@ int64_t LevelCostCoefficient() {
 int32_t MaxCohesionMoraleEfficiency(const TFaction& faction, TMaxCohesionScope* scope) {
   if (!scope) return FactionMoraleEfficiency(faction);
   if (scope->Faction != &faction) {
-    // Started again: nothing kept is answered any more (no element has a nil stack or unit), and the rest of what
-    // was kept is overwritten before it is read again. Writing a whole fresh scope, its kept values included, cost
-    // as much as working a maximum out.
-    for (TMaxCohesionScope::TKept& kept : scope->Kept) kept.Group = nullptr;
-    scope->NextKept = 0;
+    // Started again: the last maximum is not answered any more (no element has a nil unit), and the rest of it is
+    // overwritten before it is read again. Writing a whole fresh scope cost about as much as working a maximum out.
     scope->Last.Unit = nullptr;
     scope->MoraleFound = false;
     scope->Faction = &faction;
@@ -229,16 +228,6 @@ int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope) const { return MaxCohe
       group ? (group->FactionUID == FactionUID ? basis.Faction : group->GetFaction()) : nullptr;
   if (!group || !unit || !stackFaction) return model->Cohesion;
   const TFaction* faction = basis.Faction;
-  // Up to the experience term the maximum is the same for every element of one model in units of one definition
-  // and region, unless the stack holds cohesion abilities, whose lists are drawn up for each element.
-  const bool keepable = basis.Scope && !group->AbilityPresent[MaxCohesionAbilityKind] &&
-                        !group->AbilityPresent[HomeCohesionAbilityKind];
-  if (keepable) {
-    for (const TMaxCohesionScope::TKept& kept : basis.Scope->Kept)
-      if (kept.Group == group && kept.Model == model && kept.UnitType == unit->UnitType &&
-          kept.UnitRegion == unit->StartSubSpace && kept.Faction == faction)
-        return WithExperienceTerm(kept.Value);
-  }
   const uint64_t lines = LogLinesAdded;
   // Computed in 64 bits and brought back into range at the end, so that
   // extreme modifiers saturate instead of wrapping.
@@ -297,12 +286,10 @@ int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope) const { return MaxCohe
                                            model->Family);
     const int32_t percent =
         faction->FM_GetFacModValue(defensive ? MaxCohesionPercentDefensiveRow : MaxCohesionPercentRow, model->Family);
-    cohesion = static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * (100.0 + percent) / 100.0));
-  }
-  if (keepable && LogLinesAdded == lines) {
-    TMaxCohesionScope& scope = *basis.Scope;
-    scope.Kept[scope.NextKept] = {group, unit->UnitType, unit->StartSubSpace, model, faction, cohesion};
-    scope.NextKept = static_cast<uint8_t>((scope.NextKept + 1) % scope.Kept.size());
+    // Without a percentage the rounding gives the number back (a number of under 2^46 times 100, and that divided
+    // by 100, are exact); the faction's table mostly holds none.
+    if (percent != 0 || cohesion >= MaxCohesionExactlyScaled || cohesion <= -MaxCohesionExactlyScaled)
+      cohesion = static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * (100.0 + percent) / 100.0));
   }
   return WithExperienceTerm(cohesion);
 }

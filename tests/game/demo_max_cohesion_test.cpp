@@ -92,6 +92,47 @@ TEST_F(DemoMaxCohesionTest, TheFactionsRowsFollowThePosture) {
   }
 }
 
+// The faction's percentage scales the maximum only where its row holds one: a row of 0 leaves the number as it is,
+// any other rounds the scaled number half to even, for either posture's rows, as alone and through a walk's scope.
+TEST_F(DemoMaxCohesionTest, TheFactionsPercentageScalesTheMaximumOnlyWhereItsRowHoldsOne) {
+  ASSERT_TRUE(loaded_);
+  TSubUnit* troops = LandTroops();
+  ASSERT_NE(troops, nullptr);
+  TGroup& stack = *troops->GetGroup();
+  TFaction& faction = *troops->GetFaction();
+  const int32_t family = troops->GetModel()->Family;
+  ASSERT_GE(family, 0);
+  const int32_t base = troops->GetModel()->Cohesion + FactionTheaterCmdMod(faction, stack.StartSubSpace, 0);
+  ASSERT_GT(base, 1);
+  const int32_t posture = stack.Posture;
+  const std::vector<int32_t> cells = faction.FacModCells;
+  faction.FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
+  const auto cell = [&faction, family](int32_t row) -> int32_t& {
+    return faction.FacModCells[static_cast<size_t>(row) * TFaction::FacModSlots + static_cast<size_t>(family)];
+  };
+  struct Case {
+    int32_t posture, added, percent;
+  };
+  const Case cases[] = {
+      {0, 0, 0},  {0, 7, 0},   {0, 0, 1},    {0, 3, -1},   {0, 1, 50},  {0, 0, -100}, {0, -2 * base, 0},
+      {1, 0, 0},  {1, 5, 0},   {1, 0, -50},  {1, 1, 25},   {2, 0, 0},   {2, 4, 10},   {2, 0, -99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "posture " << c.posture << ", added " << c.added << ", percent " << c.percent);
+    stack.Posture = c.posture;
+    const bool defensive = c.posture == 1 || c.posture == 2;
+    cell(15) = cell(16) = cell(17) = cell(18) = 0;
+    cell(defensive ? 16 : 15) = c.added;
+    cell(defensive ? 18 : 17) = c.percent;
+    const int32_t expected = std::max(1, Round((base + c.added) * (100.0 + c.percent) / 100.0));
+    EXPECT_EQ(troops->MaxCohesion(), expected);
+    TMaxCohesionScope scope;
+    EXPECT_EQ(troops->MaxCohesionIn(scope), expected);
+  }
+  stack.Posture = posture;
+  faction.FacModCells = cells;
+}
+
 // Answers every faction's morale efficiency through hook while it lives.
 struct MoraleEfficiencyOverride {
   explicit MoraleEfficiencyOverride(const std::function<int32_t(const TFaction&)>* hook) {
