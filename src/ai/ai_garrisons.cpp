@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/ai_agendas.h"
+#include "ai/ai_enemy_presence.h"
 #include "ai/ai_engine.h"
 #include "core/int_lists.h"
 #include "core/keyed_lists.h"
@@ -169,6 +170,7 @@ void TAIEngine::GarrisonSmallStacks(TFaction& faction, TArea& theatre, std::vect
   // garrison agenda is asked again. Each answer is kept with the stack it was given for.
   enum : int8_t { Unasked = TGarrisonFit::Unasked, Unfit = TGarrisonFit::Unfit, PlaceFits = TGarrisonFit::PlaceFits,
                   Fits = TGarrisonFit::Fits };
+  TEnemyPresence enemies(commons, RegionDefs ? RegionDefs->Count() : 0, LandKind);
   for (int32_t pass = 0; pass < 2; ++pass) {
     for (int32_t i = 0; i < faction.GroupCount(); ++i) {
       TGroup* stack = faction.GetGroup(i);
@@ -180,7 +182,7 @@ void TAIEngine::GarrisonSmallStacks(TFaction& faction, TArea& theatre, std::vect
       if (fit.Fit == PlaceFits) fit.Fit = stack->IsRaiderStack() || stack->IsScoutStack() ? Unfit : Fits;
       if (fit.Fit == Unfit) continue;
       NameStackInContext(*stack);
-      if (commons && commons->PickEnemyGroup(faction.UID, stack->StartSubSpace, LandKind)) continue;
+      if (enemies.In(faction.UID, stack->StartSubSpace)) continue;
       if (stack->GetPower() >= aiCMN_CbtPwrBigLine) continue;
       TRegion* region = stack->pStartRegion();
       if (!region) continue;
