@@ -450,8 +450,11 @@ class TAIEngine {
   // over-commanded stacks leave their weakened units behind. The first two keep what they ask of each stack of the
   // faction's list, by its place, in one list (see ai_garrisons.cpp).
   struct TGarrisonFit;
-  void GarrisonSmallStacks(TFaction& faction, TArea& theatre, std::vector<TGarrisonFit>& kept);
-  void DetachGarrisons(TFaction& faction, TArea& theatre, std::vector<TGarrisonFit>& kept);
+  // regionValues: each region's AI value for the faction once worked out, the lowest 64-bit value until then.
+  void GarrisonSmallStacks(TFaction& faction, TArea& theatre, std::vector<TGarrisonFit>& kept,
+                           std::vector<int64_t>& regionValues);
+  void DetachGarrisons(TFaction& faction, TArea& theatre, std::vector<TGarrisonFit>& kept,
+                       std::vector<int64_t>& regionValues);
   void GarrisonWeakenedUnits(TFaction& faction, TArea& theatre);
   // Whether the region's threat is above GarrisonThreatBase / the theatre's LandRatio.
   static bool IsGarrisonThreatened(const TArea& theatre, const TRegion& region);

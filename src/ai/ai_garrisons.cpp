@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "ai/ai_agendas.h"
+#include "ai/ai_enemy_presence.h"
 #include "ai/ai_engine.h"
 #include "core/int_lists.h"
 #include "core/keyed_lists.h"
@@ -140,6 +142,23 @@ TAIEngine::TGarrisonFit& GarrisonFitAt(std::vector<TAIEngine::TGarrisonFit>& kep
   return fit;
 }
 
+// A region's AI value for the faction as the garrison walks read it, kept for the rest of the phase. The value reads
+// the region's victory points, structures and block, and the faction's objectives, capital and weights, none of which
+// the walks change (they give agendas, book needs and split stacks). A value whose working-out wrote a line is not
+// kept, so that asking again writes it again.
+constexpr int64_t GarrisonValueUnknown = std::numeric_limits<int64_t>::min();
+
+int32_t KeptGarrisonAIValue(const TAIEngine& engine, TFaction& faction, std::vector<int64_t>& values,
+                            int32_t regionUID) {
+  const bool keepable = regionUID >= 0 && static_cast<size_t>(regionUID) < values.size();
+  if (keepable && values[static_cast<size_t>(regionUID)] != GarrisonValueUnknown)
+    return static_cast<int32_t>(values[static_cast<size_t>(regionUID)]);
+  const uint64_t lines = LogLinesAdded;
+  const int32_t value = GarrisonAIValue(engine, faction, regionUID, false);
+  if (keepable && LogLinesAdded == lines) values[static_cast<size_t>(regionUID)] = value;
+  return value;
+}
+
 bool GarrisonFreeLandStack(TAIEngine::TGarrisonFit& fit, const TGroup& stack, const TArea& theatre) {
   if (fit.Free < 0) fit.Free = IsFreeLandStackOfTheatre(stack, theatre) ? 1 : 0;
   return fit.Free == 1;
@@ -154,14 +173,18 @@ bool TAIEngine::GarrisonObjectives(TFaction& faction, TArea& theatre) {
     // detachments' walk after it: the small stacks' walk makes, frees, moves, locks or changes the units of no
     // stack, and the detachments' walk asks again only of a stack it split (the detachments are new stacks).
     std::vector<TGarrisonFit> kept(static_cast<size_t>(std::max(0, faction.GroupCount())));
-    GarrisonSmallStacks(faction, theatre, kept);
-    DetachGarrisons(faction, theatre, kept);
+    // Both walks read the AI value of each stack's region, the same for every stack standing there.
+    std::vector<int64_t> regionValues(static_cast<size_t>(RegionDefs ? std::max(0, RegionDefs->Count()) : 0),
+                                      GarrisonValueUnknown);
+    GarrisonSmallStacks(faction, theatre, kept, regionValues);
+    DetachGarrisons(faction, theatre, kept, regionValues);
     GarrisonWeakenedUnits(faction, theatre);
     return true;
   });
 }
 
-void TAIEngine::GarrisonSmallStacks(TFaction& faction, TArea& theatre, std::vector<TGarrisonFit>& kept) {
+void TAIEngine::GarrisonSmallStacks(TFaction& faction, TArea& theatre, std::vector<TGarrisonFit>& kept,
+                                    std::vector<int64_t>& regionValues) {
   const TRegionCmns* commons = GarrisonCommons(*this);
   // What the walks ask of a stack's units and place, whether it is a free land stack of the theatre, no
   // headquarters, and neither raiders nor scouts, is asked once for both passes: a pass gives stacks agendas and
@@ -169,6 +192,7 @@ void TAIEngine::GarrisonSmallStacks(TFaction& faction, TArea& theatre, std::vect
   // garrison agenda is asked again. Each answer is kept with the stack it was given for.
   enum : int8_t { Unasked = TGarrisonFit::Unasked, Unfit = TGarrisonFit::Unfit, PlaceFits = TGarrisonFit::PlaceFits,
                   Fits = TGarrisonFit::Fits };
+  TEnemyPresence enemies(commons, RegionDefs ? RegionDefs->Count() : 0, LandKind);
   for (int32_t pass = 0; pass < 2; ++pass) {
     for (int32_t i = 0; i < faction.GroupCount(); ++i) {
       TGroup* stack = faction.GetGroup(i);
@@ -180,11 +204,11 @@ void TAIEngine::GarrisonSmallStacks(TFaction& faction, TArea& theatre, std::vect
       if (fit.Fit == PlaceFits) fit.Fit = stack->IsRaiderStack() || stack->IsScoutStack() ? Unfit : Fits;
       if (fit.Fit == Unfit) continue;
       NameStackInContext(*stack);
-      if (commons && commons->PickEnemyGroup(faction.UID, stack->StartSubSpace, LandKind)) continue;
+      if (enemies.In(faction.UID, stack->StartSubSpace)) continue;
       if (stack->GetPower() >= aiCMN_CbtPwrBigLine) continue;
       TRegion* region = stack->pStartRegion();
       if (!region) continue;
-      const int32_t aiValue = GarrisonAIValue(*this, faction, region->UID, false);
+      const int32_t aiValue = KeptGarrisonAIValue(*this, faction, regionValues, region->UID);
       if (!IsGarrisonRegion(*region, aiValue)) continue;
       const int32_t loyalty = region->GetLoyalty();
       if (!IsGarrisonThreatened(theatre, *region) && loyalty >= LoyalThreshold && aiValue < GarrisonMinAIValue &&
@@ -204,7 +228,8 @@ void TAIEngine::GarrisonSmallStacks(TFaction& faction, TArea& theatre, std::vect
   }
 }
 
-void TAIEngine::DetachGarrisons(TFaction& faction, TArea& theatre, std::vector<TGarrisonFit>& kept) {
+void TAIEngine::DetachGarrisons(TFaction& faction, TArea& theatre, std::vector<TGarrisonFit>& kept,
+                                std::vector<int64_t>& regionValues) {
   for (int32_t j = 0; j < 2; ++j) {
     for (int32_t i = 0; i < faction.GroupCount(); ++i) {
       TGroup* stack = faction.GetGroup(i);
@@ -215,7 +240,7 @@ void TAIEngine::DetachGarrisons(TFaction& faction, TArea& theatre, std::vector<T
       NameStackInContext(*stack);
       TRegion* region = stack->pStartRegion();
       if (!region) continue;
-      const int32_t aiValue = GarrisonAIValue(*this, faction, region->UID, false);
+      const int32_t aiValue = KeptGarrisonAIValue(*this, faction, regionValues, region->UID);
       if (!IsGarrisonRegion(*region, aiValue)) continue;
       const int32_t loyalty = region->GetLoyalty();
       if (!IsGarrisonThreatened(theatre, *region) && loyalty >= LoyalThreshold && aiValue < GarrisonMinAIValue)

@@ -201,12 +201,6 @@ char* PutDumpNumber(char* out, int64_t value) {
   return end;
 }
 
-void AppendDumpNumber(std::string& text, int64_t value) {
-  char field[DumpNumberRoom];
-  const char* end = PutDumpNumber(field, value);
-  text.append(field, static_cast<size_t>(end - field));
-}
-
 // Two decimals of a figure, kept for the next figure of the same bits: neighbouring regions often share their
 // ratio, and the formatting costs more than the rest of a row.
 class TTwoDecimalsMemo {
@@ -661,6 +655,11 @@ void TAIEngine::WriteDataDump(TFaction& faction, int32_t turn) {
   if (!commons || !RegionDefs) return;
   // The rows are written straight into the file's text: a region label, then eleven padded figures.
   std::string text;
+  // Room for a row of every region with a label and a ratio within their fields: the text is not moved into fresh
+  // memory again and again as it grows.
+  constexpr size_t TypicalRow = static_cast<size_t>(DumpNameWidth) + 11 * static_cast<size_t>(DumpFieldWidth) + 2;
+  text.reserve(static_cast<size_t>(DumpNameWidth) + 12 * static_cast<size_t>(DumpFieldWidth) +
+               static_cast<size_t>(std::max(0, RegionDefs->Count())) * TypicalRow);
   AppendPadRight(text, "RgnUID - RegionName", DumpNameWidth);
   text += "AISelfVal  - AIOwnVal  - AISelfNav - AIThreat  - AIOwnPower-AIOppPower - AINeed    -AIOwnHarbor"
           "-AIOppHarbor-LocalRatio"
@@ -669,22 +668,40 @@ void TAIEngine::WriteDataDump(TFaction& faction, int32_t turn) {
   for (int32_t uid = 0; uid < RegionDefs->Count(); ++uid) {
     const TRegion* record = faction.Regions->Fetch(uid, false);
     if (!record || !commons->Get(uid) || IsRegionBlocked(*commons, uid)) continue;
-    const size_t start = text.size();
-    AppendNumber(text, uid);
-    text += ' ';
-    if (const TRegionDef* def = record->GetDef()) text += def->Name;
-    const size_t label = text.size() - start;
-    if (label < static_cast<size_t>(DumpNameWidth)) text.append(static_cast<size_t>(DumpNameWidth) - label, ' ');
+    const TRegionDef* def = record->GetDef();
+    const std::string_view name = def ? std::string_view(def->Name) : std::string_view();
+    const std::string& ratio = ratios.Of(record->LocalRatio);
     const int32_t figures[] = {record->AISelfVal,   record->AIOwnVal,   record->AISelfNav,
                                record->AIThreat,    record->AIOwnPower, record->AIOppPower,
                                record->AINeed,      record->AIOwnHarbor, record->AIOppHarbor};
-    char row[std::size(figures) * DumpNumberRoom];
-    char* end = row;
-    for (const int32_t value : figures) end = PutDumpNumber(end, value);
-    text.append(row, static_cast<size_t>(end - row));
-    AppendPadRight(text, ratios.Of(record->LocalRatio), DumpFieldWidth);
-    AppendDumpNumber(text, GuideValue(faction.AIGuide.LocalInterest, uid, 100));
-    text += "\r\n";
+    // The row is put in place at the end of the text, in room enough for its longest form (a name or a ratio
+    // longer than its field is written whole), and the text is cut back to what was put.
+    const size_t room = MaxDecimalLength + 1 + std::max(name.size(), static_cast<size_t>(DumpNameWidth)) +
+                        (std::size(figures) + 1) * DumpNumberRoom +
+                        std::max(ratio.size(), static_cast<size_t>(DumpFieldWidth)) + 2;
+    const size_t start = text.size();
+    text.resize(start + room);
+    char* const row = text.data() + start;
+    char* out = PutDecimal(row, uid);
+    *out++ = ' ';
+    if (!name.empty()) std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    if (out - row < DumpNameWidth) {
+      std::memset(out, ' ', static_cast<size_t>(DumpNameWidth - (out - row)));
+      out = row + DumpNameWidth;
+    }
+    for (const int32_t value : figures) out = PutDumpNumber(out, value);
+    std::memcpy(out, ratio.data(), ratio.size());
+    if (ratio.size() < static_cast<size_t>(DumpFieldWidth)) {
+      std::memset(out + ratio.size(), ' ', static_cast<size_t>(DumpFieldWidth) - ratio.size());
+      out += DumpFieldWidth;
+    } else {
+      out += ratio.size();
+    }
+    out = PutDumpNumber(out, GuideValue(faction.AIGuide.LocalInterest, uid, 100));
+    *out++ = '\r';
+    *out++ = '\n';
+    text.resize(static_cast<size_t>(out - text.data()));
   }
   SaveDumpText(DumpPrefix(faction, turn) + "_DataDump" + ".txt", text);
 }

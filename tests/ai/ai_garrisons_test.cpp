@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "ai/ai_agendas.h"
+#include "ai/ai_enemy_presence.h"
 #include "ai/ai_engine.h"
 #include "ai/ai_garrisons_fixture.h"
 #include "core/log.h"
+#include "core/random.h"
 #include "factions/faction.h"
 #include "forces/force_index.h"
 #include "forces/group.h"
@@ -321,6 +323,35 @@ TEST_F(GarrisonsTest, AFortifiedRegionKeepsItsStackBelowTheLowRatio) {
   EXPECT_TRUE(Engine->KeepPosition(*Vol, *Theatre));
   EXPECT_EQ(CountKind(corps, agKeepPosition), 0);
   EXPECT_TRUE(AILines({"KeepPosition"}).empty());
+}
+
+// The small stacks' walk asks whether an enemy stands in a stack's region through a memo of the regions found clear:
+// over asks of a region with enemies, one without and regions past the map, again and again, the memo gives the
+// pick's answers with the same dice drawn and the same lines written as asking the pick every time.
+TEST_F(GarrisonsTest, TheEnemyMemoAnswersAndDrawsAsThePickAskedEveryTime) {
+  const TRegionCmns& commons = *Game.RegionCmns;
+  const int32_t pastTheMap = RegionDefs->Count() + 5;
+  const std::vector<int32_t> asks = {GarrisonLessovka, GarrisonOstrakov, GarrisonLessovka, GarrisonOstrakov, -1,
+                                     pastTheMap, GarrisonOstrakov, GarrisonLessovka, -1, pastTheMap};
+  SetRandSeed(777);
+  uint64_t lines = LogLinesAdded;
+  std::vector<bool> direct;
+  for (const int32_t uid : asks) direct.push_back(commons.PickEnemyGroup(Vol->UID, uid, LandKind) != nullptr);
+  const uint32_t directSeed = GetRandSeed();
+  const uint64_t directLines = LogLinesAdded - lines;
+  ASSERT_TRUE(direct[0]);   // the Ardenian raiders in Lessovka
+  ASSERT_FALSE(direct[1]);  // nobody in Ostrakov
+  ASSERT_NE(directSeed, 777u);
+  ASSERT_GT(directLines, 0u);  // each ask of a region past the map is reported
+
+  SetRandSeed(777);
+  lines = LogLinesAdded;
+  TEnemyPresence memo(&commons, RegionDefs->Count(), LandKind);
+  std::vector<bool> kept;
+  for (const int32_t uid : asks) kept.push_back(memo.In(Vol->UID, uid));
+  EXPECT_EQ(kept, direct);
+  EXPECT_EQ(GetRandSeed(), directSeed);
+  EXPECT_EQ(LogLinesAdded - lines, directLines);
 }
 
 // The pressure an enemy puts on a held position grows its value; an entrenched enemy counts at its power over its

@@ -852,34 +852,51 @@ TEST_F(AITheatresTest, EveryRowOfTheDataDumpHoldsItsOwnRegionsFigures) {
 
 // A figure of one digit is put with its padding at once, any other through the decimal writer: the figures at and
 // around that edge, negative ones and the ends of the range are each written as the number padded to its field.
+// The row is put in room made for it at the end of the text: a label and a ratio shorter than, as long as and longer
+// than their fields are each written whole and padded alike.
 TEST_F(AITheatresTest, TheDataDumpWritesEveryFigureAsItsNumberPaddedToItsField) {
   ASSERT_TRUE(Engine->InitAndDumpData(*Ard));
   TRegion& one = *Ard->Regions->Fetch(1, false);
-  const std::vector<std::array<int32_t, 9>> cases = {
-      {0, 1, 8, 9, 10, 11, 99, 100, 12345},
-      {-1, -9, -10, 0, 9, 10, 1000000, 99999999, 999999999},
-      {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 7, -7, 0, 0, 5, 19, -2147483647}};
+  struct TCase {
+    std::array<int32_t, 9> Figures;
+    double Ratio;
+    size_t NameLength;  // 0: the region's own name
+  };
+  const std::vector<TCase> cases = {
+      {{0, 1, 8, 9, 10, 11, 99, 100, 12345}, one.LocalRatio, 0},
+      {{-1, -9, -10, 0, 9, 10, 1000000, 99999999, 999999999}, 99999999.99, 37},
+      {{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 7, -7, 0, 0, 5, 19, -2147483647},
+       999999999.99, 38},
+      {{3, 3, 3, 3, 3, 3, 3, 3, 3}, 123456789012.5, 39},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0}, 0.0, 120}};
   const auto field = [](const std::string& text) {
     return text + std::string(text.size() < 12 ? 12 - text.size() : 0, ' ');
   };
-  for (const auto& figures : cases) {
-    SCOPED_TRACE(figures[0]);
-    one.AISelfVal = figures[0];
-    one.AIOwnVal = figures[1];
-    one.AISelfNav = figures[2];
-    one.AIThreat = figures[3];
-    one.AIOwnPower = figures[4];
-    one.AIOppPower = figures[5];
-    one.AINeed = figures[6];
-    one.AIOwnHarbor = figures[7];
-    one.AIOppHarbor = figures[8];
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Figures[0]);
+    SCOPED_TRACE(c.NameLength);
+    one.AISelfVal = c.Figures[0];
+    one.AIOwnVal = c.Figures[1];
+    one.AISelfNav = c.Figures[2];
+    one.AIThreat = c.Figures[3];
+    one.AIOwnPower = c.Figures[4];
+    one.AIOppPower = c.Figures[5];
+    one.AINeed = c.Figures[6];
+    one.AIOwnHarbor = c.Figures[7];
+    one.AIOppHarbor = c.Figures[8];
+    one.LocalRatio = c.Ratio;
+    if (c.NameLength > 0) one.GetDef()->Name = std::string(c.NameLength, 'N');
     Engine->WriteDataDump(*Ard, Game.CurrentTurn);
     const std::string dump = Dump("!ARD" + std::to_string(Game.CurrentTurn) + "_DataDump.txt");
     std::string line = "1 " + one.GetName();
     if (line.size() < 40) line += std::string(40 - line.size(), ' ');
-    for (const int32_t figure : figures) line += field(std::to_string(figure));
+    for (const int32_t figure : c.Figures) line += field(std::to_string(figure));
     line += field(Fixed2(one.LocalRatio)) + field("100") + "\r\n";
-    EXPECT_NE(dump.find("\r\n" + line), std::string::npos) << line;
+    const size_t at = dump.find("\r\n" + line);
+    ASSERT_NE(at, std::string::npos) << line;
+    // Nothing of the room made for the row is left after it: the next row follows at once, its number first.
+    const size_t after = at + 2 + line.size();
+    EXPECT_TRUE(after == dump.size() || (dump[after] >= '0' && dump[after] <= '9')) << line;
   }
 }
 
