@@ -65,9 +65,10 @@ int32_t TSubUnit::GetCohesionPct(bool turnStart) const {
 // The maximum and the cohesion both read the element's faction: it is found once for both.
 int32_t TSubUnit::GetCohesionPctIn(TMaxCohesionScope& scope) const {
   if (!rulCohesion || IsPureLeader()) return 100;
-  const TModel* model = GetModel();
   const TFaction* faction = GetFaction();
-  const int32_t maximum = model ? MaxCohesionOf({*model, faction, &scope}) : 1;
+  // Through the scope's last maximum: the elements of one model in a unit mostly differ only in their cohesion, and
+  // the next of them takes the maximum the last one worked out.
+  const int32_t maximum = MaxCohesionIn(scope, faction);
   return ClampedPercent(CohesionOf(faction), maximum);
 }
 
