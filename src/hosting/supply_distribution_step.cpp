@@ -19,6 +19,7 @@
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_supply.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "hosting/sea_supply_phase.h"
@@ -236,7 +237,7 @@ class SupplyDistribution {
       }
       for (TGroup* stack : record->Groups) {
         if (!stack || stack->Name == HostStackName || stack->FactionUID != faction.UID) continue;
-        if (stack->CountSupplyUnits() == 0 || !stack->HasSupplyUnitRoom()) continue;
+        if (!HasSupplyUnits(*stack) || !HasSupplyUnitRoom(*stack)) continue;
         for (int32_t kind = 0; kind < 3; ++kind)
           CallOf(sender, kind) = AddSaturated(CallOf(sender, kind), stack->GetSupplyUnitShare(kind));
         sender.SupplyInfos.Find(regionUID, true)->UIDs.Add(stack->UID);
@@ -289,7 +290,7 @@ class SupplyDistribution {
     for (int32_t kind = 0; kind < 3; ++kind) demands[kind] = stack.GetSupplyUnitShare(kind);
     // A train filled up since the list was made is put out of reach at once, so
     // that its call no longer holds back what the other targets receive.
-    if (!stack.HasSupplyUnitRoom()) {
+    if (!HasSupplyUnitRoom(stack)) {
       TSupplyInfo* info = sender.SupplyInfos.Find(regionUID, false);
       if (!info) return ReportMissingInfo();
       info->Value = NoPathDays;
@@ -315,12 +316,43 @@ class SupplyDistribution {
       const int32_t offered = std::min(amounts[kind], sender.StockOfKind(kind));
       if (offered <= 0) continue;
       const int32_t loaded = offered - stack.FillSupply(kind, offered, true);
+      StocksMoved(stack);
       if (loaded <= 0) continue;
       sender.SetStockOfKind(kind, sender.StockOfKind(kind) - loaded);
       LandSent(sender, kind) = AddSaturated(LandSent(sender, kind), loaded);
       LandReceived(*arrival, kind) = AddSaturated(LandReceived(*arrival, kind), loaded);
     }
   }
+
+  // Whether a stack has supply units and whether they have room, asked of the stacks in reach of every sender that
+  // lists its targets, and of each target served: senders near one another list the same stacks. Which units of a
+  // stack are supply units reads their models, which the rounds change for no stack; their room reads their storage
+  // and stocks, and within the rounds only FillSupply (StocksMoved) moves a stack's stocks. The only stack made or
+  // removed in the rounds is a faction's host stack, which is never asked. An answer whose working out wrote a log
+  // line is not kept, so that the next asking works it out (and logs) again.
+  struct SupplyUnitAnswers {
+    bool UnitsKnown = false, HasUnits = false, RoomKnown = false, HasRoom = false;
+  };
+
+  bool HasSupplyUnits(const TGroup& stack) {
+    SupplyUnitAnswers& answers = supplyUnits_.Entry(&stack).first;
+    if (answers.UnitsKnown) return answers.HasUnits;
+    const uint64_t lines = LogLinesAdded;
+    answers.HasUnits = stack.CountSupplyUnits() != 0;
+    answers.UnitsKnown = LogLinesAdded == lines;
+    return answers.HasUnits;
+  }
+
+  bool HasSupplyUnitRoom(const TGroup& stack) {
+    SupplyUnitAnswers& answers = supplyUnits_.Entry(&stack).first;
+    if (answers.RoomKnown) return answers.HasRoom;
+    const uint64_t lines = LogLinesAdded;
+    answers.HasRoom = stack.HasSupplyUnitRoom();
+    answers.RoomKnown = LogLinesAdded == lines;
+    return answers.HasRoom;
+  }
+
+  void StocksMoved(const TGroup& stack) { supplyUnits_.Entry(&stack).first.RoomKnown = false; }
 
   // The faction's rail and river rounds, taken once per step: they read stock totals that the rounds change.
   std::pair<int32_t, int32_t> TransportRounds(TFaction& faction) {
@@ -366,6 +398,7 @@ class SupplyDistribution {
   std::map<int32_t, int32_t> hostStacks_;  // faction UID to its host stack's UID
   std::set<int32_t> noHostStack_;          // factions whose host stack could not be made
   std::map<int32_t, std::pair<int32_t, int32_t>> transportRounds_;
+  TAddressBook<TGroup, SupplyUnitAnswers> supplyUnits_;
   std::string progress_;
 };
 
