@@ -52,6 +52,7 @@ constexpr int32_t SimplePillageMaxLoyalty = 75;
 constexpr int32_t ResupplyLossCause = 4;
 constexpr int32_t ResupplyLossReport = 6;
 constexpr int32_t UnSupplyHitsCategory = 5;
+constexpr uint8_t AllSupplyKinds = 7;
 
 std::string ResupplyRegionName(int32_t regionUID) {
   const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
@@ -211,8 +212,10 @@ class SupplyTester {
   // stocks move.
   SupplyTester(THost& host, bool advanced, TSupplyBook& book) : host_(host), advanced_(advanced), book_(book) {}
 
-  void Test(TFaction& faction, TUnit& unit) {
-    if (unit.IsSupplied()) return;
+  // Answers the kinds (a bit each, 1 << kind) the test left balanced on the book's figures, with no stock of theirs
+  // moved since.
+  uint8_t Test(TFaction& faction, TUnit& unit) {
+    if (unit.IsSupplied()) return 0;
     if (advanced_ && DeclaredSupplied(faction, unit)) {
       MarkSupplied(unit);
       if (faction.GetFactionKind() == ResupplyTribalKind) {
@@ -220,17 +223,19 @@ class SupplyTester {
         unit.AddStock(1, TribalAmmo);
         unit.AddStock(2, TribalPower);
       }
-      return;
+      return 0;
     }
     // The test and the day's use read the same needs and the same stack modifier, which only moving stocks
     // in between leaves as they were.
     const TUnitSupplyFigures& figures = book_.FiguresOf(unit);
     const int32_t modifier = book_.UnitUsageModifier(unit);
-    if (SupExcessWith(unit, figures, 0, modifier) < 0) return;
+    if (SupExcessWith(unit, figures, 0, modifier) < 0) return AllSupplyKinds;
     unit.Supplied = 1;
     // The test balanced every kind and moved no stock after.
     ConsumeBalancedDailySupply(unit, figures, 0, modifier);
     MarkSupplied(unit);
+    // The day's use took general supply only.
+    return AllSupplyKinds & ~uint8_t{1};
   }
 
  private:
@@ -316,7 +321,14 @@ class StackSharings {
     for (int32_t f = 0; f < factions.Count(); ++f)
       if (TFaction* faction = factions.GetFaction(f))
         for (TGroup* group : faction->GroupsInPlace()) Share(at++, *group);
+    noted_.clear();
+    nextNoted_ = 0;
   }
+
+  // The kinds the supply test left a unit balanced in (SupplyTester::Test) just before the next sharing, the units
+  // noted in the order the sharing meets them: the next sharing of a stack met for the first time then balances only
+  // the others. A unit met out of that order is balanced again in every kind.
+  void NoteBalanced(const TUnit& unit, uint8_t kinds) { noted_.push_back({&unit, kinds}); }
 
  private:
   struct Kept {
@@ -349,6 +361,12 @@ class StackSharings {
     const size_t units = static_cast<size_t>(stack.Count());
     if (kept.Stack != &stack || kept.Balanced.size() != units || kept.Stocks.size() != before_.size()) {
       balanced_.assign(units, 0);
+      for (size_t u = 0; u < units && nextNoted_ < noted_.size(); ++u) {
+        const Noted& noted = noted_[nextNoted_];
+        if (noted.Unit != stack.GetUnit(static_cast<int32_t>(u))) continue;
+        balanced_[u] = noted.Kinds;
+        ++nextNoted_;
+      }
       return;
     }
     balanced_.swap(kept.Balanced);
@@ -377,10 +395,17 @@ class StackSharings {
     kept.Still = LogLinesAdded == lines && kept.Stocks == before_;
   }
 
+  struct Noted {
+    const TUnit* Unit = nullptr;
+    uint8_t Kinds = 0;
+  };
+
   TSupplyBook& book_;
   std::vector<Kept> kept_;
   std::vector<int32_t> before_;
   std::vector<uint8_t> balanced_;
+  std::vector<Noted> noted_;
+  size_t nextNoted_ = 0;
 };
 
 // Passes of handing out over the units of the stacks: each pass draws every unit that needs supplies once, in a
@@ -762,7 +787,7 @@ bool THost::CheckAdvResupplyUnits() {
       SupplyTester tester(*this, true, book);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) {
         unit.Supplied = 0;
-        tester.Test(faction, unit);
+        sharings.NoteBalanced(unit, tester.Test(faction, unit));
       });
       sharings.ShareAll(factions);
       RecoverPillaged(*this, 1, PillageRecoverChance * NumTurnsInRow);
@@ -838,7 +863,7 @@ bool THost::CheckUnitsSupply() {
       std::set<int32_t> foragers;  // unit UIDs that drew on a region's reserve this turn
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) {
         unit.Supplied = 0;
-        tester.Test(faction, unit);
+        sharings.NoteBalanced(unit, tester.Test(faction, unit));
       });
       sharings.ShareAll(factions);
       const auto serve = [&](TFaction& faction, TRegion& source, TUnit& unit, bool ammunition) {

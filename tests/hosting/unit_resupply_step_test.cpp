@@ -598,6 +598,43 @@ TEST_F(UnitResupplyStepTest, ATrainThatGaveIsAskedAgainByTheGiversAfterIt) {
   EXPECT_EQ(Stock(*first, 0) + Stock(*second, 0) + Stock(*empty, 0) + Stock(*last, 0), 3 * storage);
 }
 
+// A unit's day of general supply, taken element by element in the supply test, leaves its elements uneven: the
+// sharing that follows evens them out again, though the test had balanced the other kinds just before. The
+// battalion's elements share nothing with the stack, so that only that balancing moves their stocks; the whole
+// stock is laid on the last element, as a day's use of every element, two days, or the full storage.
+TEST_F(UnitResupplyStepTest, TheSharingAfterTheTestEvensOutTheGeneralSupplyTheDayTook) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStockAndSupplyStack();
+  FindRegions(false, [&](int32_t uid) { return ardenia_->Regions->Fetch(uid, true)->GetSupplyLevel() == 0; });
+  ASSERT_GE(region_, 0);
+  TGroup* battalion = Stack(ResupplyBattalion, region_);
+  ASSERT_NE(battalion, nullptr);
+  TUnit& unit = *battalion->GetUnit(0);
+  const int32_t count = unit.Count();
+  ASSERT_GE(count, 2);
+  for (int32_t s = 0; s < count; ++s) {
+    TModel* model = unit.GetSubUnit(s)->GetModel();
+    model->SupplyUsage = 3;
+    model->ShareSupply = false;
+  }
+  const int32_t store = unit.GetSubUnit(count - 1)->GetSupplyStore();
+  ASSERT_GT(store, 6);
+  for (const int32_t total : {0, 3 * count, 6 * count, store * count}) {
+    SCOPED_TRACE(total);
+    Empty(*battalion, 0);
+    unit.GetSubUnit(count - 1)->Supply = total;
+    SetRandSeed(11);
+    ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+    EXPECT_EQ(unit.IsSupplied(), total > 0);
+    std::vector<int32_t> after, evened;
+    for (int32_t s = 0; s < count; ++s) after.push_back(unit.GetSubUnit(s)->Supply);
+    unit.BalanceSupplies();
+    for (int32_t s = 0; s < count; ++s) evened.push_back(unit.GetSubUnit(s)->Supply);
+    EXPECT_EQ(after, evened);
+    EXPECT_LE(Stock(*battalion, 0), total);
+  }
+}
+
 // A stack whose units all die unsupplied leaves the dead-without-supply
 // message (35) only; one that lives on unsupplied says it is out of supply (34).
 TEST_F(UnitResupplyStepTest, AStackThatStarvesToDeathLeavesMessage35Not34) {
