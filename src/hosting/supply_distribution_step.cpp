@@ -237,7 +237,7 @@ class SupplyDistribution {
       }
       for (TGroup* stack : record->Groups) {
         if (!stack || stack->Name == HostStackName || stack->FactionUID != faction.UID) continue;
-        if (!HasSupplyUnits(*stack) || !HasSupplyUnitRoom(*stack)) continue;
+        if (!HasSupplyUnitsWithRoom(*stack)) continue;
         for (int32_t kind = 0; kind < 3; ++kind)
           CallOf(sender, kind) = AddSaturated(CallOf(sender, kind), stack->GetSupplyUnitShare(kind));
         sender.SupplyInfos.Find(regionUID, true)->UIDs.Add(stack->UID);
@@ -334,17 +334,20 @@ class SupplyDistribution {
     bool UnitsKnown = false, HasUnits = false, RoomKnown = false, HasRoom = false;
   };
 
-  bool HasSupplyUnits(const TGroup& stack) {
+  // CountSupplyUnits() != 0 && HasSupplyUnitRoom(), the room asked only of a stack with supply units.
+  bool HasSupplyUnitsWithRoom(const TGroup& stack) {
     SupplyUnitAnswers& answers = supplyUnits_.Entry(&stack).first;
-    if (answers.UnitsKnown) return answers.HasUnits;
-    const uint64_t lines = LogLinesAdded;
-    answers.HasUnits = stack.CountSupplyUnits() != 0;
-    answers.UnitsKnown = LogLinesAdded == lines;
-    return answers.HasUnits;
+    if (!answers.UnitsKnown) {
+      const uint64_t lines = LogLinesAdded;
+      answers.HasUnits = stack.CountSupplyUnits() != 0;
+      answers.UnitsKnown = LogLinesAdded == lines;
+    }
+    return answers.HasUnits && HasSupplyUnitRoom(stack, answers);
   }
 
-  bool HasSupplyUnitRoom(const TGroup& stack) {
-    SupplyUnitAnswers& answers = supplyUnits_.Entry(&stack).first;
+  bool HasSupplyUnitRoom(const TGroup& stack) { return HasSupplyUnitRoom(stack, supplyUnits_.Entry(&stack).first); }
+
+  static bool HasSupplyUnitRoom(const TGroup& stack, SupplyUnitAnswers& answers) {
     if (answers.RoomKnown) return answers.HasRoom;
     const uint64_t lines = LogLinesAdded;
     answers.HasRoom = stack.HasSupplyUnitRoom();
