@@ -41,9 +41,11 @@ size_t ReadSubUnitNumbers(const BlockLines& lines, std::span<int32_t, SubUnitSav
   if (memo->text == text && memo->to - memo->from == to - from &&
       std::memcmp(text + memo->from, text + from, to - from) == 0) {
     // The lines after the UID's are numbers, as they were: the UID's line
-    // alone decides whether the reading goes on to them.
-    TBlockReader reader(lines);
-    if (reader.Ints(f.first(1)) == 0) return reader.Position();
+    // alone decides whether the reading goes on to them, read as the reader
+    // reads each of its lines.
+    int32_t uid = 0;
+    if (!ReadNumberLine(lines.Untrimmed(1), uid)) return 1;
+    f[0] = uid;
     std::copy(memo->numbers.begin(), memo->numbers.end(), f.begin() + 1);
     return NameLine;
   }

@@ -930,6 +930,7 @@ TEST_F(ForceBlocksTest, ElementsAlikeReadAsTheirOwnBlocksGive) {
       {"a UID of another length", {first, ElementLines(ElementNumbers("-5"), "Line"), ElementLines(ElementNumbers("77"), "Line")}},
       {"a UID line that is no number", {first, ElementLines(ElementNumbers("x"), "Line"), ElementLines(ElementNumbers(""), "Line")}},
       {"a UID line of other blanks", {first, ElementLines(ElementNumbers(" 1000902\t"), "Line")}},
+      {"a UID in another notation", {first, ElementLines(ElementNumbers("+1000902"), "Line"), ElementLines(ElementNumbers("$F4240"), "Line")}},
       {"a number line of other blanks", {first, ElementLines(ElementNumbers("1000902", {{5, " 20"}}), "Line")}},
       {"a number line that is no number",
        {ElementLines(ElementNumbers("1000901", {{12, "5x"}}), "Line"),
