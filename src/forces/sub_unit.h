@@ -144,10 +144,6 @@ struct TPowerScope {
   uint8_t NextKept = 0;
 };
 
-// One element of a unit. Its UID and the 25 integers up to SpawnerUID and
-// Name are saved; everything after Name is rebuilt or set by the owner after
-// loading. Hits and Experience are never negative; ExpLevel is -1 or the
-// level Experience gives; a leader's cohesion is always its maximum.
 // The numbers of an element's block after its UID, as the last block of a
 // unit read that held all its numbers gave them, with the offsets of those
 // numbers' lines in the text the block was read from. A line's number depends
@@ -161,6 +157,10 @@ struct TSubUnitNumbersMemo {
   std::array<int32_t, 24> numbers{};  // every saved number but the UID
 };
 
+// One element of a unit. Its UID and the 25 integers up to SpawnerUID and
+// Name are saved; everything after Name is rebuilt or set by the owner after
+// loading. Hits and Experience are never negative; ExpLevel is -1 or the
+// level Experience gives; a leader's cohesion is always its maximum.
 class TSubUnit {
  public:
   // The common starting state of both creation paths, on a zero-filled
