@@ -1114,8 +1114,8 @@ bool DecimalCharsOnly(std::string_view text) {
   return true;
 }
 
-// A number line read as it stands, trimmed, into value; false for a line
-// that is no number.
+}  // namespace
+
 bool ReadNumberLine(std::string_view line, int32_t& value) {
   // Trimmed once from the line as held: trimming a line given trimmed
   // changes nothing, so both kinds of lines read the same.
@@ -1127,6 +1127,8 @@ bool ReadNumberLine(std::string_view line, int32_t& value) {
   if (!DecimalCharsOnly(line)) value = 0;
   return true;
 }
+
+namespace {
 
 // The indentation the number lines of a block share: the count of blanks
 // the line before began with, when one to eight, and a mask of that many

@@ -429,6 +429,10 @@ struct TBlockOwner {
 // found:" / "Wrong end tag, found:", the line, "expected:" and the tag.
 bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlockOwner& owner);
 
+// A number line read as it stands, trimmed, into value, as TBlockReader::Ints
+// reads each of its lines; false for a line that is no number, where Ints stops.
+bool ReadNumberLine(std::string_view line, int32_t& value);
+
 // Reads the lines of one block in order, from the line after its start tag.
 class TBlockReader {
  public:

@@ -116,7 +116,7 @@ std::unique_ptr<TSubUnit> TSubUnit::Create(TUnit* unit, const TSubUnitStruc& rec
 }
 
 std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, const BlockLines& lines,
-                                           bool frameFound) {
+                                           bool frameFound, TSubUnitNumbersMemo* memo) {
   auto subUnit = std::make_unique<TSubUnit>();
   // Just made, it stands as its set-up leaves an element (see TSubUnit()),
   // its terrain costs all not computed, but for the air missions, which the
@@ -131,7 +131,7 @@ std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, 
   // while its abilities are made (their levels follow its experience level,
   // which asks its stack) finds none: it is read without its unit's UID,
   // which then asks nothing, and given it once read.
-  if (!subUnit->UnSerialize(factionUID, -1, lines, frameFound)) return nullptr;
+  if (!subUnit->UnSerialize(factionUID, -1, lines, frameFound, memo)) return nullptr;
   subUnit->UnitUID = unitUID;
   return subUnit;
 }

@@ -131,6 +131,19 @@ struct TPowerScope {
   uint8_t NextKept = 0;
 };
 
+// The numbers of an element's block after its UID, as the last block of a
+// unit read that held all its numbers gave them, with the offsets of those
+// numbers' lines in the text the block was read from. A line's number depends
+// on its bytes alone, and the elements of a unit are most often raised and
+// kept alike: a block whose lines after the UID's hold those bytes again holds
+// those numbers again. Kept by one unit's read, while its blocks' text lives.
+struct TSubUnitNumbersMemo {
+  const char* text = nullptr;  // null: none kept
+  uint32_t from = 0;           // the bytes of the lines, from the second number's line to the name's
+  uint32_t to = 0;
+  std::array<int32_t, 24> numbers{};  // every saved number but the UID
+};
+
 // One element of a unit. Its UID and the 25 integers up to SpawnerUID and
 // Name are saved; everything after Name is rebuilt or set by the owner after
 // loading. Hits and Experience are never negative; ExpLevel is -1 or the
@@ -152,15 +165,18 @@ class TSubUnit {
   // A sub-unit read from the lines of one {SubUnit} block; the read's result is not kept. A block that the search
   // for {SubUnit} blocks found (frameFound) starts and ends with that tag's lines already: its frame is not
   // checked a second time.
+  // A memo, when given, is asked for the block's numbers and keeps those of a block read in full (see
+  // TSubUnitNumbersMemo); it reads as the block alone would.
   static std::unique_ptr<TSubUnit> Create(int32_t factionUID, int32_t unitUID, const BlockLines& lines,
-                                          bool frameFound = false);
+                                          bool frameFound = false, TSubUnitNumbersMemo* memo = nullptr);
   // The common initialisation of both creation paths, including the model's
   // air missions once the model table exists.
   void Init();
   // Replaces the content of list with the {SubUnit} block.
   bool Serialize(TextLines& list) const;
   bool Serialize(TBlockWriter& writer) const;
-  bool UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines& lines, bool frameFound = false);
+  bool UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines& lines, bool frameFound = false,
+                   TSubUnitNumbersMemo* memo = nullptr);
 
   // ---- Model and links ----
   // The model of ModelUID, model 0 for a UID outside the table. Inline: the

@@ -1,6 +1,7 @@
 // Sub-units: the {SubUnit} save block, written and read.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <exception>
 #include <span>
 
@@ -15,6 +16,48 @@ namespace tolk {
 namespace {
 
 constexpr std::string_view SubUnitLabel = "SubUnit (UID, Name):";
+
+static_assert(std::tuple_size_v<decltype(TSubUnitNumbersMemo::numbers)> == SubUnitSavedIntCount - 1);
+
+// The line after the last number line of a block read in full: the name's.
+constexpr size_t NameLine = SubUnitSavedIntCount + 1;
+
+// Reads the numbers of the block into f and answers the line its texts
+// start on, as a reader of the block reads them one after the other. With a
+// memo, a block held in a file's text whose lines from its second number's
+// to its name's hold the bytes the memo kept takes the memo's numbers after
+// its UID's line is read; a block read in full otherwise is kept in it.
+size_t ReadSubUnitNumbers(const BlockLines& lines, std::span<int32_t, SubUnitSavedIntCount> f,
+                          TSubUnitNumbersMemo* memo) {
+  const uint32_t* const starts = lines.HeldStarts();
+  if (!memo || !starts || lines.size() <= NameLine) {
+    TBlockReader reader(lines);
+    reader.Ints(f);
+    return reader.Position();
+  }
+  const char* const text = lines.HeldText();
+  const uint32_t from = starts[2];
+  const uint32_t to = starts[NameLine];
+  if (memo->text == text && memo->to - memo->from == to - from &&
+      std::memcmp(text + memo->from, text + from, to - from) == 0) {
+    // The lines after the UID's are numbers, as they were: the UID's line
+    // alone decides whether the reading goes on to them, read as the reader
+    // reads each of its lines.
+    int32_t uid = 0;
+    if (!ReadNumberLine(lines.Untrimmed(1), uid)) return 1;
+    f[0] = uid;
+    std::copy(memo->numbers.begin(), memo->numbers.end(), f.begin() + 1);
+    return NameLine;
+  }
+  TBlockReader reader(lines);
+  if (reader.Ints(f) == f.size()) {
+    memo->text = text;
+    memo->from = from;
+    memo->to = to;
+    std::copy(f.begin() + 1, f.end(), memo->numbers.begin());
+  }
+  return reader.Position();
+}
 
 }  // namespace
 
@@ -41,7 +84,7 @@ bool TSubUnit::Serialize(TBlockWriter& writer) const {
 // way for every element of every stack read, and the calls cost more than
 // the copies made inline.
 [[gnu::flatten]] bool TSubUnit::UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines& lines,
-                                            bool frameFound) {
+                                            bool frameFound, TSubUnitNumbersMemo* memo) {
   try {
     // A block found by the search for {SubUnit} blocks passed that search's
     // own look at its first and last lines, the same as the frame check's.
@@ -54,8 +97,7 @@ bool TSubUnit::Serialize(TBlockWriter& writer) const {
                                        StrategicBonus, OffensiveBonus, DefensiveBonus, SeniorityMod, POLMod,
                                        Promotable,   StrategicMod,   OffensiveMod,  DefensiveMod,   DeathChanceMod,
                                        RankMod,      Upgraded,       AirMissions,   OffspringCount, SpawnerUID};
-    TBlockReader reader(lines);
-    reader.Ints(std::span<int32_t>(f));
+    TBlockReader reader(lines, ReadSubUnitNumbers(lines, f, memo));
     // A sub-unit UID comes from the game counter: 0 and the negative values
     // (the creation requests among them) would let the element be confused
     // with "none" or take another object's place. The UID alone decides it,

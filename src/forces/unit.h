@@ -29,6 +29,7 @@ class TPathNode;
 struct TPowerScope;
 class TRegion;
 class TSubUnit;
+struct TSubUnitNumbersMemo;
 class TUnit;
 class TUnitDef;
 struct TDamageOrder;
@@ -492,7 +493,7 @@ class TUnit {
   // (whose terrain abilities the constructor set to not computed).
   void InitRuntimeBesidesTerrainCosts();
   // Builds one sub-unit of the unit's block and appends it, or refuses it with a line.
-  void ReadSubUnit(const BlockLines& record);
+  void ReadSubUnit(const BlockLines& record, TSubUnitNumbersMemo& memo);
 };
 
 // The faction definition whose pictures and nation a unit of this definition

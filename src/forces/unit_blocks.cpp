@@ -194,7 +194,9 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
     // The list is made once at the size of the elements to read, not grown
     // a doubling at a time as each joins.
     subUnits_.reserve(records.size());
-    for (const BlockLines& record : records) ReadSubUnit(record);
+    // The elements' blocks lie in one text, alive while they are read.
+    TSubUnitNumbersMemo memo;
+    for (const BlockLines& record : records) ReadSubUnit(record, memo);
     if (unclosed > 0)
       WriteLog({"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name, "{SubUnit} block without its end tag dropped"},
                LogWarning);
@@ -211,9 +213,9 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
   }
 }
 
-void TUnit::ReadSubUnit(const BlockLines& record) {
+void TUnit::ReadSubUnit(const BlockLines& record, TSubUnitNumbersMemo& memo) {
   // The block is one the search for {SubUnit} blocks found (see UnSerialize).
-  std::unique_ptr<TSubUnit> subUnit = TSubUnit::Create(FactionUID, UID, record, true);
+  std::unique_ptr<TSubUnit> subUnit = TSubUnit::Create(FactionUID, UID, record, true, &memo);
   if (!subUnit) return;
   const int32_t modelCount = Models ? Models->Count() : 0;
   if (subUnit->ModelUID < 0 || subUnit->ModelUID >= modelCount) {

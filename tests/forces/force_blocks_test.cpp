@@ -887,6 +887,100 @@ TEST_F(ForceBlocksTest, AStacksUnitsHoldTheElementsTheirOwnBlocksGive) {
   });
 }
 
+// The 25 number lines of an element block as a fresh game writes them, with
+// some lines replaced (by their index among the numbers).
+std::vector<std::string> ElementNumbers(const std::string& uid,
+                                        std::initializer_list<std::pair<size_t, std::string>> changed = {}) {
+  std::vector<std::string> n = {uid, "1", "12", "0", "0", "20", "10", "0", "0", "90", "0", "0", "0",
+                                "0", "0", "1", "0", "0", "0", "0",  "0",  "0", "0", "0", "0"};
+  for (const auto& [index, line] : changed) n[index] = line;
+  return n;
+}
+
+std::vector<std::string> FirstNumbers(std::vector<std::string> numbers, size_t count) {
+  numbers.resize(count);
+  return numbers;
+}
+
+TextLines ElementLines(const std::vector<std::string>& numbers, const std::string& name, bool withName = true) {
+  TextLines lines = {"{SubUnit}"};
+  lines.insert(lines.end(), numbers.begin(), numbers.end());
+  if (withName) lines.push_back(name);
+  lines.push_back("{/SubUnit}");
+  return lines;
+}
+
+// The elements of a unit read from a file's text take the numbers after the
+// UID from the element read before them when the bytes of those lines are
+// the same: each still holds what its block read line by line gives (where
+// nothing is taken from another), and the same lines are logged, whatever
+// blocks stand before it and however they differ.
+TEST_F(ForceBlocksTest, ElementsAlikeReadAsTheirOwnBlocksGive) {
+  struct Case {
+    const char* what;
+    std::vector<TextLines> elements;
+  };
+  const TextLines first = ElementLines(ElementNumbers("1000901"), "Line");
+  const std::vector<Case> cases = {
+      {"alike", {first, ElementLines(ElementNumbers("1000902"), "Line"), ElementLines(ElementNumbers("1000903"), "Line")}},
+      {"the last number differs", {first, ElementLines(ElementNumbers("1000902", {{24, "7"}}), "Line")}},
+      {"the second number differs", {first, ElementLines(ElementNumbers("1000902", {{1, "4"}}), "Line")}},
+      {"a number of another length", {first, ElementLines(ElementNumbers("1000902", {{9, "100"}}), "Line")}},
+      {"the name differs", {first, ElementLines(ElementNumbers("1000902"), "Guard"), ElementLines(ElementNumbers("1000903"), "NULL")}},
+      {"a UID of another length", {first, ElementLines(ElementNumbers("-5"), "Line"), ElementLines(ElementNumbers("77"), "Line")}},
+      {"a UID line that is no number", {first, ElementLines(ElementNumbers("x"), "Line"), ElementLines(ElementNumbers(""), "Line")}},
+      {"a UID line of other blanks", {first, ElementLines(ElementNumbers(" 1000902\t"), "Line")}},
+      {"a UID in another notation", {first, ElementLines(ElementNumbers("+1000902"), "Line"), ElementLines(ElementNumbers("$F4240"), "Line")}},
+      {"a number line of other blanks", {first, ElementLines(ElementNumbers("1000902", {{5, " 20"}}), "Line")}},
+      {"a number line that is no number",
+       {ElementLines(ElementNumbers("1000901", {{12, "5x"}}), "Line"),
+        ElementLines(ElementNumbers("1000902", {{12, "5x"}}), "Line"), first,
+        ElementLines(ElementNumbers("1000903", {{24, "5x"}}), "Line")}},
+      {"a block that ends after its numbers", {first, ElementLines(ElementNumbers("1000902"), "", false)}},
+      {"a short block",
+       {first, ElementLines(FirstNumbers(ElementNumbers("1000902"), 20), "Line"), ElementLines(ElementNumbers("1000903"), "Line")}},
+      {"signs and long numbers",
+       {ElementLines(ElementNumbers("1000901", {{5, "-581"}, {6, "1100001"}, {13, "-1"}, {24, "123456789"}}), "Line"),
+        ElementLines(ElementNumbers("1000902", {{5, "-581"}, {6, "1100001"}, {13, "-1"}, {24, "123456789"}}), "Line"),
+        ElementLines(ElementNumbers("1000903", {{5, "-581"}, {6, "1100001"}, {13, "-1"}, {24, "123456788"}}), "Line")}},
+      {"a model beyond the table",
+       {ElementLines(ElementNumbers("1000901", {{1, "99"}}), "Line"), ElementLines(ElementNumbers("1000902", {{1, "99"}}), "Line")}},
+      {"a UID already read", {first, first, ElementLines(ElementNumbers("1000902"), "Line")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TextLines groupLines =
+        GroupLines(GroupNumbers(1000900, FactionA), {"North"}, {UnitLines(UnitNumbers(1000899, BrigadeDef, FactionA), {"A"}, c.elements)});
+    // Each way's elements as they write their blocks, and the lines logged (from their level on, without the
+    // time before it).
+    std::vector<std::vector<TextLines>> read;
+    std::vector<TextLines> logged;
+    ReadStackBothWays(groupLines, [&](TGroup& group) {
+      ASSERT_EQ(group.Count(), 1);
+      const TUnit& unit = *group.GetUnit(0);
+      std::vector<TextLines> blocks;
+      for (int32_t i = 0; i < unit.Count(); ++i) {
+        const TSubUnit& element = *unit.GetSubUnit(i);
+        EXPECT_EQ(element.UnitUID, 1000899);
+        EXPECT_EQ(element.FactionUID, FactionA);
+        TextLines block;
+        ASSERT_TRUE(element.Serialize(block));
+        blocks.push_back(block);
+      }
+      read.push_back(blocks);
+      TextLines lines;
+      for (const auto& buffer : LogBuffers)
+        for (const std::string& line : buffer) lines.push_back(line.substr(std::min(line.find('['), line.size())));
+      logged.push_back(lines);
+    });
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_FALSE(read[0].empty());
+    EXPECT_EQ(read[1], read[0]);
+    EXPECT_EQ(logged[1], logged[0]);
+    EXPECT_FALSE(logged[0].empty()) << "the unit's parent stack is corrected with a line";
+  }
+}
+
 // ---- The UID counter ----
 
 TEST_F(ForceBlocksTest, ReadingMovesTheCounterPastEveryUID) {
