@@ -538,18 +538,9 @@ const std::array<WrittenTagLines, ShapeCount> WrittenTags = MakeWrittenTagLines(
 
 // Whether the `size` bytes at `at`, four to sixteen, are those at `expected`: two words that overlap where the size
 // is not a whole word.
-template <typename Word>
-[[gnu::always_inline]] inline bool SameFirstAndLastWords(const char* at, const char* expected, size_t size) {
-  Word a0, a1, b0, b1;
-  std::memcpy(&a0, at, sizeof(Word));
-  std::memcpy(&a1, at + size - sizeof(Word), sizeof(Word));
-  std::memcpy(&b0, expected, sizeof(Word));
-  std::memcpy(&b1, expected + size - sizeof(Word), sizeof(Word));
-  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
 [[gnu::always_inline]] inline bool SameFewBytes(const char* at, const char* expected, size_t size) {
-  return size >= 8 ? SameFirstAndLastWords<uint64_t>(at, expected, size)
-                   : SameFirstAndLastWords<uint32_t>(at, expected, size);
+  return size >= 8 ? detail::SameFirstAndLastWords<uint64_t>(at, expected, size)
+                   : detail::SameFirstAndLastWords<uint32_t>(at, expected, size);
 }
 
 // Whether the line of `span` bytes at `line`, with its end, is the `size` bytes of a tag line at `written` (four to
