@@ -334,6 +334,10 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
         const TLeaderTags leaderTags = LeaderTagsOf(*l);
         for (TGroup* c : faction.GroupsInPlace())
           if (c && c != l && c->GetKind() == LandKind) stacks.push_back(c);
+        // A stack without power, of leaders only or of a single support unit is passed over at every radius, and one
+        // set aside stays aside for the pass: the weighing changes none of the stacks listed, so each is asked once
+        // for all the leader's radii, and a stack passed over is not asked again at the wider ones.
+        std::vector<char> passedOver(stacks.size(), 0);
         for (int32_t radius : radii) {
           if (done) break;
           PhaseContext = std::string("\n\r") + "_CLD_ Find Phase " + std::to_string(radius) + " " + std::to_string(l->UID) + " " +
@@ -344,20 +348,26 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
           reachable.Mark(listed->second.Regions, listed->second.Within(radius));
           TGroup* best = nullptr;
           int32_t bestAffinity = 0;
-          for (TGroup* c : stacks) {
-            if (!reachable.Contains(c->StartSubSpace)) continue;
-            if (excluded.contains(c->UID)) continue;
-            if (c->GetPower() == 0 || c->IsLeadersOnly() || (c->Count() == 1 && c->IsAllSupport())) continue;
+          for (size_t k = 0; k < stacks.size(); ++k) {
+            TGroup* c = stacks[k];
+            if (passedOver[k] || !reachable.Contains(c->StartSubSpace)) continue;
+            if (excluded.contains(c->UID) ||
+                c->GetPower() == 0 || c->IsLeadersOnly() || (c->Count() == 1 && c->IsAllSupport())) {
+              passedOver[k] = 1;
+              continue;
+            }
             const int32_t a = GetLeaderAffinity(*l, *c, leaderTags);
             TRegion* region = faction.Regions ? faction.Regions->Fetch(c->StartSubSpace, true) : nullptr;
             if (a < Dice(100) || (best && a < bestAffinity)) {
               excluded.insert(c->UID);
+              passedOver[k] = 1;
             } else if (region && GetPathCost(*l, *region, true, false, false) < ImpassableCost &&
                        !IsLeaderUnwelcome(*l, c)) {
               best = c;
               bestAffinity = a;
             } else {
               excluded.insert(c->UID);
+              passedOver[k] = 1;
             }
           }
           if (best) {
