@@ -6,6 +6,10 @@
 #include "core/random.h"
 #include "force_fixture.h"
 
+namespace tolk {
+int32_t MoveTypePriority(int32_t moveType);
+}
+
 namespace tolk::testing {
 namespace {
 
@@ -343,6 +347,87 @@ TEST_F(StackQueriesTest, NameNumberFromTheLeadingRomanNumeral) {
   for (const Case& c : cases) {
     auto stack = MakeStack(FactionA, LandRegion, c.name);
     EXPECT_EQ(stack->GetNameNumber(), c.number) << c.name;
+  }
+}
+
+// The stack's move type as its units' own answers give it: the type of the highest priority among the units that
+// are not a lone leader, or among the lone leaders where those give none above 0.
+int32_t MoveTypeAsTheUnitsGiveIt(const TGroup& stack) {
+  int32_t choice = -1, priority = -1;
+  for (const bool leaderOnly : {false, true}) {
+    if (leaderOnly && choice > 0) break;
+    for (int32_t i = 0; i < stack.Count(); ++i) {
+      const TUnit& unit = *stack.GetUnit(i);
+      if (unit.Count() == 0 || unit.IsLeaderOnly() != leaderOnly) continue;
+      const int32_t type = unit.GetMoveType();
+      if (MoveTypePriority(type) > priority) {
+        choice = type;
+        priority = MoveTypePriority(type);
+      }
+    }
+  }
+  return choice;
+}
+
+// A unit's move type is that of its slowest element that is no pure leader, of the higher priority among equals, or
+// of its first element where all are pure leaders; the stack reads each element's model once where every model
+// stands at its UID's place, and asks the unit otherwise, which looks each model up as often (and writes as many
+// lines for one whose record stands away from its UID's place in a checked table).
+TEST_F(StackQueriesTest, TheMoveTypeIsTheSlowestElementsAsTheUnitsGiveIt) {
+  constexpr int32_t PastTheTable = ModelPastTheTable, Unknown = 0;
+  const struct {
+    int32_t model, ratio, type;  // priorities: type 1 30, 2 60, 3 85, 6 90, 12 100
+  } speeds[] = {{Infantry, 100, 1}, {Guns, 80, 2}, {Leader, 50, 3}, {Unknown, 100, 6}, {Ship, 80, 12}};
+  for (const auto& speed : speeds) {
+    Models->Get(speed.model)->MoveRatio = speed.ratio;
+    Models->Get(speed.model)->MoveType = speed.type;
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int32_t>> units;
+    int32_t away;  // the model whose record is moved off its UID, -1 none
+    bool checked;  // whether the table is checked
+    int32_t leaderHits, leaderRankMod;
+    int32_t type;
+  } cases[] = {
+      {"the slowest element", {{Infantry, Guns}}, -1, true, 1, 0, 2},
+      {"the slowest element first", {{Guns, Infantry}}, -1, true, 1, 0, 2},
+      {"equal ratios: the higher priority", {{Guns, Ship}}, -1, true, 1, 0, 12},
+      {"equal ratios, the higher priority first", {{Ship, Guns}}, -1, true, 1, 0, 12},
+      {"a pure leader is passed over", {{Leader, Infantry}}, -1, true, 1, 0, 1},
+      {"a leader of two hits counts", {{Leader, Infantry}}, -1, true, 2, 0, 3},
+      {"a leader by no rank counts", {{Infantry, Leader}}, -1, true, 1, -2, 3},
+      {"pure leaders only: the first element", {{Leader, Leader}}, -1, true, 1, 0, 3},
+      {"a lone leader", {{Leader}}, -1, true, 1, 0, 3},
+      {"a lone leader beside a unit is not asked", {{Leader}, {Infantry}}, -1, true, 1, 0, 1},
+      {"the unit of the higher priority", {{Infantry}, {Guns, Infantry}}, -1, true, 1, 0, 2},
+      {"a UID past the table takes model 0", {{Guns, PastTheTable}}, -1, true, 1, 0, 2},
+      {"a UID past the table alone", {{PastTheTable}}, -1, true, 1, 0, 6},
+      {"a model away", {{Infantry, Guns}}, Guns, true, 1, 0, 0},
+      {"a model away first", {{Guns, Infantry}}, Guns, true, 1, 0, 0},
+      {"a leader's model away", {{Leader, Infantry}}, Leader, true, 1, 0, 0},
+      {"a model away in an unchecked table", {{Infantry, Guns}}, Guns, false, 1, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Models->Checked = c.checked;
+    Models->Get(Leader)->Hits = c.leaderHits;
+    auto stack = MakeStack(FactionA, LandRegion, c.what);
+    for (const std::vector<int32_t>& models : c.units) {
+      TUnit* unit = ElementsOfModels(*stack, models);
+      for (int32_t i = 0; i < unit->Count(); ++i)
+        if (unit->GetSubUnit(i)->ModelUID == Leader) unit->GetSubUnit(i)->RankMod = c.leaderRankMod;
+    }
+    ASSERT_EQ(stack->GetKind(), LandKind);
+    int32_t type = -2, given = -2;
+    const int lines = DiscrepancyLinesWithModelAway(c.away, [&] { type = stack->GetMoveType(); });
+    const int givenLines = DiscrepancyLinesWithModelAway(c.away, [&] { given = MoveTypeAsTheUnitsGiveIt(*stack); });
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(given, c.type);
+    EXPECT_EQ(lines, givenLines);
+    EXPECT_EQ(lines > 0, c.away >= 0 && c.checked);
+    Models->Get(Leader)->Hits = 1;
+    Models->Checked = true;
   }
 }
 
