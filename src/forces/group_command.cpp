@@ -124,6 +124,27 @@ class LeadingElements {
       if (TSubUnit* element = unit.GetSubUnit(i); Leads(*element)) return element;
     return nullptr;
   }
+  // FirstOf's answer; where it finds no leader, support is also set to whether the unit is a support unit
+  // (TUnit::IsSupportUnit: a headquarters element, or support elements only), read from the models the walk found
+  // already: 1 or 0, or -1 where an element's model does not stand at the place of its UID, whose unit is asked.
+  TSubUnit* FirstOf(const TUnit& unit, int32_t& support) const {
+    bool headquarters = false, allSupport = true, plain = true;
+    for (int32_t i = 0; i < unit.Count(); ++i) {
+      TSubUnit* element = unit.GetSubUnit(i);
+      const auto uid = static_cast<uint32_t>(element->ModelUID);
+      const auto* model = uid < count_ ? static_cast<const TModel*>(records_[uid].get()) : nullptr;
+      if (model && (!checked_ || model->UID == element->ModelUID)) {
+        if ((model->LandLeader || model->NavalLeader) && element->LeadsAs(*model)) return element;
+        headquarters = headquarters || model->Family == FamilyHQ;
+        allSupport = allSupport && model->IsSupport;
+      } else {
+        plain = false;
+        if (element->IsLeader()) return element;
+      }
+    }
+    support = plain ? (headquarters || allSupport ? 1 : 0) : -1;
+    return nullptr;
+  }
 
  private:
   const TModels* models_;
@@ -560,7 +581,8 @@ void TGroup::SortUnits(TSortPowers* noted) {
     const size_t first = notedCount();
     if (unit->Count() > 0) {
       const uint64_t leaderLines = LogLinesAdded;
-      TSubUnit* leader = leading.FirstOf(*unit);
+      int32_t support = -1;  // as the walk for the leader found it, where it did
+      TSubUnit* leader = leading.FirstOf(*unit, support);
       const bool leaderless = !leader && LogLinesAdded == leaderLines;
       const TUnitDef* def = unit->GetUnitDef();
       const int32_t domain = def ? def->GetDomain() : 0;
@@ -573,7 +595,8 @@ void TGroup::SortUnits(TSortPowers* noted) {
       } else if (domain != 0) {
         key = 0;
       } else {
-        key = (unit->IsCombatUnit() ? 1000000 : 500000) + 10000LL * unit->GetCommandCost() +
+        const bool combat = support == -1 ? unit->IsCombatUnit() : support == 0;
+        key = (combat ? 1000000 : 500000) + 10000LL * unit->GetCommandCost() +
               UnitPowerNoting(*this, *unit, noted, powerScope, leaderless);
       }
     }

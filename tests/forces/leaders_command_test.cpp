@@ -1019,6 +1019,67 @@ TEST_F(LeaderTest, UnitWideChangesAndDefinitionQueries) {
   EXPECT_EQ(brigade->GetSubUnit(0)->ModelUID, Guns);
 }
 
+// The sort puts a unit without a leader among the combat units or the support units as the unit itself tells
+// them apart, also where an element's model lies beyond the table (which takes model 0). A support unit of command
+// cost 10 sorts after a combat unit of cost 0, a combat unit of cost 10 before it.
+TEST_F(LeaderTest, TheSortTellsCombatFromSupportUnitsAsTheUnitDoes) {
+  struct Element {
+    int32_t family;  // -1: an element whose model UID lies beyond the table
+    bool support;    // of its model (of model 0 for one beyond the table)
+  };
+  struct Case {
+    std::vector<Element> elements;
+    bool combat;
+  } cases[] = {
+      {{{23, false}}, true},
+      {{{23, true}}, false},
+      {{{23, true}, {23, true}}, false},
+      {{{23, true}, {23, false}}, true},
+      {{{23, false}, {23, true}}, true},
+      {{{23, false}, {FamilyHQ, false}}, false},
+      {{{FamilyHQ, false}, {23, false}}, false},
+      {{{23, true}, {FamilyHQ, true}}, false},
+      {{{-1, false}}, true},
+      {{{-1, true}}, false},
+      {{{23, true}, {-1, false}}, true},
+      {{{23, true}, {-1, true}}, false},
+      {{{-1, true}, {23, false}}, true},
+      {{{-1, false}, {FamilyHQ, true}}, false},
+  };
+  UnitDefs->Get(SmallDef)->CmdCost = 0;
+  UnitDefs->Get(BrigadeDef)->CmdCost = 10;
+  Models->Get(Infantry)->IsSupport = false;
+  for (const Case& c : cases) {
+    std::string trace;
+    auto stack = MakeStack(FactionA, LandRegion, "Mixed");
+    TUnit* combat = AddUnitOf(*stack, SmallDef);
+    TUnit* probe = stack->CreateUnit(BrigadeDef, -2, 2, "U");
+    for (const Element& e : c.elements) {
+      if (e.family == -1) {
+        Models->Get(0)->IsSupport = e.support;
+        probe->CreateSubUnits(Infantry, 1, -1, -1, "E");
+        probe->GetSubUnit(probe->Count() - 1)->ModelUID = ModelPastTheTable;
+      } else {
+        const int32_t model = Models->Count();
+        AddModel(model, "Element", e.family, 4, 30, 0, LandKind);
+        Models->Get(model)->IsSupport = e.support;
+        probe->CreateSubUnits(model, 1, -1, -1, "E");
+      }
+      trace += std::to_string(e.family) + (e.support ? "s " : " ");
+    }
+    SCOPED_TRACE(trace);
+    ASSERT_EQ(probe->Count(), static_cast<int32_t>(c.elements.size()));
+    ASSERT_EQ(probe->IsCombatUnit(), c.combat);
+    ASSERT_EQ(stack->GetUnit(0), combat);
+    stack->SortUnits();
+    EXPECT_EQ(stack->GetUnit(0), c.combat ? probe : combat);
+    // The sort that notes the powers orders them alike.
+    TGroup::TSortPowers noted;
+    stack->SortUnits(&noted);
+    EXPECT_EQ(stack->GetUnit(0), c.combat ? probe : combat);
+  }
+}
+
 TEST_F(LeaderTest, UnitOrderSizeClassAndLeaderPicks) {
   auto stack = MakeStack(FactionA, LandRegion, "Army");
   TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
