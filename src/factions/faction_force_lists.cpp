@@ -43,6 +43,25 @@ int32_t LowestFree(const std::vector<int32_t>& used) {
   return static_cast<int32_t>(free + 1);
 }
 
+// The marks of the numbers the stacks of a faction carry, for the lowest one free. At most one number per stack is
+// marked, so with room for one more than the stacks the lowest free one is always within it: marking as the stacks
+// are walked finds it without first listing the numbers.
+class FreeNumberMarks {
+ public:
+  explicit FreeNumberMarks(size_t stacks) : taken_(stacks + 1, 0) {}
+  void Mark(int32_t number) {
+    if (number >= 1 && static_cast<size_t>(number) <= taken_.size()) taken_[static_cast<size_t>(number) - 1] = 1;
+  }
+  int32_t LowestFree() const {
+    size_t free = 0;
+    while (taken_[free]) ++free;
+    return static_cast<int32_t>(free + 1);
+  }
+
+ private:
+  std::vector<char> taken_;
+};
+
 // Every "¤" of the pattern in turn becomes the leader's name.
 std::string WithLeader(const std::string& pattern, TSubUnit* leader) {
   if (!leader) return pattern;
@@ -290,26 +309,26 @@ int32_t TFaction::GetFreeGroupNumber(const TGroup& group) const {
   const bool digits = GetGroupNumbering() != 0;
   const bool naval = group.GetKind() != LandKind;
   const bool attached = group.IsAttachedToHQ();
-  std::vector<int32_t> used;
-  used.reserve(stacks_.size());
   TNamingPass* pass = namingPass_;
   if (pass && pass->Current < stacks_.size() && stacks_[pass->Current].get() == &group) {
     if (!pass->Read || pass->Digits != digits || pass->StackListAt != stackListChanges_)
       pass->ReadAll(stacks_, digits, stackListChanges_);
+    FreeNumberMarks taken(pass->Entries.size());
     for (size_t i = 0; i < pass->Entries.size(); ++i) {
       const TNamingPass::Entry& other = pass->Entries[i];
       if (i == pass->Current || other.Naval != naval) continue;
       if (attached && !other.Attached) continue;
-      used.push_back(other.Number);
+      taken.Mark(other.Number);
     }
-    return LowestFree(used);
+    return taken.LowestFree();
   }
+  FreeNumberMarks taken(stacks_.size());
   for (const auto& other : stacks_) {
     if (other.get() == &group || (other->GetKind() != LandKind) != naval) continue;
     if (attached && !other->IsAttachedToHQ()) continue;
-    used.push_back(NameNumber(other->ShownName(), digits));
+    taken.Mark(NameNumber(other->ShownName(), digits));
   }
-  return LowestFree(used);
+  return taken.LowestFree();
 }
 
 int32_t TFaction::GetFreeUnitNumber(int32_t kind) const {
