@@ -223,9 +223,11 @@ std::string TFaction::GetGroupLabel(TGroup& group, bool forceLand) {
   const bool attached = group.IsAttachedToHQ();
   std::string label;
   if (forceLand || group.GetKind() == LandKind) {
-    const auto byRank = [&](std::string rank1, std::string rank2, std::string rank3) {
+    // Only the name of the leader's rank is read: each is a text of the faction's, read afresh when asked.
+    using NameOfRank = std::string (TFaction::*)() const;
+    const auto byRank = [&](NameOfRank rank1, NameOfRank rank2, NameOfRank rank3) {
       const int32_t rank = leader->GetLeaderRank();
-      return WithLeader(rank == 1 ? rank1 : rank == 2 ? rank2 : rank3, leader);
+      return WithLeader((this->*(rank == 1 ? rank1 : rank == 2 ? rank2 : rank3))(), leader);
     };
     const TUnit* only = group.Count() == 1 ? group.GetUnit(0) : nullptr;
     if (attached) {
@@ -236,11 +238,12 @@ std::string TFaction::GetGroupLabel(TGroup& group, bool forceLand) {
       if (!leader)
         label = group.GetCommandNeed() < ldrCommandMaximaRank2 ? GetColoName() : GetForceName();
       else
-        label = byRank(GetLeader1ColoForceName(), GetLeader2ColoForceName(), GetLeader3ColoForceName());
+        label = byRank(&TFaction::GetLeader1ColoForceName, &TFaction::GetLeader2ColoForceName,
+                       &TFaction::GetLeader3ColoForceName);
     } else if (!leader) {
       label = group.GetCommandNeed() < ldrCommandMaximaRank2 ? GetDetachName() : GetForceName();
     } else {
-      label = byRank(GetLeader1ForceName(), GetLeader2ForceName(), GetLeader3ForceName());
+      label = byRank(&TFaction::GetLeader1ForceName, &TFaction::GetLeader2ForceName, &TFaction::GetLeader3ForceName);
     }
   } else {
     label = leader ? WithLeader(GetLeaderFleetName(), leader) : GetFleetName();
