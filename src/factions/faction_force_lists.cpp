@@ -43,6 +43,25 @@ int32_t LowestFree(const std::vector<int32_t>& used) {
   return static_cast<int32_t>(free + 1);
 }
 
+// The marks of the numbers the stacks of a faction carry, for the lowest one free. At most one number per stack is
+// marked, so with room for one more than the stacks the lowest free one is always within it: marking as the stacks
+// are walked finds it without first listing the numbers.
+class FreeNumberMarks {
+ public:
+  explicit FreeNumberMarks(size_t stacks) : taken_(stacks + 1, 0) {}
+  void Mark(int32_t number) {
+    if (number >= 1 && static_cast<size_t>(number) <= taken_.size()) taken_[static_cast<size_t>(number) - 1] = 1;
+  }
+  int32_t LowestFree() const {
+    size_t free = 0;
+    while (taken_[free]) ++free;
+    return static_cast<int32_t>(free + 1);
+  }
+
+ private:
+  std::vector<char> taken_;
+};
+
 // Every "¤" of the pattern in turn becomes the leader's name.
 std::string WithLeader(const std::string& pattern, TSubUnit* leader) {
   if (!leader) return pattern;
@@ -204,9 +223,11 @@ std::string TFaction::GetGroupLabel(TGroup& group, bool forceLand) {
   const bool attached = group.IsAttachedToHQ();
   std::string label;
   if (forceLand || group.GetKind() == LandKind) {
-    const auto byRank = [&](std::string rank1, std::string rank2, std::string rank3) {
+    // Only the name of the leader's rank is read: each is a text of the faction's, read afresh when asked.
+    using NameOfRank = std::string (TFaction::*)() const;
+    const auto byRank = [&](NameOfRank rank1, NameOfRank rank2, NameOfRank rank3) {
       const int32_t rank = leader->GetLeaderRank();
-      return WithLeader(rank == 1 ? rank1 : rank == 2 ? rank2 : rank3, leader);
+      return WithLeader((this->*(rank == 1 ? rank1 : rank == 2 ? rank2 : rank3))(), leader);
     };
     const TUnit* only = group.Count() == 1 ? group.GetUnit(0) : nullptr;
     if (attached) {
@@ -217,11 +238,12 @@ std::string TFaction::GetGroupLabel(TGroup& group, bool forceLand) {
       if (!leader)
         label = group.GetCommandNeed() < ldrCommandMaximaRank2 ? GetColoName() : GetForceName();
       else
-        label = byRank(GetLeader1ColoForceName(), GetLeader2ColoForceName(), GetLeader3ColoForceName());
+        label = byRank(&TFaction::GetLeader1ColoForceName, &TFaction::GetLeader2ColoForceName,
+                       &TFaction::GetLeader3ColoForceName);
     } else if (!leader) {
       label = group.GetCommandNeed() < ldrCommandMaximaRank2 ? GetDetachName() : GetForceName();
     } else {
-      label = byRank(GetLeader1ForceName(), GetLeader2ForceName(), GetLeader3ForceName());
+      label = byRank(&TFaction::GetLeader1ForceName, &TFaction::GetLeader2ForceName, &TFaction::GetLeader3ForceName);
     }
   } else {
     label = leader ? WithLeader(GetLeaderFleetName(), leader) : GetFleetName();
@@ -290,26 +312,26 @@ int32_t TFaction::GetFreeGroupNumber(const TGroup& group) const {
   const bool digits = GetGroupNumbering() != 0;
   const bool naval = group.GetKind() != LandKind;
   const bool attached = group.IsAttachedToHQ();
-  std::vector<int32_t> used;
-  used.reserve(stacks_.size());
   TNamingPass* pass = namingPass_;
   if (pass && pass->Current < stacks_.size() && stacks_[pass->Current].get() == &group) {
     if (!pass->Read || pass->Digits != digits || pass->StackListAt != stackListChanges_)
       pass->ReadAll(stacks_, digits, stackListChanges_);
+    FreeNumberMarks taken(pass->Entries.size());
     for (size_t i = 0; i < pass->Entries.size(); ++i) {
       const TNamingPass::Entry& other = pass->Entries[i];
       if (i == pass->Current || other.Naval != naval) continue;
       if (attached && !other.Attached) continue;
-      used.push_back(other.Number);
+      taken.Mark(other.Number);
     }
-    return LowestFree(used);
+    return taken.LowestFree();
   }
+  FreeNumberMarks taken(stacks_.size());
   for (const auto& other : stacks_) {
     if (other.get() == &group || (other->GetKind() != LandKind) != naval) continue;
     if (attached && !other->IsAttachedToHQ()) continue;
-    used.push_back(NameNumber(other->ShownName(), digits));
+    taken.Mark(NameNumber(other->ShownName(), digits));
   }
-  return LowestFree(used);
+  return taken.LowestFree();
 }
 
 int32_t TFaction::GetFreeUnitNumber(int32_t kind) const {

@@ -346,11 +346,7 @@ bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other, bool inRun) 
   for (const TGroup* stack : {&keeper, &other})
     for (int32_t i = 0; i < stack->Count(); ++i)
       if (!IsSteadyLandUnit(*stack->GetUnit(i), keeper.FactionUID)) return false;
-  for (const TSubUnit* leader : LeadersOf(&keeper, nullptr))
-    if (!KeepsSeniorityWhenAsked(*leader)) return false;
-  for (const TSubUnit* leader : LeadersOf(&other, nullptr))
-    if (!KeepsSeniorityWhenAsked(*leader)) return false;
-  return true;
+  return LeadersKeepSeniority(keeper) && LeadersKeepSeniority(other);
 }
 
 // Whether the sort key of the unit a leader commands is above its key once he no longer commands. The sort keys a
