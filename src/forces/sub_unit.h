@@ -568,6 +568,16 @@ class TSubUnit {
   int32_t Power = 0;
   int32_t UnsuppliedCount = 0;
   int32_t Cohesion = 0;  // relative to the faction's cohesion offset; read through GetCohesion
+  // The maximum cohesion the day's cohesion last found for the element, with what it was found from: the stamp of
+  // its faction's terms (the day's cohesion tells what it stands for), its model, level, stack's region and
+  // posture and unit's type. Beside the cohesion, which the walk reads with it. Never saved; a stamp of 0: none.
+  uint32_t DayMaxStamp = 0;
+  int32_t DayMaxValue = 0;
+  int32_t DayMaxModelUID = 0;
+  int32_t DayMaxRegion = 0;
+  int32_t DayMaxUnitType = 0;
+  int16_t DayMaxLevel = 0;
+  bool DayMaxDefensive = false;
   int32_t StrategicBonus = 0;
   int32_t OffensiveBonus = 0;
   int32_t DefensiveBonus = 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/area_answers.h"
+#include "forces/detection_links.h"
 #include "forces/faction_links.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
@@ -29,6 +31,7 @@
 #include "game/map_anchors.h"
 #include "hosting/host.h"
 #include "hosting/host_links.h"
+#include "map/areas.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -71,13 +74,14 @@ bool HasSuppliedUnit(const TGroup& group) {
   return false;
 }
 
-// Asks for the lines of an element that the daily cohesion reads (its unit, level, faction, model, halt and
-// cohesion, which stand together at its start, from its unit link to its cohesion) to be brought into the cache;
-// nothing for none.
+// Asks for the lines of an element that the daily cohesion reads (its unit, level, faction, model, halt, cohesion
+// and kept maximum, which stand together at its start, from its unit link to its kept maximum) to be brought into
+// the cache; nothing for none.
 void PrefetchElement(const TSubUnit* element) {
   if (!element) return;
   __builtin_prefetch(&element->UnitRef);
   __builtin_prefetch(&element->Cohesion);
+  __builtin_prefetch(&element->DayMaxDefensive);
 }
 
 // The daily cohesion reads each stack, its units and their elements once a day, and each lies far from the one
@@ -197,6 +201,117 @@ class FactionTerms {
   Found regainMorale_, imperialism_;
 };
 
+// The maximum cohesion of an element reads, besides the element's model, level, unit type, region and its stack's
+// posture (which the element keeps with its last maximum), only its faction's terms and the game's tables and
+// settings, where the element belongs to its stack's faction, stands in its stack's region and the stack holds no
+// ability of the maximum or of the home cohesion: the faction's morale efficiency and whether it is being read, its
+// modifier rows of the maximum, its theatre commanders' terms of the maximum, the model, unit definition, area,
+// theatre and region tables, and the settings of the terms. A stamp stands for one faction's terms as they stood
+// when it was given: a faction whose terms are the same as when its last stamp was given gets that stamp again,
+// otherwise a new one, never given before in the program. An element whose kept stamp is its faction's stamp now,
+// and whose own inputs are those it kept, has the maximum it kept. The terms are read once for each faction a day
+// (a walk that changes a stack otherwise than by its cohesion asks again).
+class MaxCohesionStamps {
+ public:
+  // The faction's stamp now; 0 when no stamp is left to give. The morale efficiency is asked through the scope,
+  // as the first maximum worked out through it would ask it: the scope then holds it for the faction.
+  uint32_t StampOf(const TFaction& faction, TMaxCohesionScope& scope) {
+    if (&faction == faction_) return stamp_;
+    faction_ = &faction;
+    int32_t morale = 0;
+    if (rulNationalMorale >= 0) {
+      if (scope.Faction != &faction) {
+        scope.Last.Unit = nullptr;
+        scope.MoraleFound = false;
+        scope.Faction = &faction;
+      }
+      if (!scope.MoraleFound) {
+        scope.MoraleEfficiency = FactionMoraleEfficiency(faction);
+        scope.MoraleFound = true;
+      }
+      morale = scope.MoraleEfficiency;
+    }
+    const TermScalars scalars = {reinterpret_cast<intptr_t>(Models.get()),
+                                 reinterpret_cast<intptr_t>(UnitDefs.get()),
+                                 reinterpret_cast<intptr_t>(Areas.get()),
+                                 reinterpret_cast<intptr_t>(Theaters.get()),
+                                 reinterpret_cast<intptr_t>(RegionDefs.get()),
+                                 rulNationalMorale,
+                                 areaOutsideHomeTQ,
+                                 cohLocalAreaBonus,
+                                 expGainPtsCoh,
+                                 detection_links::FactionIsLoading(faction) ? 1 : 0,
+                                 morale,
+                                 faction.FacModCells.empty() ? 0 : 1};
+    // The rows of the maximum stand one after another in the faction's table.
+    const int32_t* rows =
+        faction.FacModCells.empty() ? nullptr : faction.FacModCells.data() + size_t{FirstRow} * TFaction::FacModSlots;
+    std::vector<Entry>& kept = Kept();
+    auto entry =
+        std::find_if(kept.begin(), kept.end(), [&faction](const Entry& e) { return e.FactionUID == faction.UID; });
+    if (entry == kept.end()) {
+      Entry fresh;
+      fresh.FactionUID = faction.UID;
+      entry = kept.insert(kept.end(), std::move(fresh));
+    }
+    if (entry->Stamp == 0 || !entry->Holds(scalars, rows, faction.TheaterCICMods)) {
+      entry->Scalars = scalars;
+      if (rows) entry->Rows.assign(rows, rows + RowCells);
+      else entry->Rows.clear();
+      entry->Commanders.clear();
+      for (const TCICAbiMods& mods : faction.TheaterCICMods)
+        entry->Commanders.push_back({mods.Key, mods.Mods[0], mods.Mods[1], mods.Mods[2]});
+      entry->Stamp = NextStamp();
+    }
+    stamp_ = entry->Stamp;
+    return stamp_;
+  }
+
+  // Whatever changed a stack otherwise than by its cohesion may have changed a faction's terms.
+  void Forget() { faction_ = nullptr; }
+
+ private:
+  // The faction rows of the maximum cohesion: the added numbers and percentages of both postures.
+  static constexpr int32_t FirstRow = 15, LastRow = 18;
+  static constexpr size_t RowCells = size_t{LastRow - FirstRow + 1} * TFaction::FacModSlots;
+  // The tables, the settings, whether the faction is being read, its morale efficiency (0 where the rule is off)
+  // and whether it has a table of modifiers.
+  using TermScalars = std::array<int64_t, 12>;
+  // A theatre's key and its terms of the three domains (the first entry of a theatre answers).
+  using Theater = std::array<int32_t, 4>;
+  struct Entry {
+    int32_t FactionUID = -1;
+    uint32_t Stamp = 0;  // 0: none given
+    TermScalars Scalars{};
+    std::vector<int32_t> Rows;  // empty without a table
+    std::vector<Theater> Commanders;
+
+    bool Holds(const TermScalars& scalars, const int32_t* rows, const std::vector<TCICAbiMods>& theaters) const {
+      if (Scalars != scalars || Commanders.size() != theaters.size()) return false;
+      if (rows && (Rows.size() != RowCells || std::memcmp(Rows.data(), rows, RowCells * sizeof(int32_t)) != 0))
+        return false;
+      for (size_t t = 0; t < theaters.size(); ++t)
+        if (Commanders[t] != Theater{theaters[t].Key, theaters[t].Mods[0], theaters[t].Mods[1], theaters[t].Mods[2]})
+          return false;
+      return true;
+    }
+  };
+  // The last terms each faction was given a stamp for, over the program's life, so that a stamp stands for one
+  // faction's terms whatever game or host asks.
+  static std::vector<Entry>& Kept() {
+    static std::vector<Entry> kept;
+    return kept;
+  }
+  static uint32_t NextStamp() {
+    static uint32_t last = 0;
+    if (last == UINT32_MAX) return 0;
+    return ++last;
+  }
+
+  const TFaction* faction_ = nullptr;  // the faction stamp_ was found for this walk
+  uint32_t stamp_ = 0;
+};
+
 void DisbandMessage(TFaction& faction, TUnit& unit, int32_t regionUID) {
   if (!faction.Events) return;
   const std::string name = unit.GetName();
@@ -278,6 +393,7 @@ bool THost::CheckFleets() {
     // done training), and may free a stack or a unit whose place a new one takes, starts it again.
     TMaxCohesionScope maxScope;
     maxScope.AreaAnswers = &areaAnswers;
+    MaxCohesionStamps stamps;
     // The regain's scope of the stack being walked, set up afresh for each stack that has an element regain.
     TSubUnit::TRegainScope regainScope;
     for (int32_t f = 0; f < factions.Count(); ++f) {
@@ -305,6 +421,16 @@ bool THost::CheckFleets() {
           // hand the kept leaders back as it was given them, and the faction's terms are kept with the faction
           // they were found for.
           bool regainScoped = false;
+          // An element's maximum is kept from one day to the next only in a stack that holds no ability of the
+          // maximum or of the home cohesion, whose lists the kept inputs do not cover, and only for an element of
+          // the stack's faction standing in the stack's unit and region. The faction's stamp is asked with the
+          // first element that needs its maximum.
+          const bool stackKeeps = stackOwner && !group->AbilityPresent[MaxCohesionAbilityKind] &&
+                                  !group->AbilityPresent[HomeCohesionAbilityKind];
+          const bool defensive = group->Posture == psDefensive || group->Posture == psPassive;
+          const int32_t region = group->StartSubSpace;
+          uint32_t stamp = 0;
+          bool stamped = false;
           // The elements in the order of the stack's element list, walked where they stand in their units
           // instead of copied into the list: setting cohesion changes no unit's elements, and every reader of
           // the list makes it before it reads it.
@@ -323,7 +449,33 @@ bool THost::CheckFleets() {
               // Nothing until the cohesion is set reads what the maximum depends on: it is worked out once for
               // the element, where the test, the day's gain and the cap each asked it again.
               // The day's gain only reads the element: its cohesion is the same before and after it is worked out.
-              const int32_t maxCohesion = subUnit->MaxCohesionIn(maxScope, own);
+              const bool keeps = stackKeeps && own == stackOwner && unit->GetParentGroup() == group &&
+                                 unit->StartSubSpace == region;
+              if (keeps && !stamped) {
+                stamp = stamps.StampOf(*stackOwner, maxScope);
+                stamped = true;
+              }
+              int32_t maxCohesion;
+              if (keeps && stamp != 0 && subUnit->DayMaxStamp == stamp &&
+                  subUnit->DayMaxModelUID == subUnit->ModelUID && subUnit->DayMaxLevel == subUnit->ExpLevel &&
+                  subUnit->DayMaxRegion == region &&
+                  subUnit->DayMaxUnitType == unit->UnitType && subUnit->DayMaxDefensive == defensive) {
+                maxCohesion = subUnit->DayMaxValue;
+              } else {
+                const uint64_t lines = LogLinesAdded;
+                maxCohesion = subUnit->MaxCohesionIn(maxScope, own);
+                // Kept only where working it out wrote no line: the same inputs would write none either.
+                if (keeps && stamp != 0 && LogLinesAdded == lines && subUnit->ExpLevel >= 0 &&
+                    subUnit->ExpLevel <= INT16_MAX) {
+                  subUnit->DayMaxStamp = stamp;
+                  subUnit->DayMaxValue = maxCohesion;
+                  subUnit->DayMaxModelUID = subUnit->ModelUID;
+                  subUnit->DayMaxLevel = static_cast<int16_t>(subUnit->ExpLevel);
+                  subUnit->DayMaxRegion = region;
+                  subUnit->DayMaxUnitType = unit->UnitType;
+                  subUnit->DayMaxDefensive = defensive;
+                }
+              }
               const int32_t cohesion =
                   own == stackOwner ? subUnit->CohesionGivenOffset(ownerOffset) : subUnit->CohesionOf(own);
               if (cohesion >= maxCohesion) continue;
@@ -354,6 +506,7 @@ bool THost::CheckFleets() {
           if (!HasElementInTraining(*unit)) continue;
           chiefs.Forget();
           terms.Forget();
+          stamps.Forget();
           maxScope = TMaxCohesionScope();
           maxScope.AreaAnswers = &areaAnswers;
           if (!host_links::UnitCompleteTraining(*unit)) continue;

@@ -30,6 +30,7 @@
 #include "game/game_sim.h"
 #include "hosted_demo_fixture.h"
 #include "hosting/host.h"
+#include "map/areas.h"
 #include "map/production_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
@@ -329,6 +330,174 @@ TEST_F(UpkeepStepTest, DailyCohesionCapsAnElementOfAnotherFactionAtItsOwnMaximum
   // Days later it is full at its own maximum, and stays there.
   for (int32_t day = 0; day < 60; ++day) ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
   EXPECT_EQ(foreign.GetCohesion(), ownMaximum);
+}
+
+// The step keeps each element's maximum from one day to the next while nothing it is worked out from changes. Each
+// case changes one thing the maximum reads after a day that kept the element's maximum, raising it: the next day
+// the element, full at the old maximum, regains past it up to the new one. The case that changes nothing leaves the
+// element one short of its maximum, which it regains to and no further.
+TEST_F(UpkeepStepTest, DailyCohesionKeepsAnElementsMaximumOnlyWhileNothingItReadsChanges) {
+  rulCohesion = 1;
+  rulNationalMorale = -1;
+  areaOutsideHomeTQ = 0;
+  cohLocalAreaBonus = 0;
+  expGainPtsCoh = 0;
+  TGroup* stack = RestingStackOf(*Ardenia);
+  ASSERT_NE(stack, nullptr) << "the demo game has a resting stack that regains cohesion";
+  ASSERT_FALSE(stack->AbilityPresent[MaxCohesionAbilityKind] || stack->AbilityPresent[HomeCohesionAbilityKind]);
+  TUnit& unit = *stack->GetUnit(0);
+  TSubUnit& element = *unit.GetSubUnit(0);
+  ASSERT_FALSE(element.IsLeader());
+  TModel& model = *element.GetModel();
+  const int32_t family = model.Family;
+  const int32_t column = model.Domain == fdLand ? 0 : model.Domain == fdNaval ? 1 : 2;
+  const int32_t region = stack->StartSubSpace;
+  const int32_t ownModel = element.ModelUID, ownType = unit.UnitType, ownPosture = stack->Posture;
+  const int32_t ownLevel = element.GetExpLevel();
+  const int32_t ownHomeArea = model.HomeArea;
+  if (Ardenia->FacModCells.empty()) Ardenia->FacModCells.assign(TFaction::FacModRows * TFaction::FacModSlots, 0);
+  const std::vector<int32_t> cells = Ardenia->FacModCells;
+  const auto cell = [this, family](int32_t row) -> int32_t& {
+    return Ardenia->FacModCells[static_cast<size_t>(row) * TFaction::FacModSlots + static_cast<size_t>(family)];
+  };
+  const TFaction* other = Sim->FindFactionByTag("VOL");
+  ASSERT_NE(other, nullptr);
+  TFaction& volantia = *Sim->FindFactionByTag("VOL");
+  if (volantia.FacModCells.empty()) volantia.FacModCells.assign(TFaction::FacModRows * TFaction::FacModSlots, 0);
+  const std::vector<int32_t> otherCells = volantia.FacModCells;
+  const std::vector<TCICAbiMods> ownMods = Ardenia->TheaterCICMods;
+
+  // Another model of the element's domain and class whose maximum is higher, that leads nothing.
+  int32_t strongerModel = -1;
+  for (int32_t m = 0; m < Models->Count() && strongerModel == -1; ++m) {
+    const TModel* candidate = static_cast<const TModel*>(Models->TUIDObjectList::Get(m));
+    if (candidate && candidate->Domain == model.Domain && candidate->ModelClass == model.ModelClass &&
+        candidate->Family == model.Family && candidate->Cohesion >= model.Cohesion + 5 && candidate->Hits != 1)
+      strongerModel = candidate->UID;
+  }
+  // Another unit definition, an area that lists the stack's region and one that does not, and a region of that
+  // one where another resting stack of Ardenia stands.
+  int32_t otherType = -1;
+  for (int32_t d = 0; d < UnitDefs->Count() && otherType == -1; ++d)
+    if (const auto* def = static_cast<const TUnitDef*>(UnitDefs->TUIDObjectList::Get(d)); def && def->UID != ownType)
+      otherType = def->UID;
+  ASSERT_NE(otherType, -1);
+  TUnitDef& ownDef = *UnitDefs->Get(ownType);
+  TUnitDef& otherDef = *UnitDefs->Get(otherType);
+  const int32_t ownDefHome = ownDef.HomeArea, otherDefHome = otherDef.HomeArea;
+  int32_t listing = -1, elsewhere = -1, elsewhereRegion = -1;
+  for (TGroup* candidate : Ardenia->Groups()) {
+    if (candidate == stack || candidate->IsMoving() || candidate->StartSubSpace == region) continue;
+    for (int32_t a = 0; a < Areas->Count(); ++a) {
+      if (listing == -1 && Areas->RegionInList(a, region) && !Areas->RegionInList(a, candidate->StartSubSpace))
+        listing = a;
+      if (elsewhere == -1 && Areas->RegionInList(a, candidate->StartSubSpace) && !Areas->RegionInList(a, region)) {
+        elsewhere = a;
+        elsewhereRegion = candidate->StartSubSpace;
+      }
+    }
+    if (listing != -1 && elsewhere != -1) break;
+  }
+  ASSERT_NE(listing, -1);
+  ASSERT_NE(elsewhere, -1);
+  const TArea* theater = Theaters ? Theaters->GetTheaterOfRegion(region) : nullptr;
+  ASSERT_NE(theater, nullptr) << "the stack's region lies in a theatre";
+  const auto moveTo = [&](int32_t to) {
+    stack->StartSubSpace = stack->EndSubSpace = to;
+    for (int32_t u = 0; u < stack->Count(); ++u) stack->GetUnit(u)->StartSubSpace = to;
+  };
+  int32_t morale = 100;
+  const std::function<int32_t(const TFaction&)> efficiency = [&morale](const TFaction&) { return morale; };
+  SetFactionMoraleEfficiencyOverride(&efficiency);
+  struct Restore {
+    ~Restore() { SetFactionMoraleEfficiencyOverride(nullptr); }
+  } restore;
+
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // set before the day that keeps the maximum
+    std::function<void()> change;  // the one change after it
+  };
+  const auto none = [] {};
+  const std::vector<Case> cases = {
+      {"nothing changes", none, none},
+      {"the faction's added number", [&] { stack->Posture = psOffensive; }, [&] { cell(15) += 20; }},
+      {"the faction's percentage", [&] { stack->Posture = psOffensive; }, [&] { cell(17) += 50; }},
+      {"the stack's posture", [&] { stack->Posture = psOffensive; cell(16) += 20; },
+       [&] { stack->Posture = psDefensive; }},
+      {"the faction's morale", [&] { rulNationalMorale = 0; morale = 50; }, [&] { morale = 100; }},
+      {"the theatre commander's term", none, [&] {
+         TCICAbiMods mods;
+         mods.Key = theater->UID;
+         mods.Mods[static_cast<size_t>(column)] = 20;
+         // The first entry of a theatre answers.
+         Ardenia->TheaterCICMods.insert(Ardenia->TheaterCICMods.begin(), mods);
+       }},
+      {"the element's level", [&] { expGainPtsCoh = 1000; element.ExpLevel = 0; }, [&] { element.ExpLevel = 2; }},
+      {"the setting of the level's term", [&] { element.ExpLevel = 2; }, [&] { expGainPtsCoh = 1000; }},
+      {"the element's model", [&] { ASSERT_NE(strongerModel, -1) << "the demo has a stronger model"; },
+       [&] { element.SetModelUID(strongerModel); }},
+      {"the stack's region", [&] { model.HomeArea = elsewhere; areaOutsideHomeTQ = 4; },
+       [&] { moveTo(elsewhereRegion); }},
+      {"the unit's type", [&] {
+         model.HomeArea = -1;
+         ownDef.HomeArea = elsewhere;
+         otherDef.HomeArea = listing;
+         areaOutsideHomeTQ = 4;
+       },
+       [&] { unit.UnitType = otherType; }},
+      {"the setting of the home term", [&] { model.HomeArea = listing; }, [&] { cohLocalAreaBonus = 20; }},
+      {"the faction being read", [&] { model.HomeArea = elsewhere; areaOutsideHomeTQ = 4; },
+       [&] { Ardenia->Loading = true; }},
+      {"the element's faction", none, [&] {
+         const int32_t row = ownPosture == psDefensive || ownPosture == psPassive ? 16 : 15;
+         volantia.FacModCells[static_cast<size_t>(row * TFaction::FacModSlots + family)] += 40;
+         element.FactionUID = other->UID;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.before());
+    for (int32_t u = 0; u < stack->Count(); ++u)
+      for (int32_t k = 0; k < stack->GetUnit(u)->Count(); ++k)
+        stack->GetUnit(u)->GetSubUnit(k)->SetCohesion(stack->GetUnit(u)->GetSubUnit(k)->MaxCohesion());
+    const int32_t kept = element.MaxCohesion();
+    ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+    EXPECT_EQ(element.GetCohesion(), kept) << "the day before the change";
+    ASSERT_NE(element.DayMaxStamp, 0u) << "the day kept the element's maximum";
+    c.change();
+    const int32_t now = element.MaxCohesion();
+    const bool changed = now != kept;
+    if (changed) {
+      EXPECT_GT(now, kept) << "the change raises the maximum";
+    } else {
+      element.SetCohesion(kept - 1);
+    }
+    const int32_t start = element.GetCohesion();
+    ASSERT_GE(element.GetCohesionRegainGivenMax(now), 1.0);
+    ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+    EXPECT_GT(element.GetCohesion(), start);
+    EXPECT_LE(element.GetCohesion(), now);
+    // Back to the game as it was.
+    Ardenia->FacModCells = cells;
+    volantia.FacModCells = otherCells;
+    Ardenia->TheaterCICMods = ownMods;
+    Ardenia->Loading = false;
+    element.FactionUID = Ardenia->UID;
+    element.SetModelUID(ownModel);
+    element.ExpLevel = ownLevel;
+    unit.UnitType = ownType;
+    stack->Posture = ownPosture;
+    moveTo(region);
+    model.HomeArea = ownHomeArea;
+    ownDef.HomeArea = ownDefHome;
+    otherDef.HomeArea = otherDefHome;
+    rulNationalMorale = -1;
+    morale = 100;
+    areaOutsideHomeTQ = 0;
+    cohLocalAreaBonus = 0;
+    expGainPtsCoh = 0;
+  }
 }
 
 // A unit whose elements in training have gathered enough cohesion completes its training in the daily step: its
