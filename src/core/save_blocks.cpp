@@ -906,7 +906,7 @@ void TBlockWriter::Reserve(size_t bytes) {
 
 void TBlockWriter::NoteBlock(TBlockCopies& copies, const TBlockCopies::Key& key, size_t from) const {
   if (!copies.keeping_ || !text_ || text_ != copies.text_ || from > text_->size()) return;
-  copies.spans_.push_back({key, from, text_->size() - from, indent_});
+  copies.spans_[TBlockCopies::ListOf(key.kind)].push_back({key, from, text_->size() - from, indent_});
 }
 
 bool TBlockWriter::CopyBlock(const TBlockCopies& copies, const TBlockCopies::Key& key) {
@@ -930,59 +930,42 @@ bool TBlockWriter::LeaveBlockOut(const TBlockCopies& copies, const TBlockCopies:
 void TBlockCopies::Keep(const std::string& text) {
   text_ = &text;
   keeping_ = true;
-  spans_.clear();
+  for (std::vector<Span>& list : spans_) list.clear();
   numbers_.clear();
-  next_ = 0;
+  next_.fill(0);
+}
+
+void TBlockCopies::ExpectBlocks(int32_t kind, size_t count) {
+  std::vector<Span>& list = spans_[ListOf(kind)];
+  if (list.capacity() - list.size() < count) list.reserve(list.size() + count);
 }
 
 void TBlockCopies::Kept() {
   keeping_ = false;
-  next_ = 0;
+  next_.fill(0);
   const auto byKey = [](const Span& a, const Span& b) { return a.key < b.key; };
-  // The spans come in the order the blocks were written: a faction's stacks,
-  // records, messages and block, faction after faction. They are put in the
-  // order of their kinds first, each kind's spans in the order noted (one
-  // count and one pass, when the kinds are few and small), and then the
-  // spans of each kind in the order of their keys: a faction's records and
-  // messages are noted in that order already, and are not sorted again.
-  constexpr int32_t CountedKinds = 16;
-  const bool counted = std::all_of(spans_.begin(), spans_.end(), [](const Span& span) {
-    return span.key.kind >= 0 && span.key.kind < CountedKinds;
-  });
-  if (!counted) {
-    std::stable_sort(spans_.begin(), spans_.end(), byKey);
-  } else if (!std::is_sorted(spans_.begin(), spans_.end(), byKey)) {
-    std::array<size_t, CountedKinds + 1> starts{};
-    for (const Span& span : spans_) ++starts[static_cast<size_t>(span.key.kind) + 1];
-    for (size_t k = 1; k <= CountedKinds; ++k) starts[k] += starts[k - 1];
-    std::vector<Span> byKind(spans_.size());
-    std::array<size_t, CountedKinds> at{};
-    std::copy(starts.begin(), starts.end() - 1, at.begin());
-    for (const Span& span : spans_) byKind[at[static_cast<size_t>(span.key.kind)]++] = span;
-    for (size_t k = 0; k < CountedKinds; ++k) {
-      const auto from = byKind.begin() + static_cast<std::ptrdiff_t>(starts[k]);
-      const auto to = byKind.begin() + static_cast<std::ptrdiff_t>(starts[k + 1]);
-      if (!std::is_sorted(from, to, byKey)) std::stable_sort(from, to, byKey);
+  for (std::vector<Span>& list : spans_) {
+    // A faction's records and messages are noted in the order of their keys
+    // already, and are not sorted again.
+    if (!std::is_sorted(list.begin(), list.end(), byKey)) std::stable_sort(list.begin(), list.end(), byKey);
+    // A key noted twice is dropped whole.
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size();) {
+      size_t next = i + 1;
+      while (next < list.size() && list[next].key == list[i].key) ++next;
+      if (next == i + 1) list[kept++] = list[i];
+      i = next;
     }
-    spans_ = std::move(byKind);
+    list.resize(kept);
   }
-  // A key noted twice is dropped whole.
-  size_t kept = 0;
-  for (size_t i = 0; i < spans_.size();) {
-    size_t next = i + 1;
-    while (next < spans_.size() && spans_[next].key == spans_[i].key) ++next;
-    if (next == i + 1) spans_[kept++] = spans_[i];
-    i = next;
-  }
-  spans_.resize(kept);
 }
 
 void TBlockCopies::Clear() {
   text_ = nullptr;
   keeping_ = false;
-  spans_.clear();
+  for (std::vector<Span>& list : spans_) list.clear();
   numbers_.clear();
-  next_ = 0;
+  next_.fill(0);
 }
 
 void TBlockCopies::NoteNumbers(const Key& key, std::vector<int32_t> numbers) {
@@ -1008,11 +991,14 @@ std::vector<int32_t>& TBlockCopies::NumbersFor(const Key& key) {
 
 const TBlockCopies::Span* TBlockCopies::Find(const Key& key) const {
   if (keeping_ || !text_) return nullptr;
-  if (next_ < spans_.size() && spans_[next_].key == key) return &spans_[next_++];
-  const auto found = std::lower_bound(spans_.begin(), spans_.end(), key,
-                                      [](const Span& span, const Key& k) { return span.key < k; });
-  if (found == spans_.end() || !(found->key == key)) return nullptr;
-  next_ = static_cast<size_t>(found - spans_.begin()) + 1;
+  const size_t at = ListOf(key.kind);
+  const std::vector<Span>& list = spans_[at];
+  size_t& next = next_[at];
+  if (next < list.size() && list[next].key == key) return &list[next++];
+  const auto found =
+      std::lower_bound(list.begin(), list.end(), key, [](const Span& span, const Key& k) { return span.key < k; });
+  if (found == list.end() || !(found->key == key)) return nullptr;
+  next = static_cast<size_t>(found - list.begin()) + 1;
   return &*found;
 }
 

@@ -1,6 +1,7 @@
 // Save blocks ({Tag} ... {/Tag}): the one writer and reader of their lines, and the escape of the texts they hold.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -283,6 +284,11 @@ class TBlockCopies {
 
   // Starts keeping the blocks written into text; those kept before are forgotten.
   void Keep(const std::string& text);
+  // Room for count more blocks of kind to be noted, asked once before they
+  // are written rather than grown as they are noted: a set's first file
+  // notes tens of thousands, and a list grown by doubling writes most of
+  // them again into memory not touched before.
+  void ExpectBlocks(int32_t kind, size_t count);
   // Ends the keeping: from now on the blocks kept are found. A key noted
   // more than once names no block (the copy could be of the wrong one).
   void Kept();
@@ -310,14 +316,22 @@ class TBlockCopies {
   };
   // The span of key once kept; nullptr when there is none.
   const Span* Find(const Key& key) const;
+  // The kinds below this have a list of spans each; all others share one.
+  static constexpr int32_t ListedKinds = 16;
+  static size_t ListOf(int32_t kind) {
+    return kind >= 0 && kind < ListedKinds ? static_cast<size_t>(kind) : static_cast<size_t>(ListedKinds);
+  }
 
   const std::string* text_ = nullptr;
   bool keeping_ = false;
-  std::vector<Span> spans_;  // by key once kept
-  // The span after the last one found: a later file asks most of its blocks
-  // in the order of their keys (a faction's records and messages one after
-  // the other), so it is tried first.
-  mutable size_t next_ = 0;
+  // The spans of each kind in the order noted, by key once kept: the blocks
+  // of a set come kind after kind within each faction, and each kind's keys
+  // mostly in order, so that kept they need no sort by kind.
+  std::array<std::vector<Span>, ListedKinds + 1> spans_;
+  // Of each list, the span after the last one found: a later file asks most
+  // of its blocks in the order of their keys (a faction's records and
+  // messages one after the other), so it is tried first.
+  mutable std::array<size_t, ListedKinds + 1> next_{};
   std::vector<std::pair<Key, std::vector<int32_t>>> numbers_;  // in the order first noted
 };
 

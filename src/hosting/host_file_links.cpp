@@ -3,14 +3,18 @@
 
 #include "factions/faction.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "core/not_built.h"
 #include "core/save_blocks.h"
+#include "diplomacy/game_events.h"
+#include "factions/factions.h"
 #include "forces/supply_links.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
+#include "map/region.h"
 
 namespace tolk::host_links {
 
@@ -22,6 +26,24 @@ template <typename Hook>
 const Hook* StandIn(Hook THostFileLinkOverrides::*member) {
   if (!Overrides || !(Overrides->*member)) return nullptr;
   return &(Overrides->*member);
+}
+
+// The first file of a set keeps a block for each stack, each region record
+// that is not empty and each message of every faction, and for each faction:
+// room for them all is made once, for as many records as the factions hold.
+void ExpectKeptBlocks(const TFactions& factions, TBlockCopies& copies) {
+  size_t stacks = 0, records = 0, messages = 0;
+  for (int32_t i = 0; i < factions.Count(); ++i) {
+    const TFaction* faction = factions.GetFaction(i);
+    if (!faction) continue;
+    stacks += static_cast<size_t>(faction->GroupCount());
+    if (faction->Regions) records += static_cast<size_t>(std::max(faction->Regions->Count(), 0));
+    if (faction->Events) messages += static_cast<size_t>(std::max(faction->Events->Count(), 0));
+  }
+  copies.ExpectBlocks(TBlockCopies::StackKind, stacks);
+  copies.ExpectBlocks(TBlockCopies::RegionRecordKind, records);
+  copies.ExpectBlocks(TBlockCopies::EventKind, messages);
+  copies.ExpectBlocks(TBlockCopies::FactionKind, static_cast<size_t>(factions.Count()));
 }
 
 }  // namespace
@@ -69,6 +91,7 @@ bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView, T
       if (Host) Host->FullView = false;
     }
   } scope(host, fullView);
+  if (copies && !viewingFaction && sim->Factions) ExpectKeptBlocks(*sim->Factions, *copies);
   return sim->Serialize(text, viewingFaction, copies, leftOut);
 }
 
