@@ -153,12 +153,45 @@ void TGroup::ConsumeMovePower() {
   }
 }
 
+namespace {
+
+// Most stacks of a day neither move nor hold an order, and their day is over after a few of their fields are read:
+// the walk was mostly the wait for each stack's lines (its place, its days of order, its path, kind and name, its
+// orders and its mark of an order done today) to be brought in, one stack after the other. Those of the stack some
+// places further down the list are asked for ahead, and, nearer, the stack's list of orders, whose place is read from
+// the lines asked for before; only the faction's list of stacks and those lines are read on the way, and asking
+// changes nothing. i is the place of the stack the walk is at; the walk goes down the list.
+constexpr size_t DailyStacksAhead = 8;
+constexpr size_t DailyOrdersAhead = 4;
+[[gnu::always_inline]] inline void PrefetchDailyStacks(const std::vector<TGroup*>& stacks, size_t i) {
+  if (i >= DailyStacksAhead) {
+    if (const TGroup* ahead = stacks[i - DailyStacksAhead]) {
+      __builtin_prefetch(&ahead->UID);
+      __builtin_prefetch(&ahead->SpecOrderDays);
+      __builtin_prefetch(&ahead->Path);
+      __builtin_prefetch(&ahead->KindCache);
+      __builtin_prefetch(&ahead->Name);
+      __builtin_prefetch(&ahead->CustomName);
+      __builtin_prefetch(&ahead->Orders);
+      __builtin_prefetch(&ahead->SpecOrderDoneToday);
+    }
+  }
+  if (i >= DailyOrdersAhead) {
+    if (const TGroup* ahead = stacks[i - DailyOrdersAhead]; ahead && ahead->Orders.Count() > 0)
+      __builtin_prefetch(&*ahead->Orders.begin());
+  }
+}
+
+}  // namespace
+
 void MoveFactionStacksOneDay(const std::vector<TGroup*>& stacks, int32_t day, int32_t daysPerTurn,
                              TDailyMoveResult& result) {
   size_t last = 0;  // the place of the last stack walked
   while (last < stacks.size() && !stacks[last]) ++last;
-  for (size_t i = stacks.size(); i-- > 0;)
+  for (size_t i = stacks.size(); i-- > 0;) {
+    PrefetchDailyStacks(stacks, i);
     if (stacks[i]) MoveStackOneDay(*stacks[i], day, daysPerTurn, result, i == last);
+  }
 }
 
 }  // namespace tolk
