@@ -40,13 +40,22 @@ std::string FactionDisplayName(int32_t factionUID) {
 // The failure line's trace: the stack under way, then its last sub-step. The
 // name is copied into the result's own text, whose storage serves every stack
 // of every day: a text made for each stack and each sub-step cost more than
-// the day of most stacks that do not move.
+// the day of most stacks that do not move. Until the stack's day goes past
+// its early ends the name is read from the stack itself, which nothing
+// renames or frees before then: the stacks that end their day early are
+// never copied.
 void BeginTrace(TDailyMoveResult& result, const TGroup& group) {
   result.Traced = true;
   result.TracePrefix = "";
   result.TraceUID = group.UID;
-  result.TraceName.assign(group.ShownName());
+  result.TraceGroup = &group;
   result.TraceStep = nullptr;
+}
+
+void TakeTraceName(TDailyMoveResult& result) {
+  if (!result.TraceGroup) return;
+  result.TraceName.assign(result.TraceGroup->ShownName());
+  result.TraceGroup = nullptr;
 }
 
 void Step(TDailyMoveResult& result, const char* name) { result.TraceStep = name; }
@@ -67,6 +76,7 @@ void ShelterInCity(TGroup& group) {
 // only the last one's sub-step can reach a failure line written after the walk.
 void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMoveResult& result, bool traceOutlivesDay) {
   BeginTrace(result, group);
+  if (traceOutlivesDay) TakeTraceName(result);
   if (day == 1 && group.IsMoving()) {
     if (!group.PathExists(group.EndSubSpace, true, true, false)) return;
     if (group.GetKind() == 2 && rulEconomyMode >= 2 && rulPowerUsage > 0) group.ConsumeMovePower();
@@ -86,6 +96,7 @@ void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMove
   // the answer decides something, or where the trace it leaves can still be read.
   const bool fireDay = rulAllowStaticFire && day == daysPerTurn / 2;
   if (!traceOutlivesDay && group.InterceptFactionUID == -1 && !fireDay && !group.IsMoving()) return;
+  TakeTraceName(result);
   if (group.IsLocked(false, 0)) return;
   Step(result, "UpdateInterceptTarget");
   if (group.UpdateInterceptTarget(day)) {
@@ -138,7 +149,7 @@ std::string TDailyMoveResult::TraceText() const {
   text = TracePrefix;
   AppendNumber(text, TraceUID);
   text += ' ';
-  text += TraceName;
+  text += TraceGroup ? TraceGroup->ShownName() : TraceName;
   if (TraceStep) {
     text += " | ";
     text += TraceStep;
@@ -192,6 +203,9 @@ void MoveFactionStacksOneDay(const std::vector<TGroup*>& stacks, int32_t day, in
     PrefetchDailyStacks(stacks, i);
     if (stacks[i]) MoveStackOneDay(*stacks[i], day, daysPerTurn, result, i == last);
   }
+  // The last stack walked took its name at once; this only makes sure that no trace reads a stack after the walk,
+  // when the host may free it.
+  TakeTraceName(result);
 }
 
 }  // namespace tolk
