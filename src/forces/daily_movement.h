@@ -25,6 +25,10 @@ struct TDailyMoveResult {
   const char* TracePrefix = "";   // put before the stack's number
   int64_t TraceUID = 0;
   std::string TraceName;          // its storage serves every stack of every day
+  // The stack whose name the trace reads from it, not yet copied into TraceName: a stack whose day ends early is
+  // neither renamed nor freed before the next stack's trace replaces its own, and most days of most stacks end so.
+  // Copied before anything may change the stack, and always before the walk ends; nullptr once copied.
+  const TGroup* TraceGroup = nullptr;
   const char* TraceStep = nullptr;  // none yet for the stack
   // The number, a space and the name after the prefix, then " | " and the sub-step if any; empty before any stack.
   std::string TraceText() const;

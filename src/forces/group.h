@@ -812,12 +812,16 @@ class TGroup {
   int32_t Reserved35 = 0;
   // ---- Run-time fields the daily walks read ----
   // Beside the saved integers, which the walks read too (faction, place, posture, orders' days), so that a walk
-  // over stacks reads each stack from its first lines rather than from lines across the whole object.
+  // over stacks reads each stack from its first lines rather than from lines across the whole object. The daily
+  // steps of movement, bombardment and special orders ask every stack for its orders and its mark of an order done
+  // today.
   TIntList Path;  // region UIDs, the first the current region
   mutable TSubUnit* LeaderCache = nullptr;  // the commanding leader; not owned
   mutable uint8_t LeaderFound = 0;
+  uint8_t SpecOrderDoneToday = 0;
   mutable int32_t KindCache = -1;
   std::array<bool, AbilityKindCount> AbilityPresent{};
+  TIntList Orders;  // special-order codes
   // ---- Saved text slots, in block order ----
   std::string Name;
   std::string AuxText;
@@ -881,7 +885,6 @@ class TGroup {
   // Every sub-unit of every unit, rebuilt before each use; not owned.
   mutable std::vector<TSubUnit*> SubUnits;
   uint8_t RetreatTested = 0;
-  TIntList Orders;  // special-order codes
   // Why the last move-cost query found a region impassable; a MoveCostCauseCode.
   mutable int32_t MoveCostCause = mcNone;
   int32_t SavedEntrenchment = 0;
@@ -920,7 +923,6 @@ class TGroup {
   int32_t OpReserveEndY = 0;
   int32_t OpReserveMarker = 0;
   int32_t OpReserveDestination = 0;
-  uint8_t SpecOrderDoneToday = 0;
   // A naval interception of the day: the region left (-1 none) and what is
   // put back on the return, the same day.
   int32_t InterceptOrigin = -1;

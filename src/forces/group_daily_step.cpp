@@ -40,13 +40,22 @@ std::string FactionDisplayName(int32_t factionUID) {
 // The failure line's trace: the stack under way, then its last sub-step. The
 // name is copied into the result's own text, whose storage serves every stack
 // of every day: a text made for each stack and each sub-step cost more than
-// the day of most stacks that do not move.
+// the day of most stacks that do not move. Until the stack's day goes past
+// its early ends the name is read from the stack itself, which nothing
+// renames or frees before then: the stacks that end their day early are
+// never copied.
 void BeginTrace(TDailyMoveResult& result, const TGroup& group) {
   result.Traced = true;
   result.TracePrefix = "";
   result.TraceUID = group.UID;
-  result.TraceName.assign(group.ShownName());
+  result.TraceGroup = &group;
   result.TraceStep = nullptr;
+}
+
+void TakeTraceName(TDailyMoveResult& result) {
+  if (!result.TraceGroup) return;
+  result.TraceName.assign(result.TraceGroup->ShownName());
+  result.TraceGroup = nullptr;
 }
 
 void Step(TDailyMoveResult& result, const char* name) { result.TraceStep = name; }
@@ -67,6 +76,7 @@ void ShelterInCity(TGroup& group) {
 // only the last one's sub-step can reach a failure line written after the walk.
 void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMoveResult& result, bool traceOutlivesDay) {
   BeginTrace(result, group);
+  if (traceOutlivesDay) TakeTraceName(result);
   if (day == 1 && group.IsMoving()) {
     if (!group.PathExists(group.EndSubSpace, true, true, false)) return;
     if (group.GetKind() == 2 && rulEconomyMode >= 2 && rulPowerUsage > 0) group.ConsumeMovePower();
@@ -86,6 +96,7 @@ void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMove
   // the answer decides something, or where the trace it leaves can still be read.
   const bool fireDay = rulAllowStaticFire && day == daysPerTurn / 2;
   if (!traceOutlivesDay && group.InterceptFactionUID == -1 && !fireDay && !group.IsMoving()) return;
+  TakeTraceName(result);
   if (group.IsLocked(false, 0)) return;
   Step(result, "UpdateInterceptTarget");
   if (group.UpdateInterceptTarget(day)) {
@@ -138,7 +149,7 @@ std::string TDailyMoveResult::TraceText() const {
   text = TracePrefix;
   AppendNumber(text, TraceUID);
   text += ' ';
-  text += TraceName;
+  text += TraceGroup ? TraceGroup->ShownName() : TraceName;
   if (TraceStep) {
     text += " | ";
     text += TraceStep;
@@ -153,12 +164,48 @@ void TGroup::ConsumeMovePower() {
   }
 }
 
+namespace {
+
+// Most stacks of a day neither move nor hold an order, and their day is over after a few of their fields are read:
+// the walk was mostly the wait for each stack's lines (its place, its days of order, its path, kind and name, its
+// orders and its mark of an order done today) to be brought in, one stack after the other. Those of the stack some
+// places further down the list are asked for ahead, and, nearer, the stack's list of orders, whose place is read from
+// the lines asked for before; only the faction's list of stacks and those lines are read on the way, and asking
+// changes nothing. i is the place of the stack the walk is at; the walk goes down the list.
+constexpr size_t DailyStacksAhead = 8;
+constexpr size_t DailyOrdersAhead = 4;
+[[gnu::always_inline]] inline void PrefetchDailyStacks(const std::vector<TGroup*>& stacks, size_t i) {
+  if (i >= DailyStacksAhead) {
+    if (const TGroup* ahead = stacks[i - DailyStacksAhead]) {
+      __builtin_prefetch(&ahead->UID);
+      __builtin_prefetch(&ahead->SpecOrderDays);
+      __builtin_prefetch(&ahead->Path);
+      __builtin_prefetch(&ahead->KindCache);
+      __builtin_prefetch(&ahead->Name);
+      __builtin_prefetch(&ahead->CustomName);
+      __builtin_prefetch(&ahead->Orders);
+      __builtin_prefetch(&ahead->SpecOrderDoneToday);
+    }
+  }
+  if (i >= DailyOrdersAhead) {
+    if (const TGroup* ahead = stacks[i - DailyOrdersAhead]; ahead && ahead->Orders.Count() > 0)
+      __builtin_prefetch(&*ahead->Orders.begin());
+  }
+}
+
+}  // namespace
+
 void MoveFactionStacksOneDay(const std::vector<TGroup*>& stacks, int32_t day, int32_t daysPerTurn,
                              TDailyMoveResult& result) {
   size_t last = 0;  // the place of the last stack walked
   while (last < stacks.size() && !stacks[last]) ++last;
-  for (size_t i = stacks.size(); i-- > 0;)
+  for (size_t i = stacks.size(); i-- > 0;) {
+    PrefetchDailyStacks(stacks, i);
     if (stacks[i]) MoveStackOneDay(*stacks[i], day, daysPerTurn, result, i == last);
+  }
+  // The last stack walked took its name at once; this only makes sure that no trace reads a stack after the walk,
+  // when the host may free it.
+  TakeTraceName(result);
 }
 
 }  // namespace tolk

@@ -247,18 +247,27 @@ class TFactionStackQueries {
 // The count-down of special orders reads each of a faction's stacks once a day, and most hold no order: the walk was
 // mostly the wait for each stack's lines (its place and faction, its days of order, its orders and path, its mark of
 // an order done today) to be brought in, one stack after the other. Those of the stack some places further down the
-// list are asked for ahead; only the faction's list of stacks is read on the way, and asking changes nothing. g is
-// the index of the stack the walk is at; the walk goes down the list.
+// list are asked for ahead (the stack's first line too, which holds its list of units), and, nearer, the record of
+// the region it stands in and its list of orders, whose places are read from the lines asked for before; only the
+// faction's list of stacks and records and those lines are read on the way, and asking changes nothing. g is the
+// index of the stack the walk is at; the walk goes down the list.
 constexpr int32_t CountdownStacksAhead = 8;
+constexpr int32_t CountdownRecordsAhead = 4;
 // Inlined by force: the compiler takes a call that only asks for lines for one that does nothing, and drops it.
 [[gnu::always_inline]] inline void PrefetchCountdownStack(const TFaction& faction, int32_t g) {
   if (const TGroup* ahead = faction.GetGroup(g - CountdownStacksAhead)) {
-    __builtin_prefetch(&ahead->UID);
+    __builtin_prefetch(ahead);
     __builtin_prefetch(&ahead->FactionUID);
     __builtin_prefetch(&ahead->SpecOrderDays);
     __builtin_prefetch(&ahead->Orders);
     __builtin_prefetch(&ahead->Path);
+    __builtin_prefetch(&ahead->KindCache);
     __builtin_prefetch(&ahead->SpecOrderDoneToday);
+  }
+  if (const TGroup* ahead = faction.GetGroup(g - CountdownRecordsAhead)) {
+    if (ahead->Orders.Count() > 0) __builtin_prefetch(&*ahead->Orders.begin());
+    if (faction.Regions)
+      if (const TRegion* record = faction.Regions->Get(ahead->StartSubSpace)) __builtin_prefetch(&record->UID);
   }
 }
 

@@ -352,6 +352,22 @@ bool THost::RebuildPathfindersNodes() {
   }
 }
 
+namespace {
+
+// The fleets' check reads the list of stacks of every record of every faction, and nearly all are empty: the walk was
+// mostly the wait for each record's list to be brought in. The list of the record some places further down is asked
+// for ahead; asking changes nothing. r is the index of the record the walk is at.
+constexpr int32_t FleetRecordsAhead = 24;
+[[gnu::always_inline]] inline void PrefetchRecordStacks(const TListRegions& records, int32_t r) {
+  if (const TRegion* ahead = records.Get(r + FleetRecordsAhead)) {
+    const char* list = reinterpret_cast<const char*>(&ahead->Groups);
+    __builtin_prefetch(list);
+    __builtin_prefetch(list + sizeof ahead->Groups - 1);
+  }
+}
+
+}  // namespace
+
 bool THost::CheckFleets() {
   try {
     HostLog({"Starting CheckFleets"}, false, LogReporting);
@@ -362,6 +378,7 @@ bool THost::CheckFleets() {
       // Nearly every record holds no stack, and a record without one has no fleet to eject: it is passed over
       // here, as the check itself would pass it over at once.
       for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
+        PrefetchRecordStacks(*faction->Regions, r);
         TRegion* record = faction->Regions->Get(r);
         if (!record->Groups.empty()) record->CheckEjectFleets(true);
       }
@@ -574,7 +591,9 @@ void LandOnTarget(TGroup& fleet) {
 // each stack's lines (its place and faction, its orders) to be brought in, one stack after the other. Those of the
 // stack some places further down the list are asked for ahead; only the faction's list of stacks is read on the
 // way, and asking changes nothing. g is the index of the stack the walk is at; the walk goes down the list.
+// Nearer, the stack's record and list of orders are asked for too, their places read from the lines asked for before.
 constexpr int32_t OrderStacksAhead = 8;
+constexpr int32_t OrderListsAhead = 4;
 // Inlined by force: the compiler takes a call that only asks for lines for one that does nothing, and drops it.
 [[gnu::always_inline]] inline void PrefetchOrderStack(const TFaction& faction, int32_t g) {
   if (const TGroup* ahead = faction.GetGroup(g - OrderStacksAhead)) {
@@ -582,6 +601,36 @@ constexpr int32_t OrderStacksAhead = 8;
     __builtin_prefetch(&ahead->FactionUID);
     __builtin_prefetch(&ahead->Orders);
   }
+  if (const TGroup* ahead = faction.GetGroup(g - OrderListsAhead)) {
+    if (ahead->Orders.Count() > 0) __builtin_prefetch(&*ahead->Orders.begin());
+    if (faction.Regions)
+      if (const TRegion* record = faction.Regions->Get(ahead->StartSubSpace)) __builtin_prefetch(&record->UID);
+  }
+}
+
+// The record of the region a stack stands in, as TGroup::pStartRegion finds it: a stack listed by the faction whose
+// stacks are walked, and that is its own, finds it among that faction's records without looking its faction up.
+class TOrderStackRecords {
+ public:
+  explicit TOrderStackRecords(TFaction& faction)
+      : faction_(faction), listed_(GameFactions().GetFactionByUID(faction.UID, false) == &faction) {}
+  TRegion* StartRecord(const TGroup& group) const {
+    if (listed_ && faction_.Regions && group.FactionUID == faction_.UID && group.StartGameSpace == MainMapUID)
+      return faction_.Regions->Fetch(group.StartSubSpace, true);
+    return group.pStartRegion();
+  }
+
+ private:
+  TFaction& faction_;
+  const bool listed_;
+};
+
+// Whether the stack holds one of the orders the day's step acts on (disband, surrender, landing): a stack holding
+// none, or only others, is left as it is.
+bool HoldsStepOrder(const TGroup& group) {
+  for (const int32_t held : group.Orders)
+    if (held == OrderDisband || held == OrderSurrender || held == OrderLanding) return true;
+  return false;
 }
 
 }  // namespace
@@ -603,6 +652,7 @@ bool THost::CheckSpecOrdersByStep() {
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
+      const TOrderStackRecords records(*faction);
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
         PrefetchOrderStack(*faction, g);
         TGroup* group = faction->GetGroup(g);
@@ -611,11 +661,11 @@ bool THost::CheckSpecOrdersByStep() {
         traceUID = group->UID;
         traceGroup = group;
         traceNamed = false;
-        TRegion* record = group->pStartRegion();
+        TRegion* record = records.StartRecord(*group);
         const int32_t region = group->StartSubSpace;
         stage = 0;
-        // The orders below are all the step acts on: a stack holding none, as most do, is left as it is.
-        if (group->Orders.Count() == 0) continue;
+        // The orders below are all the step acts on: a stack holding none of them, as most do, is left as it is.
+        if (!HoldsStepOrder(*group)) continue;
         // Written over in place: the name keeps its room from one stack to the next.
         traceName.assign(group->ShownName());
         traceNamed = true;

@@ -402,6 +402,47 @@ TEST_F(StackMovementTest, AStandingStackIsHeldByItsLocksOnlyWhereTheyDecideSomet
   rulAllowStaticFire = staticFire;
 }
 
+TEST_F(StackMovementTest, TheTraceNamesTheLastStackWalkedAsItWasNamedDuringTheWalk) {
+  // The walk reads the name of a stack whose day ends early from the stack itself; after the walk the host may rename
+  // or free the last stack walked, so the trace then holds its own copy of that stack's name, whatever the stack's
+  // day was: standing, locked, given a custom name, moving, or ended at once by its days of order or an order done
+  // today.
+  struct Case {
+    bool LastLocked, LastCustom, LastMoves, FirstMoves;
+    int32_t LastOrderDays;
+    bool LastDoneToday;
+    int32_t Day;
+  };
+  const Case cases[] = {
+      {false, false, false, false, 0, false, 2}, {true, false, false, false, 0, false, 2},
+      {false, true, false, false, 0, false, 2},  {false, false, true, false, 0, false, 2},
+      {false, false, false, true, 0, false, 2},  {false, true, false, true, 0, false, 1},
+      {true, true, true, true, 0, false, 1},     {false, false, false, false, 3, false, 2},
+      {false, true, false, true, 1, false, 1},   {false, false, false, false, 0, true, 2},
+  };
+  int32_t uid = 410;
+  for (const Case& c : cases) {
+    TGroup& last = Stack(1, uid, {FootDef});
+    TGroup& first = Stack(2, uid + 1, {FootDef});
+    last.GetUnit(0)->LockTurns = c.LastLocked ? 2 : 0;
+    if (c.LastCustom) last.CustomName = "Guard";
+    if (c.LastMoves) Order(last, 2);
+    if (c.FirstMoves) Order(first, 3);
+    last.SpecOrderDays = c.LastOrderDays;
+    last.SpecOrderDoneToday = c.LastDoneToday ? 1 : 0;
+    const std::string name = last.GetName();
+    TDailyMoveResult result;
+    // The walk goes from the end of the list: the first stack of the list is the last walked.
+    MoveFactionStacksOneDay({&last, &first}, c.Day, 30, result);
+    last.SetName("Renamed");
+    if (c.LastCustom) last.CustomName = "Renamed";
+    const std::string trace = result.TraceText();
+    EXPECT_EQ(trace.rfind(std::to_string(uid) + " " + name, 0), 0u) << trace;
+    EXPECT_EQ(trace.find("Renamed"), std::string::npos) << trace;
+    uid += 2;
+  }
+}
+
 TEST_F(StackMovementTest, TheSlowerUnitHoldsTheFasterToItsFraction) {
   // On the hills leg the horse needs 8 days and the foot 4.
   TGroup& stack = Stack(2, 310, {FootDef, HorseDef});
