@@ -158,17 +158,27 @@ T* Find(int32_t uid) {
 
 }  // namespace
 
-bool TForceIndex::AddGroup(TGroup* group) { return Add(group); }
-bool TForceIndex::AddUnit(TUnit* unit) { return Add(unit); }
-// An element remembers that it was given to the index (even when another element held its UID and the entry
-// went to it later), and forgets it only once a removal took its entry out, so that its freeing skips the table
-// only where the table cannot hold it.
+// An object remembers that it was given to the index (even when another object held its UID and the entry went to
+// it later), and forgets it only once a removal took its entry out, so that its freeing skips the table only where
+// the table cannot hold it.
+bool TForceIndex::AddGroup(TGroup* group) {
+  if (group) group->inForceIndex_ = true;
+  return Add(group);
+}
+bool TForceIndex::AddUnit(TUnit* unit) {
+  if (unit) unit->inForceIndex_ = true;
+  return Add(unit);
+}
 bool TForceIndex::AddSubUnit(TSubUnit* subUnit) {
   if (subUnit) subUnit->inForceIndex_ = true;
   return Add(subUnit);
 }
-void TForceIndex::RemoveGroup(const TGroup* group) { Remove(group); }
-void TForceIndex::RemoveUnit(const TUnit* unit) { Remove(unit); }
+void TForceIndex::RemoveGroup(const TGroup* group) {
+  if (Remove(group)) group->inForceIndex_ = false;
+}
+void TForceIndex::RemoveUnit(const TUnit* unit) {
+  if (Remove(unit)) unit->inForceIndex_ = false;
+}
 void TForceIndex::RemoveSubUnit(const TSubUnit* subUnit) {
   if (Remove(subUnit)) subUnit->inForceIndex_ = false;
 }

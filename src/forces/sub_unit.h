@@ -693,9 +693,9 @@ class TSubUnit {
   int32_t FinishRating(int32_t value, int32_t bonus, int32_t outsideHome, int32_t loss, int32_t landColumn,
                        int32_t otherColumn, int32_t factionRow) const;
 
-  // Set by the force index when the element is registered, cleared when a removal takes it out: while it is
-  // clear, no entry of the index is this element, and freeing it has nothing to take out. The copies of elements
-  // read for orders are never registered, and their freeing leaves the index's table unread.
+  // Set by the force index when the element is registered, cleared when a removal takes it out: while it is clear,
+  // no entry of the index is this element, and freeing it has nothing to take out. The copies read for orders are
+  // never registered, and their freeing leaves the index's table unread.
   friend class TForceIndex;
   mutable bool inForceIndex_ = false;
 };

@@ -325,6 +325,92 @@ TEST_F(ForceIndexTest, FreeingAnElementTakesOutItsOwnEntryOnly) {
   }
 }
 
+// Units and stacks freed take out of the index the entry that is their own and no other, as elements do: freed
+// with their stack or faction, copied for orders outside the index, taken out, or displaced by a twin of their UID.
+TEST_F(ForceIndexTest, FreeingAUnitOrAStackTakesOutItsOwnEntryOnly) {
+  struct World {
+    std::unique_ptr<TGroup> stack;
+    TUnit* brigade = nullptr;
+    int32_t unitUID = 0, stackUID = 0;
+  };
+  struct Case {
+    const char* name;
+    // Changes the world and answers the unit and the stack the UIDs must find afterwards (nil: none).
+    std::function<std::pair<const TUnit*, const TGroup*>(World&, std::vector<std::unique_ptr<TGroup>>& others)> run;
+  };
+  const std::vector<Case> cases = {
+      {"freed",
+       [](World& w, auto&) -> std::pair<const TUnit*, const TGroup*> {
+         w.stack.reset();
+         return {nullptr, nullptr};
+       }},
+      {"an orders copy of the stack and its unit read outside the index, freed",
+       [](World& w, auto&) -> std::pair<const TUnit*, const TGroup*> {
+         std::unique_ptr<TGroup> orders = MakeStack(FactionA, LandRegion, "Orders");
+         {
+           GameUIDFreeze outside;
+           orders->SetUID(w.stackUID);
+           orders->CreateUnit(BrigadeDef, w.unitUID, 2, "Copy");
+         }
+         orders.reset();
+         return {w.brigade, w.stack.get()};
+       }},
+      {"the unit taken out of its stack, a newcomer of its UID made, then freed",
+       [](World& w, auto& others) -> std::pair<const TUnit*, const TGroup*> {
+         std::unique_ptr<TUnit> taken = w.stack->DetachUnit(w.brigade);
+         others.push_back(MakeStack(FactionA, LandRegion, "Other"));
+         const TUnit* newcomer = others.back()->CreateUnit(BrigadeDef, w.unitUID, 2, "Newcomer");
+         taken.reset();
+         return {newcomer, w.stack.get()};
+       }},
+      {"displaced by twins registered under their UIDs, then freed",
+       [](World& w, auto& others) -> std::pair<const TUnit*, const TGroup*> {
+         others.push_back(MakeStack(FactionA, LandRegion, "Twin"));
+         TGroup* twin = others.back().get();
+         const TUnit* twinUnit = twin->CreateUnit(BrigadeDef, w.unitUID, 2, "Twin");
+         TForceIndex::RemoveGroup(twin);
+         twin->UID = w.stackUID;
+         static_cast<void>(TForceIndex::AddGroup(twin));
+         w.stack.reset();
+         return {twinUnit, twin};
+       }},
+      {"the index emptied, newcomers of their UIDs registered, then freed",
+       [](World& w, auto& others) -> std::pair<const TUnit*, const TGroup*> {
+         TForceIndex::Reset();
+         others.push_back(MakeStack(FactionA, LandRegion, "Other"));
+         TGroup* other = others.back().get();
+         const TUnit* newcomer = other->CreateUnit(BrigadeDef, w.unitUID, 2, "Newcomer");
+         TForceIndex::RemoveGroup(other);
+         other->UID = w.stackUID;
+         static_cast<void>(TForceIndex::AddGroup(other));
+         w.stack.reset();
+         return {newcomer, other};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForceIndex::Reset();
+    World world;
+    world.stack = MakeStack(FactionA, LandRegion, "Game");
+    world.brigade = AddUnitOf(*world.stack, BrigadeDef);
+    ASSERT_NE(world.brigade, nullptr);
+    world.unitUID = world.brigade->UID;
+    world.stackUID = world.stack->UID;
+    ASSERT_EQ(TForceIndex::FindUnit(world.unitUID), world.brigade);
+    ASSERT_EQ(TForceIndex::FindGroup(world.stackUID), world.stack.get());
+    std::vector<std::unique_ptr<TGroup>> others;
+    const auto [unit, stack] = c.run(world, others);
+    EXPECT_EQ(TForceIndex::FindUnit(world.unitUID), unit);
+    EXPECT_EQ(TForceIndex::FindGroup(world.stackUID), stack);
+    world.stack.reset();
+    others.clear();
+    EXPECT_EQ(TForceIndex::FindUnit(world.unitUID), nullptr);
+    EXPECT_EQ(TForceIndex::FindGroup(world.stackUID), nullptr);
+    EXPECT_EQ(TForceIndex::UnitCount(), 0);
+    EXPECT_EQ(TForceIndex::GroupCount(), 0);
+  }
+}
+
 TEST_F(ForceIndexTest, ListOfStacksFindsTheUnitsOfItsStacksOnly) {
   TListGroups list;
   auto inList = MakeStack(FactionA, LandRegion, "In");
