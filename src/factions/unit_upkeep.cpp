@@ -2,7 +2,9 @@
 // attrition a shortfall causes, its power usage and the refuelling of its ships.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,41 @@ int32_t Production(TFaction& faction, int32_t modifierRow, int32_t base) {
 
 int32_t Loss(int32_t stock, double decayPercent) {
   return stock - RoundHalfEven(stock * (1.0 - decayPercent / 100.0));
+}
+
+// The upkeep's walk reads little of each object (a stack's list of units and its entrenchment, a unit's list of
+// elements, an element's model and faction), but the objects lie apart on the heap and the walk mostly waited
+// for each to be brought in, one after the other. The objects a few stacks further on are asked for ahead, in
+// stages, each stage reading only what the one before it asked for: the head of the stack three steps ahead, the
+// units of the one two steps ahead and the elements of the next one. Asking changes nothing.
+[[gnu::always_inline]] inline void AskForBytes(const void* object, size_t last) {
+  const char* bytes = static_cast<const char*>(object);
+  __builtin_prefetch(bytes);
+  if (last >= 64 - (reinterpret_cast<uintptr_t>(bytes) & 63)) __builtin_prefetch(bytes + last);
+}
+
+[[gnu::always_inline]] inline void AskForStacksAhead(const std::vector<std::unique_ptr<TGroup>>& stacks, size_t at) {
+  if (at + 3 < stacks.size()) {
+    const TGroup* stack = stacks[at + 3].get();
+    // The list of units follows the table of virtual functions.
+    AskForBytes(stack, 4 * sizeof(void*) - 1);
+    AskForBytes(&stack->Entrenchment, 0);
+  }
+  if (at + 2 < stacks.size()) {
+    const TGroup& stack = *stacks[at + 2];
+    for (int32_t u = 0; u < stack.Count(); ++u) AskForBytes(stack.GetUnit(u), 4 * sizeof(void*) - 1);
+  }
+  if (at + 1 < stacks.size()) {
+    const TGroup& stack = *stacks[at + 1];
+    for (int32_t u = 0; u < stack.Count(); ++u) {
+      const TUnit& unit = *stack.GetUnit(u);
+      for (int32_t k = 0; k < unit.Count(); ++k) {
+        const TSubUnit* element = unit.GetSubUnit(k);
+        AskForBytes(&element->FactionUID, 0);
+        AskForBytes(&element->ModelUID, 0);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -128,7 +165,9 @@ void TFaction::CalcUnitsUpkeep(int32_t& money, int32_t& materials, int32_t& cons
   };
   const int32_t modelCount = Models ? Models->Count() : 0;
   std::vector<KeptTerms> kept(static_cast<size_t>(std::max(0, modelCount)));
-  for (TGroup* stack : GroupsInPlace()) {
+  for (size_t at = 0; at < stacks_.size(); ++at) {
+    AskForStacksAhead(stacks_, at);
+    const TGroup* stack = stacks_[at].get();
     const double share = std::max(10, 100 - stack->Entrenchment * milTrenchReductionUpkeep);
     for (int32_t i = 0; i < stack->Count(); ++i) {
       TUnit* unit = stack->GetUnit(i);

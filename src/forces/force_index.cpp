@@ -58,15 +58,16 @@ class TUIDTable {
   // Only while the entry is this object. The slots after it that would have
   // been placed at or before the freed one move back into it, so that every
   // UID stays reachable from its hashed slot without a gap in between.
-  void Remove(const T* object) {
-    if (!object || count_ == 0) return;
+  // Answers whether the entry was this object's and is gone.
+  bool Remove(const T* object) {
+    if (!object || count_ == 0) return false;
     size_t i = Home(object->UID);
     for (;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
-      if (!slot.Object) return;
+      if (!slot.Object) return false;
       if (slot.UID == object->UID) break;
     }
-    if (slots_[i].Object != object) return;
+    if (slots_[i].Object != object) return false;
     --count_;
     for (size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
       if (!slots_[j].Object) break;
@@ -78,6 +79,7 @@ class TUIDTable {
       i = j;
     }
     slots_[i] = Slot{};
+    return true;
   }
 
   size_t Size() const { return count_; }
@@ -145,8 +147,8 @@ bool Add(T* object) {
 }
 
 template <typename T>
-void Remove(const T* object) {
-  Entries<T>().Remove(object);
+bool Remove(const T* object) {
+  return Entries<T>().Remove(object);
 }
 
 template <typename T>
@@ -156,12 +158,30 @@ T* Find(int32_t uid) {
 
 }  // namespace
 
-bool TForceIndex::AddGroup(TGroup* group) { return Add(group); }
-bool TForceIndex::AddUnit(TUnit* unit) { return Add(unit); }
-bool TForceIndex::AddSubUnit(TSubUnit* subUnit) { return Add(subUnit); }
-void TForceIndex::RemoveGroup(const TGroup* group) { Remove(group); }
-void TForceIndex::RemoveUnit(const TUnit* unit) { Remove(unit); }
-void TForceIndex::RemoveSubUnit(const TSubUnit* subUnit) { Remove(subUnit); }
+// An object remembers that it was given to the index (even when another object held its UID and the entry went to
+// it later), and forgets it only once a removal took its entry out, so that its freeing skips the table only where
+// the table cannot hold it.
+bool TForceIndex::AddGroup(TGroup* group) {
+  if (group) group->inForceIndex_ = true;
+  return Add(group);
+}
+bool TForceIndex::AddUnit(TUnit* unit) {
+  if (unit) unit->inForceIndex_ = true;
+  return Add(unit);
+}
+bool TForceIndex::AddSubUnit(TSubUnit* subUnit) {
+  if (subUnit) subUnit->inForceIndex_ = true;
+  return Add(subUnit);
+}
+void TForceIndex::RemoveGroup(const TGroup* group) {
+  if (Remove(group)) group->inForceIndex_ = false;
+}
+void TForceIndex::RemoveUnit(const TUnit* unit) {
+  if (Remove(unit)) unit->inForceIndex_ = false;
+}
+void TForceIndex::RemoveSubUnit(const TSubUnit* subUnit) {
+  if (Remove(subUnit)) subUnit->inForceIndex_ = false;
+}
 TGroup* TForceIndex::FindGroup(int32_t uid) { return Find<TGroup>(uid); }
 TUnit* TForceIndex::FindUnit(int32_t uid) { return Find<TUnit>(uid); }
 TSubUnit* TForceIndex::FindSubUnit(int32_t uid) { return Find<TSubUnit>(uid); }

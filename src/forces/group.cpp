@@ -54,7 +54,9 @@ TGroup::TGroup() {
 
 // The owned lists, records and caches are members; the units go last. The
 // stack leaves the index first, so that no look-up answers a freed stack.
-TGroup::~TGroup() { TForceIndex::RemoveGroup(this); }
+TGroup::~TGroup() {
+  if (inForceIndex_) TForceIndex::RemoveGroup(this);
+}
 
 bool TGroup::JoinIndex(const char* method) {
   if (GameUIDFrozen) return true;

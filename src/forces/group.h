@@ -997,6 +997,12 @@ class TGroup {
   // Builds one unit of the stack's block, with its {SubUnit} blocks found
   // already, and adds it, or refuses it with a line.
   void ReadUnit(const BlockLines& record, const TFoundBlocks& subUnitBlocks);
+
+  // Set by the force index when the stack is registered, cleared when a removal takes it out: while it is clear,
+  // no entry of the index is this stack, and freeing it has nothing to take out. The copies read for orders are
+  // never registered, and their freeing leaves the index's table unread.
+  friend class TForceIndex;
+  mutable bool inForceIndex_ = false;
 };
 
 // Frees a stack that damage emptied through its faction, which takes it out

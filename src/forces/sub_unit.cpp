@@ -43,7 +43,9 @@ TSubUnit::TSubUnit() = default;
 // The abilities, the kind-21 values and the terrain costs are members and go
 // with the sub-unit. A sub-unit that leaves the game leaves the index with
 // it, so that no look-up ever answers a freed object.
-TSubUnit::~TSubUnit() { TForceIndex::RemoveSubUnit(this); }
+TSubUnit::~TSubUnit() {
+  if (inForceIndex_) TForceIndex::RemoveSubUnit(this);
+}
 
 void TSubUnit::Init() {
   // Known again from nothing, its cache made anew when first asked.

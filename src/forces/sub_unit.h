@@ -702,6 +702,12 @@ class TSubUnit {
   // A leader rating after its capped start value: bonus, home area, stack terms and faction row.
   int32_t FinishRating(int32_t value, int32_t bonus, int32_t outsideHome, int32_t loss, int32_t landColumn,
                        int32_t otherColumn, int32_t factionRow) const;
+
+  // Set by the force index when the element is registered, cleared when a removal takes it out: while it is clear,
+  // no entry of the index is this element, and freeing it has nothing to take out. The copies read for orders are
+  // never registered, and their freeing leaves the index's table unread.
+  friend class TForceIndex;
+  mutable bool inForceIndex_ = false;
 };
 
 // An owning list of sub-units: it frees its sub-units when it is cleared or

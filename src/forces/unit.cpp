@@ -47,7 +47,9 @@ TUnit::TUnit() = default;
 // The sub-units, the cached step costs and the caches are members and go
 // with the unit; the unit leaves the index first, so that no look-up answers
 // a freed unit.
-TUnit::~TUnit() { TForceIndex::RemoveUnit(this); }
+TUnit::~TUnit() {
+  if (inForceIndex_) TForceIndex::RemoveUnit(this);
+}
 
 void TUnit::InitRuntime() {
   // Known again from nothing, its cache made anew when first asked.

@@ -494,6 +494,12 @@ class TUnit {
   void InitRuntimeBesidesTerrainCosts();
   // Builds one sub-unit of the unit's block and appends it, or refuses it with a line.
   void ReadSubUnit(const BlockLines& record, TSubUnitNumbersMemo& memo);
+
+  // Set by the force index when the unit is registered, cleared when a removal takes it out: while it is clear,
+  // no entry of the index is this unit, and freeing it has nothing to take out. The copies read for orders are
+  // never registered, and their freeing leaves the index's table unread.
+  friend class TForceIndex;
+  mutable bool inForceIndex_ = false;
 };
 
 // The faction definition whose pictures and nation a unit of this definition

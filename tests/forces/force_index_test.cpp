@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -216,6 +217,197 @@ TEST_F(ForceIndexTest, AnswersAsAMapThroughGrowthRemovalsAndReuse) {
       object.reset();
     }
     EXPECT_EQ(TForceIndex::SubUnitCount(), 0);
+  }
+}
+
+// An element freed takes out of the index the entry that is its own and no other: whether it was registered with
+// its unit, read as an orders copy outside the index, taken out of its unit, handed to another, displaced by a twin
+// of its UID or outlived the index's emptying. After each case the UID answers what the case expects, and freeing
+// everything left leaves the index empty.
+TEST_F(ForceIndexTest, FreeingAnElementTakesOutItsOwnEntryOnly) {
+  struct World {
+    std::unique_ptr<TGroup> stack;
+    TUnit* brigade = nullptr;
+    TSubUnit* element = nullptr;
+    int32_t uid = 0;
+  };
+  struct Case {
+    const char* name;
+    // Changes the world and answers the element the UID must find afterwards (nil: none).
+    std::function<const TSubUnit*(World&, std::vector<std::unique_ptr<TSubUnit>>& others)> run;
+  };
+  const auto newcomer = [](std::vector<std::unique_ptr<TSubUnit>>& others, int32_t uid, bool registered) {
+    others.push_back(std::make_unique<TSubUnit>());
+    others.back()->UID = uid;
+    if (registered) static_cast<void>(TForceIndex::AddSubUnit(others.back().get()));
+    return others.back().get();
+  };
+  const std::vector<Case> cases = {
+      {"freed with its stack",
+       [](World& w, auto&) -> const TSubUnit* {
+         w.stack.reset();
+         return nullptr;
+       }},
+      {"an element of its UID never registered, freed",
+       [&](World& w, auto& others) -> const TSubUnit* {
+         newcomer(others, w.uid, false);
+         others.clear();
+         return w.element;
+       }},
+      {"an orders copy of its unit read outside the index, freed",
+       [](World& w, auto&) -> const TSubUnit* {
+         std::unique_ptr<TGroup> orders = MakeStack(FactionA, LandRegion, "Orders");
+         {
+           GameUIDFreeze outside;
+           TUnit* copy = orders->CreateUnit(BrigadeDef, w.brigade->UID, 2, "Copy");
+           auto element = std::make_unique<TSubUnit>();
+           element->UID = w.uid;
+           element->ModelUID = Infantry;
+           copy->AppendSubUnit(std::move(element));
+         }
+         orders.reset();
+         return w.element;
+       }},
+      {"taken out of its unit, a newcomer registered under its UID, then freed",
+       [&](World& w, auto& others) -> const TSubUnit* {
+         std::unique_ptr<TSubUnit> taken = w.brigade->ExtractSubUnit(w.element);
+         const TSubUnit* other = newcomer(others, w.uid, true);
+         taken.reset();
+         return other;
+       }},
+      {"handed to another unit, freed with it",
+       [](World& w, auto&) -> const TSubUnit* {
+         TUnit* general = AddUnitOf(*w.stack, LeaderDef);
+         if (!general->AddSubUnit(w.element)) return w.element;
+         std::unique_ptr<TUnit> limbo = w.stack->DetachUnit(general);
+         limbo.reset();
+         return nullptr;
+       }},
+      {"displaced by a twin registered under its UID, then freed",
+       [&](World& w, auto& others) -> const TSubUnit* {
+         const TSubUnit* twin = newcomer(others, w.uid, true);
+         w.stack.reset();
+         return twin;
+       }},
+      {"displaced by a twin, the twin freed, then a newcomer registered before the element is freed",
+       [&](World& w, auto& others) -> const TSubUnit* {
+         newcomer(others, w.uid, true);
+         others.clear();
+         const TSubUnit* other = newcomer(others, w.uid, true);
+         w.stack.reset();
+         return other;
+       }},
+      {"the index emptied, a newcomer registered under its UID, then freed",
+       [&](World& w, auto& others) -> const TSubUnit* {
+         TForceIndex::Reset();
+         const TSubUnit* other = newcomer(others, w.uid, true);
+         w.stack.reset();
+         return other;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForceIndex::Reset();
+    World world;
+    world.stack = MakeStack(FactionA, LandRegion, "Game");
+    world.brigade = AddUnitOf(*world.stack, BrigadeDef);
+    ASSERT_NE(world.brigade, nullptr);
+    world.element = world.brigade->GetSubUnit(0);
+    world.uid = world.element->UID;
+    ASSERT_EQ(TForceIndex::FindSubUnit(world.uid), world.element);
+    std::vector<std::unique_ptr<TSubUnit>> others;
+    const TSubUnit* expected = c.run(world, others);
+    EXPECT_EQ(TForceIndex::FindSubUnit(world.uid), expected);
+    world.stack.reset();
+    others.clear();
+    EXPECT_EQ(TForceIndex::FindSubUnit(world.uid), nullptr);
+    EXPECT_EQ(TForceIndex::SubUnitCount(), 0);
+  }
+}
+
+// Units and stacks freed take out of the index the entry that is their own and no other, as elements do: freed
+// with their stack or faction, copied for orders outside the index, taken out, or displaced by a twin of their UID.
+TEST_F(ForceIndexTest, FreeingAUnitOrAStackTakesOutItsOwnEntryOnly) {
+  struct World {
+    std::unique_ptr<TGroup> stack;
+    TUnit* brigade = nullptr;
+    int32_t unitUID = 0, stackUID = 0;
+  };
+  struct Case {
+    const char* name;
+    // Changes the world and answers the unit and the stack the UIDs must find afterwards (nil: none).
+    std::function<std::pair<const TUnit*, const TGroup*>(World&, std::vector<std::unique_ptr<TGroup>>& others)> run;
+  };
+  const std::vector<Case> cases = {
+      {"freed",
+       [](World& w, auto&) -> std::pair<const TUnit*, const TGroup*> {
+         w.stack.reset();
+         return {nullptr, nullptr};
+       }},
+      {"an orders copy of the stack and its unit read outside the index, freed",
+       [](World& w, auto&) -> std::pair<const TUnit*, const TGroup*> {
+         std::unique_ptr<TGroup> orders = MakeStack(FactionA, LandRegion, "Orders");
+         {
+           GameUIDFreeze outside;
+           orders->SetUID(w.stackUID);
+           orders->CreateUnit(BrigadeDef, w.unitUID, 2, "Copy");
+         }
+         orders.reset();
+         return {w.brigade, w.stack.get()};
+       }},
+      {"the unit taken out of its stack, a newcomer of its UID made, then freed",
+       [](World& w, auto& others) -> std::pair<const TUnit*, const TGroup*> {
+         std::unique_ptr<TUnit> taken = w.stack->DetachUnit(w.brigade);
+         others.push_back(MakeStack(FactionA, LandRegion, "Other"));
+         const TUnit* newcomer = others.back()->CreateUnit(BrigadeDef, w.unitUID, 2, "Newcomer");
+         taken.reset();
+         return {newcomer, w.stack.get()};
+       }},
+      {"displaced by twins registered under their UIDs, then freed",
+       [](World& w, auto& others) -> std::pair<const TUnit*, const TGroup*> {
+         others.push_back(MakeStack(FactionA, LandRegion, "Twin"));
+         TGroup* twin = others.back().get();
+         const TUnit* twinUnit = twin->CreateUnit(BrigadeDef, w.unitUID, 2, "Twin");
+         TForceIndex::RemoveGroup(twin);
+         twin->UID = w.stackUID;
+         static_cast<void>(TForceIndex::AddGroup(twin));
+         w.stack.reset();
+         return {twinUnit, twin};
+       }},
+      {"the index emptied, newcomers of their UIDs registered, then freed",
+       [](World& w, auto& others) -> std::pair<const TUnit*, const TGroup*> {
+         TForceIndex::Reset();
+         others.push_back(MakeStack(FactionA, LandRegion, "Other"));
+         TGroup* other = others.back().get();
+         const TUnit* newcomer = other->CreateUnit(BrigadeDef, w.unitUID, 2, "Newcomer");
+         TForceIndex::RemoveGroup(other);
+         other->UID = w.stackUID;
+         static_cast<void>(TForceIndex::AddGroup(other));
+         w.stack.reset();
+         return {newcomer, other};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForceIndex::Reset();
+    World world;
+    world.stack = MakeStack(FactionA, LandRegion, "Game");
+    world.brigade = AddUnitOf(*world.stack, BrigadeDef);
+    ASSERT_NE(world.brigade, nullptr);
+    world.unitUID = world.brigade->UID;
+    world.stackUID = world.stack->UID;
+    ASSERT_EQ(TForceIndex::FindUnit(world.unitUID), world.brigade);
+    ASSERT_EQ(TForceIndex::FindGroup(world.stackUID), world.stack.get());
+    std::vector<std::unique_ptr<TGroup>> others;
+    const auto [unit, stack] = c.run(world, others);
+    EXPECT_EQ(TForceIndex::FindUnit(world.unitUID), unit);
+    EXPECT_EQ(TForceIndex::FindGroup(world.stackUID), stack);
+    world.stack.reset();
+    others.clear();
+    EXPECT_EQ(TForceIndex::FindUnit(world.unitUID), nullptr);
+    EXPECT_EQ(TForceIndex::FindGroup(world.stackUID), nullptr);
+    EXPECT_EQ(TForceIndex::UnitCount(), 0);
+    EXPECT_EQ(TForceIndex::GroupCount(), 0);
   }
 }
 
