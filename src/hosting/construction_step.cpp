@@ -273,15 +273,8 @@ constexpr int32_t CountdownRecordsAhead = 4;
 
 // A faction holds a record for every region of the map and structures in few of them: the day's building walk was
 // mostly the wait for each record's list of structures to be brought in, to find it empty. The list of the record
-// some places further down is asked for ahead; asking changes nothing. r is the index of the record the walk is at.
+// some places further down is asked for ahead.
 constexpr int32_t BuildRecordsAhead = 24;
-[[gnu::always_inline]] inline void PrefetchStructureList(const TListRegions& records, int32_t r) {
-  if (const TRegion* ahead = records.Get(r + BuildRecordsAhead)) {
-    const char* list = reinterpret_cast<const char*>(&ahead->Structures);
-    __builtin_prefetch(list);
-    __builtin_prefetch(list + sizeof ahead->Structures - 1);
-  }
-}
 
 // The structure a build order raises, asked when a stack may start an order.
 // The definitions stay as loaded for the whole turn, so one found is kept;
@@ -314,7 +307,7 @@ bool THost::BuildStructures() {
       if (!faction || !faction->Regions) continue;
       if (CurrentDay == 1) faction->RecountStructures();
       for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
-        PrefetchStructureList(*faction->Regions, r);
+        faction->Regions->PrefetchMember(r + BuildRecordsAhead, &TRegion::Structures);
         TRegion* record = faction->Regions->Get(r);
         std::vector<TStructure*> removals;
         for (int32_t s = record->Structures.Count() - 1; s >= 0; --s) {

@@ -356,15 +356,8 @@ namespace {
 
 // The fleets' check reads the list of stacks of every record of every faction, and nearly all are empty: the walk was
 // mostly the wait for each record's list to be brought in. The list of the record some places further down is asked
-// for ahead; asking changes nothing. r is the index of the record the walk is at.
+// for ahead.
 constexpr int32_t FleetRecordsAhead = 24;
-[[gnu::always_inline]] inline void PrefetchRecordStacks(const TListRegions& records, int32_t r) {
-  if (const TRegion* ahead = records.Get(r + FleetRecordsAhead)) {
-    const char* list = reinterpret_cast<const char*>(&ahead->Groups);
-    __builtin_prefetch(list);
-    __builtin_prefetch(list + sizeof ahead->Groups - 1);
-  }
-}
 
 }  // namespace
 
@@ -378,7 +371,7 @@ bool THost::CheckFleets() {
       // Nearly every record holds no stack, and a record without one has no fleet to eject: it is passed over
       // here, as the check itself would pass it over at once.
       for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
-        PrefetchRecordStacks(*faction->Regions, r);
+        faction->Regions->PrefetchMember(r + FleetRecordsAhead, &TRegion::Groups);
         TRegion* record = faction->Regions->Get(r);
         if (!record->Groups.empty()) record->CheckEjectFleets(true);
       }

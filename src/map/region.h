@@ -294,6 +294,18 @@ class TListRegions : public TUIDObjectList {
   // The record at a position; nullptr outside the list. (Inline: the rules
   // walk a faction's records millions of times a turn.)
   TRegion* Get(int32_t index) const { return static_cast<TRegion*>(TUIDObjectList::Get(index)); }
+  // Asks for the lines of one member of the record at a position to be brought into the cache, nothing outside the
+  // list: a walk that reads that member of every record, and finds it empty in nearly all, asks for it some records
+  // ahead. Asking changes nothing. (Inlined by force: the compiler takes a call that only asks for lines for one that
+  // does nothing, and drops it.)
+  template <typename Member>
+  [[gnu::always_inline]] void PrefetchMember(int32_t index, Member TRegion::*member) const {
+    if (const TRegion* record = Get(index)) {
+      const char* at = reinterpret_cast<const char*>(&(record->*member));
+      __builtin_prefetch(at);
+      __builtin_prefetch(at + sizeof(Member) - 1);
+    }
+  }
   // The faction's record of the region; with create, a missing one is made and added.
   // (Inline for a record standing at the position of its region's UID, the
   // usual case: it is then the only record of that UID, and the rules ask for
