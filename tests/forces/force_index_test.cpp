@@ -13,7 +13,21 @@
 namespace tolk {
 namespace {
 
-class ForceIndexTest : public testing::ForceTablesTest {};
+class ForceIndexTest : public testing::ForceTablesTest {
+ protected:
+  // A stack of its own with one brigade of the unit UID, registered again under the stack UID: the unit and the stack
+  // the index then answers for those UIDs.
+  static std::pair<const TUnit*, const TGroup*> StackRegisteredAs(std::vector<std::unique_ptr<TGroup>>& others,
+                                                                  const char* name, int32_t unitUID, int32_t stackUID) {
+    others.push_back(MakeStack(FactionA, LandRegion, name));
+    TGroup* stack = others.back().get();
+    const TUnit* unit = stack->CreateUnit(BrigadeDef, unitUID, 2, name);
+    TForceIndex::RemoveGroup(stack);
+    stack->UID = stackUID;
+    static_cast<void>(TForceIndex::AddGroup(stack));
+    return {unit, stack};
+  }
+};
 
 TEST_F(ForceIndexTest, EntriesBelongToTheirObject) {
   TSubUnit first, second;
@@ -365,26 +379,16 @@ TEST_F(ForceIndexTest, FreeingAUnitOrAStackTakesOutItsOwnEntryOnly) {
        }},
       {"displaced by twins registered under their UIDs, then freed",
        [](World& w, auto& others) -> std::pair<const TUnit*, const TGroup*> {
-         others.push_back(MakeStack(FactionA, LandRegion, "Twin"));
-         TGroup* twin = others.back().get();
-         const TUnit* twinUnit = twin->CreateUnit(BrigadeDef, w.unitUID, 2, "Twin");
-         TForceIndex::RemoveGroup(twin);
-         twin->UID = w.stackUID;
-         static_cast<void>(TForceIndex::AddGroup(twin));
+         const auto twin = StackRegisteredAs(others, "Twin", w.unitUID, w.stackUID);
          w.stack.reset();
-         return {twinUnit, twin};
+         return twin;
        }},
       {"the index emptied, newcomers of their UIDs registered, then freed",
        [](World& w, auto& others) -> std::pair<const TUnit*, const TGroup*> {
          TForceIndex::Reset();
-         others.push_back(MakeStack(FactionA, LandRegion, "Other"));
-         TGroup* other = others.back().get();
-         const TUnit* newcomer = other->CreateUnit(BrigadeDef, w.unitUID, 2, "Newcomer");
-         TForceIndex::RemoveGroup(other);
-         other->UID = w.stackUID;
-         static_cast<void>(TForceIndex::AddGroup(other));
+         const auto newcomer = StackRegisteredAs(others, "Newcomer", w.unitUID, w.stackUID);
          w.stack.reset();
-         return {newcomer, other};
+         return newcomer;
        }},
   };
   for (const Case& c : cases) {
