@@ -52,6 +52,14 @@ class LeaderTest : public ForceTablesTest {
     for (int32_t uid : {Leader, Marshal, Captain}) Models->Get(uid)->Seniority = 3;
   }
 
+  // An element of a model of its own, of the family and support given, added to the unit.
+  static void AddElementOfNewModel(TUnit& unit, int32_t family, bool support) {
+    const int32_t model = Models->Count();
+    AddModel(model, "Element", family, 4, 30, 0, LandKind);
+    Models->Get(model)->IsSupport = support;
+    unit.CreateSubUnits(model, 1, -1, -1, "E");
+  }
+
   // A seed whose first two six-sided rolls are first and second (0: any).
   static uint32_t SeedRolling(int32_t first, int32_t second) {
     for (uint32_t seed = 1; seed < 100000; ++seed) {
@@ -308,10 +316,7 @@ TEST_F(LeaderTest, SupportUnitsNeedAHeadquartersElementOrOnlySupportElements) {
     TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "U");
     std::string trace;
     for (const Element& e : c.elements) {
-      const int32_t model = Models->Count();
-      AddModel(model, "Element", e.family, 4, 30, 0, LandKind);
-      Models->Get(model)->IsSupport = e.support;
-      unit->CreateSubUnits(model, 1, -1, -1, "E");
+      AddElementOfNewModel(*unit, e.family, e.support);
       trace += std::to_string(e.family) + (e.support ? "s " : " ");
     }
     SCOPED_TRACE(trace);
@@ -1060,10 +1065,7 @@ TEST_F(LeaderTest, TheSortTellsCombatFromSupportUnitsAsTheUnitDoes) {
         probe->CreateSubUnits(Infantry, 1, -1, -1, "E");
         probe->GetSubUnit(probe->Count() - 1)->ModelUID = ModelPastTheTable;
       } else {
-        const int32_t model = Models->Count();
-        AddModel(model, "Element", e.family, 4, 30, 0, LandKind);
-        Models->Get(model)->IsSupport = e.support;
-        probe->CreateSubUnits(model, 1, -1, -1, "E");
+        AddElementOfNewModel(*probe, e.family, e.support);
       }
       trace += std::to_string(e.family) + (e.support ? "s " : " ");
     }
