@@ -1,8 +1,6 @@
 // Stack paths and move costs: whether a stack moves, whether it may enter a region, its route from its units' own searches, the days a route costs, and its move type and ratio.
 #include <algorithm>
-#include <climits>
 #include <exception>
-#include <memory>
 #include <string>
 
 #include "core/int_lists.h"
@@ -37,36 +35,6 @@ bool IsRegion(int32_t uid) {
   if (!RegionDefs || uid < 0 || uid >= RegionDefs->Count()) return false;
   const TUIDObject* item = RegionDefs->TUIDObjectList::Get(uid);
   return item && item->UID == uid;
-}
-
-// TUnit::GetMoveType, for a stack's choice of move type: the type of the model of the unit's slowest element that is
-// not a pure leader (of the higher priority among equals), or of its first element when all are pure leaders. The
-// unit asks each element's model four times; here it is read once. That reads the same model, with no log line,
-// only where every element's model stands at the place of its UID (any table, checked or not, answers such a look-up
-// at once): otherwise the unit is asked, and its look-ups write their lines. Held by a unit with elements only.
-int32_t MoveTypeOfUnit(const TUnit& unit) {
-  const TModels* models = Models.get();
-  const auto count = models ? static_cast<uint32_t>(models->Count()) : 0U;
-  if (count == 0) return unit.GetMoveType();
-  const bool checked = models->Checked;
-  const std::unique_ptr<TUIDObject>* records = &*models->begin();
-  const TModel* best = nullptr;
-  int32_t bestRatio = INT32_MAX, bestPriority = -1;
-  for (int32_t i = 0; i < unit.Count(); ++i) {
-    const TSubUnit& subUnit = *unit.GetSubUnit(i);
-    const auto uid = static_cast<uint32_t>(subUnit.ModelUID);
-    const auto* model = uid < count ? static_cast<const TModel*>(records[uid].get()) : nullptr;
-    if (!model || (checked && model->UID != subUnit.ModelUID)) return unit.GetMoveType();
-    if (i == 0) best = model;
-    if (model->Hits == 1 && subUnit.LeadsAs(*model)) continue;
-    const int32_t priority = MoveTypePriority(model->MoveType);
-    if (model->MoveRatio < bestRatio || (model->MoveRatio == bestRatio && priority > bestPriority)) {
-      best = model;
-      bestRatio = model->MoveRatio;
-      bestPriority = priority;
-    }
-  }
-  return best ? best->MoveType : unit.GetMoveType();
 }
 
 }  // namespace
@@ -257,7 +225,7 @@ int32_t TGroup::GetMoveType() const {
     for (int32_t i = 0; i < Count(); ++i) {
       const TUnit* unit = GetUnit(i);
       if (unit->Count() == 0 || unit->IsLeaderOnly() != leaderOnly) continue;
-      const int32_t type = MoveTypeOfUnit(*unit);
+      const int32_t type = unit->GetMoveType();
       if (MoveTypePriority(type) > priority) {
         choice = type;
         priority = MoveTypePriority(type);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "core/int_lists.h"
 #include "core/log.h"
@@ -258,6 +259,34 @@ TSubUnit* TUnit::GetMoveSubUnit() const {
   if (Count() == 0) {
     WriteLog({"TUnit.GetMoveSubUnit", "no SU in unit", UID, Name}, LogError);
     return nullptr;
+  }
+  // Where every element's model stands at the place of its UID (any table, checked or not, answers such a look-up at
+  // once, with no log line), each model is read once; otherwise each element is asked, and its look-ups write their
+  // lines. The slowest element that is not a pure leader, of the higher priority among equals, or else the first.
+  const TModels* models = Models.get();
+  if (const auto count = models ? static_cast<uint32_t>(models->Count()) : 0U; count > 0) {
+    const bool checked = models->Checked;
+    const std::unique_ptr<TUIDObject>* records = &*models->begin();
+    TSubUnit* best = GetSubUnit(0);
+    int32_t bestRatio = INT32_MAX, bestPriority = -1;
+    bool inPlace = true;
+    for (int32_t i = 0; i < Count() && inPlace; ++i) {
+      TSubUnit* sub = GetSubUnit(i);
+      const auto uid = static_cast<uint32_t>(sub->ModelUID);
+      const auto* model = uid < count ? static_cast<const TModel*>(records[uid].get()) : nullptr;
+      if (!model || (checked && model->UID != sub->ModelUID)) {
+        inPlace = false;
+        break;
+      }
+      if (model->Hits == 1 && sub->LeadsAs(*model)) continue;
+      const int32_t priority = MoveTypePriority(model->MoveType);
+      if (model->MoveRatio < bestRatio || (model->MoveRatio == bestRatio && priority > bestPriority)) {
+        best = sub;
+        bestRatio = model->MoveRatio;
+        bestPriority = priority;
+      }
+    }
+    if (inPlace) return best;
   }
   TSubUnit* best = GetSubUnit(0);
   int32_t bestRatio = INT32_MAX, bestPriority = -1;

@@ -370,8 +370,8 @@ int32_t MoveTypeAsTheUnitsGiveIt(const TGroup& stack) {
 }
 
 // A unit's move type is that of its slowest element that is no pure leader, of the higher priority among equals, or
-// of its first element where all are pure leaders; the stack reads each element's model once where every model
-// stands at its UID's place, and asks the unit otherwise, which looks each model up as often (and writes as many
+// of its first element where all are pure leaders; the unit reads each element's model once where every model
+// stands at its UID's place, and asks each element otherwise, which looks each model up as often (and writes as many
 // lines for one whose record stands away from its UID's place in a checked table).
 TEST_F(StackQueriesTest, TheMoveTypeIsTheSlowestElementsAsTheUnitsGiveIt) {
   constexpr int32_t PastTheTable = ModelPastTheTable, Unknown = 0;
