@@ -169,7 +169,8 @@ void TAIEngine::WriteResourcesBlock(TFaction& faction, const std::string& suffix
 void TAIEngine::WriteOrdersFile(TFaction& faction) {
   // The block is written straight into one text, each line followed by CR LF: the bytes a list of lines joined
   // for the file would give, without a string of its own for every line.
-  std::string text;
+  std::string& text = OrdersFileText;
+  text.clear();
   FlagScope request(faction.RequestMode);
   TBlockWriter writer(text);
   faction.Serialize(writer, TFactionBlockContext::FromGame());
@@ -260,6 +261,7 @@ bool TAIEngine::Execute() {
       result = false;
     }
   }
+  std::string().swap(OrdersFileText);
   return result;
 }
 

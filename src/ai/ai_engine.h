@@ -76,6 +76,10 @@ class TAIEngine {
   // The orders files this pass wrote, in the order written: a turn dropped after the pass removes them, or a
   // retried turn would find them and take those factions for human players.
   std::vector<std::string> WrittenOrdersFiles;
+  // The text of the orders file being written: its room is kept from one faction to the next for the pass, so that
+  // each file is written into the room the files before it took rather than into a block the heap must find anew
+  // for each faction (a full-size game's pass then reaches a lower peak), and given back when the pass ends.
+  std::string OrdersFileText;
   // Deletes the orders files this pass wrote and forgets them.
   void RemoveWrittenOrdersFiles();
 

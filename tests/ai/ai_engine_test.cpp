@@ -208,6 +208,38 @@ TEST_F(AIEngineTest, TheOrdersFileIsTheFactionsRequestBlockPlainOrZipped) {
   EXPECT_EQ(zipped, plain);
 }
 
+// The text of one orders file is written into the room the one before it left: each file still holds its own
+// faction's block alone, whichever faction came first, and a pass gives the room back when it ends.
+TEST_F(AIEngineTest, OrdersFilesWrittenOneAfterAnotherEachHoldTheirOwnBlockAlone) {
+  auto requestBlock = [](TFaction& faction) {
+    faction.RequestMode = true;
+    TextLines block;
+    EXPECT_TRUE(faction.Serialize(block));
+    faction.RequestMode = false;
+    std::string joined;
+    for (const std::string& line : block) joined += line + "\r\n";
+    return joined;
+  };
+  struct OrderCase {
+    const char* label;
+    TFaction* first;
+    TFaction* second;
+  };
+  const OrderCase cases[] = {{"Mar then Ard", Mar, Ard}, {"Ard then Mar", Ard, Mar}, {"Mar twice", Mar, Mar},
+                             {"Vol then Mar", Vol, Mar}};
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Engine->WriteOrdersFile(*c.first);
+    const std::string firstFile = ReadFile(OrdersFile(*c.first));
+    Engine->WriteOrdersFile(*c.second);
+    EXPECT_EQ(firstFile, requestBlock(*c.first));
+    EXPECT_EQ(ReadFile(OrdersFile(*c.second)), requestBlock(*c.second));
+  }
+  EXPECT_GT(Engine->OrdersFileText.capacity(), 0u);
+  ASSERT_TRUE(Engine->Execute());
+  EXPECT_EQ(Engine->OrdersFileText.capacity(), std::string().capacity());
+}
+
 // A file tag that holds separators still names a file inside the game folder.
 TEST_F(AIEngineTest, AnOrdersFileNameBuiltFromATagStaysInTheGameFolder) {
   TFactionDef* def = Mar->GetFactionDef();
