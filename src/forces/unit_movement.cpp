@@ -182,7 +182,9 @@ bool RefusedAsKept(TUnit& unit, int32_t regionUID, const TLockedMoveScope& scope
   const TDayCostMemo* memo = TDayCostMemo::OpenFor(group);
   if (!memo || !memo->KnownImpassable(last, facts->Terrain, facts->Weather)) return false;
   last->SetUnitRef(&unit);
-  group->MoveCostCause = sorts->Kind == NavalKind && !answer.Land ? mcWrongWater : mcWrongLand;
+  // The kept answer tells land only where the region table was asked: the table decides otherwise, as when asked anew.
+  const bool land = answer.Land || (RegionDefs && RegionDefs->IsLandRegion(regionUID));
+  group->MoveCostCause = sorts->Kind == NavalKind && !land ? mcWrongWater : mcWrongLand;
   return true;
 }
 
