@@ -219,6 +219,19 @@ void TLockedMoveScope::KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t
   if (answer.Siege) siegeSlots_.push_back(slot);
 }
 
+void TLockedMoveScope::KeepFacts(int32_t regionUID, TRegionFacts facts) {
+  if (regionUID < 0) return;
+  const auto index = static_cast<size_t>(regionUID);
+  if (index >= facts_.size())
+    facts_.resize(std::max(index + 1, RegionDefs ? static_cast<size_t>(RegionDefs->Count()) : size_t{0}));
+  facts_[index] = {facts, true};
+}
+
+int32_t TLockedMoveScope::FactsKept() const {
+  return static_cast<int32_t>(
+      std::count_if(facts_.begin(), facts_.end(), [](const TKeptFacts& kept) { return kept.Kept; }));
+}
+
 void TLockedMoveScope::ForgetRegion(int32_t regionUID) {
   if (regionUID < 0) return;
   const size_t first = static_cast<size_t>(regionUID) * SortCount;

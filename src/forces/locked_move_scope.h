@@ -127,6 +127,23 @@ class TLockedMoveScope {
     return true;
   }
   void KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer answer);
+  // The terrain and weather of a region as a search read them for a unit's day cost (the unit's answer wrote no
+  // line, so neither did those questions, nor would they if asked again): neither changes while stacks are moved,
+  // lost, damaged or unlinked, so they are kept for the scope's whole life. A unit asked again then finds its
+  // refusal from what is kept without asking them anew (TUnit::CanEnterRegion).
+  struct TRegionFacts {
+    int32_t Terrain = 0;
+    int32_t Weather = 0;
+  };
+  // Nil where none are kept. (Inline: a search asks it for every region and unit it tries.)
+  const TRegionFacts* FoundFacts(int32_t regionUID) const {
+    if (regionUID < 0 || static_cast<size_t>(regionUID) >= facts_.size()) return nullptr;
+    const TKeptFacts& kept = facts_[static_cast<size_t>(regionUID)];
+    return kept.Kept ? &kept.Facts : nullptr;
+  }
+  void KeepFacts(int32_t regionUID, TRegionFacts facts);
+  int32_t FactsKept() const;
+
   // After a stack was lost, damaged or unlinked in the region.
   void ForgetRegion(int32_t regionUID);
   // After a stack was moved from one region into another.
@@ -161,6 +178,11 @@ class TLockedMoveScope {
   bool closedFactionSet_ = false;
   bool searching_ = false;
   TUnitSorts sorts_;
+  struct TKeptFacts {
+    TRegionFacts Facts;
+    bool Kept = false;
+  };
+  std::vector<TKeptFacts> facts_;
   struct TKeptRings;
   std::unordered_map<int64_t, std::unique_ptr<TKeptRings>> rings_;
   std::unique_ptr<TKeptRings> unkept_;

@@ -143,6 +143,51 @@ bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land, bool* bloc
   return answer.Closed;
 }
 
+// The element's model where it stands at the place of its UID, which every table answers at once with no line
+// (TSubUnit::GetModel); nil otherwise.
+const TModel* ModelInPlace(const TSubUnit& subUnit) {
+  const TModels* models = Models.get();
+  const auto uid = static_cast<uint32_t>(subUnit.ModelUID);
+  if (!models || uid >= static_cast<uint32_t>(models->Count())) return nullptr;
+  const auto* model = static_cast<const TModel*>(models->begin()[uid].get());
+  return model && (!models->Checked || model->UID == subUnit.ModelUID) ? model : nullptr;
+}
+
+// Whether the unit refuses the region, while a stack of its faction searches, for what the search keeps: a blockade
+// (read anew), the region closed to the unit's sort, or the region's terrain in its weather known to be closed to
+// the element whose days decide. Each question TUnit::CanEnterRegion would ask on the way reads what is kept, or is
+// one whose asking wrote no line before (the unit's kind with its sort, whether the region is land with the closed
+// answer, the region's terrain and weather with its facts), or reads a table at a place it holds; the refusal leaves
+// the same cause on the stack and the same unit on the element. False, having changed nothing, where anything is
+// not kept or the rest of the answer asks more (a carried unit, a ship's harbour, a linked stack): the unit is then
+// asked in full.
+bool RefusedAsKept(TUnit& unit, int32_t regionUID, const TLockedMoveScope& scope) {
+  TGroup* group = unit.ParentGroup;
+  if (!group || group->FactionUID != unit.FactionUID || unit.Count() == 0 || unit.GetSubUnit(0)->HostCarrier)
+    return false;
+  const TLockedMoveScope::TUnitSorts* sorts = scope.NotedSorts(unit);
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  if (!sorts || !commons || regionUID < 0 || regionUID >= commons->Count()) return false;
+  if (const TRegionCmn* common = commons->Get(regionUID); common && common->BlockState != 0) {
+    group->MoveCostCause = mcBlockState;
+    return true;
+  }
+  TLockedMoveScope::TClosedAnswer answer;
+  if (!scope.FindClosed(unit.FactionUID, regionUID, sorts->Sorts, answer)) return false;
+  if (answer.Closed) return true;
+  const TLockedMoveScope::TRegionFacts* facts = scope.FoundFacts(regionUID);
+  TSubUnit* last = unit.GetSubUnit(unit.Count() - 1);
+  const TModel* model = facts ? ModelInPlace(*last) : nullptr;
+  if (!model || model->Kind == NavalKind || last->UnitUID == -1 || group->LinkGroupUID > 0) return false;
+  const TDayCostMemo* memo = TDayCostMemo::OpenFor(group);
+  if (!memo || !memo->KnownImpassable(last, facts->Terrain, facts->Weather)) return false;
+  last->SetUnitRef(&unit);
+  // The kept answer tells land only where the region table was asked: the table decides otherwise, as when asked anew.
+  const bool land = answer.Land || (RegionDefs && RegionDefs->IsLandRegion(regionUID));
+  group->MoveCostCause = sorts->Kind == NavalKind && !land ? mcWrongWater : mcWrongLand;
+  return true;
+}
+
 // RegionClosedTo for a step of the unit's route search, from the search's
 // memo where one is open. While a stack searches for a refuge, the answers
 // kept for the refuge searches serve instead.
@@ -327,13 +372,22 @@ bool TUnit::IsRegionClosed(int32_t regionUID) const {
 }
 
 bool TUnit::CanEnterRegion(int32_t regionUID, bool transport) {
+  // A stack searching for a refuge asks region after region, and most of the faction's stacks that must leave a
+  // region ask the same ones: a refusal found from what the search keeps is given at once.
+  TLockedMoveScope* scope = TLockedMoveScope::Searching();
+  if (scope && RefusedAsKept(*this, regionUID, *scope)) return false;
+  const uint64_t lines = LogLinesAdded;
   bool knownLand = false;
   if (RegionClosedTo(*this, regionUID, knownLand)) return false;
   if (Count() == 0) return false;
   TSubUnit* last = GetSubUnit(Count() - 1);
   last->SetUnitRef(this);
   const TRegionDef* def = QuietRegion(regionUID);
-  const int32_t cost = last->GetDayCost(regionUID, def ? def->GetTerrainType() : 0, transport, -1);
+  const int32_t terrain = def ? def->GetTerrainType() : 0;
+  const int32_t cost = last->GetDayCost(regionUID, terrain, transport, -1);
+  // The day cost read the region's weather: where nothing wrote a line, asking it again writes none either.
+  if (scope && LogLinesAdded == lines && !scope->FoundFacts(regionUID))
+    scope->KeepFacts(regionUID, {terrain, movement_links::RegionWeather(regionUID)});
   if (cost < ImpassableCost) return true;
   const TModel* model = last->GetModel();
   if (model && model->Kind == NavalKind && movement_links::FactionHasDockableHarbor(FactionUID, regionUID)) return true;

@@ -585,5 +585,85 @@ TEST_F(LockedInstantMoveTest, AMoveDropsTheAnswersAboutItsRegionsAndThoseThatRea
   army->Orders.Delete(army->Orders.IndexOf(soRiverMove));
 }
 
+
+// A unit asked again while a stack searches finds its refusal from what the search keeps: the same answer, and the
+// same cause left on its stack, as asking every question anew, for a blockade of either state, a region closed to
+// everyone or to ships alone, a terrain closed to the unit, and a region it may enter; for a lone leader, a land
+// unit and a ship, with the army on a river move too.
+TEST_F(LockedInstantMoveTest, AUnitAskedAgainInASearchRefusesAsAskedAnew) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  TGroup* fleet = Stack("MAR", "MAR Home Fleet");
+  ASSERT_NE(army, nullptr);
+  ASSERT_NE(fleet, nullptr);
+  TIntList within;
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, within, 3, true, nullptr);
+  ASSERT_GT(within.Count(), 8);
+  std::set<int32_t> closedToShips;
+  for (int32_t i = 0; i < within.Count(); ++i) {
+    if (i % 4 == 3) closedAround_.insert(within.Get(i));
+    if (i % 5 == 4) closedToShips.insert(within.Get(i));
+  }
+  links_.FactionMayEnterRegion = [&](int32_t, int32_t region, bool naval, bool) {
+    return closedAround_.count(region) == 0 && !(naval && closedToShips.count(region) > 0);
+  };
+  // Two regions blockaded, one of each state.
+  game_.RegionCmns->Get(within.Get(1))->BlockState = 1;
+  game_.RegionCmns->Get(within.Get(2))->BlockState = 2;
+  std::vector<TUnit*> armyUnits{army->GetUnit(0)};
+  ASSERT_TRUE(armyUnits[0]->IsLeaderOnly());
+  for (int32_t i = 0; i < army->Count() && armyUnits.size() < 2; ++i)
+    if (!army->GetUnit(i)->IsLeaderOnly() && army->GetUnit(i)->GetKind() == LandKind)
+      armyUnits.push_back(army->GetUnit(i));
+  std::vector<TUnit*> fleetUnits;
+  for (int32_t i = 0; i < fleet->Count() && fleetUnits.empty(); ++i)
+    if (fleet->GetUnit(i)->GetKind() == NavalKind) fleetUnits.push_back(fleet->GetUnit(i));
+  ASSERT_EQ(armyUnits.size(), 2u);
+  ASSERT_EQ(fleetUnits.size(), 1u);
+  // Whether each unit may enter each region, with the cause each asking leaves on the stack.
+  const auto answers = [&](const std::vector<TUnit*>& units) {
+    std::vector<std::string> out;
+    for (TUnit* unit : units)
+      for (int32_t i = 0; i < within.Count(); ++i) {
+        unit->ParentGroup->MoveCostCause = mcNone;
+        const bool may = unit->CanEnterRegion(within.Get(i), true);
+        out.push_back(std::to_string(i) + ":" + std::to_string(may) + "/" +
+                      std::to_string(unit->ParentGroup->MoveCostCause));
+      }
+    return out;
+  };
+  const auto countOf = [](const std::vector<std::string>& seen, const std::string& tail) {
+    return std::count_if(seen.begin(), seen.end(), [&](const std::string& answer) {
+      return answer.size() >= tail.size() && answer.compare(answer.size() - tail.size(), tail.size(), tail) == 0;
+    });
+  };
+  for (const bool river : {false, true}) {
+    SCOPED_TRACE(::testing::Message() << "river move " << river);
+    if (river) army->Orders.Add(soRiverMove);
+    for (TGroup* stack : {army, fleet}) {
+      SCOPED_TRACE(stack->Name);
+      const std::vector<TUnit*>& units = stack == army ? armyUnits : fleetUnits;
+      const std::vector<std::string> expected = answers(units);
+      // Every sort of answer is in the table: a blockade, a closed region (no cause), a terrain closed to the unit,
+      // a region it may enter.
+      EXPECT_GT(countOf(expected, "0/" + std::to_string(mcBlockState)), 1);
+      EXPECT_GT(countOf(expected, "0/" + std::to_string(mcNone)), 0);
+      EXPECT_GT(countOf(expected, "1/" + std::to_string(mcNone)), 0);
+      if (stack == fleet || !river) {
+        EXPECT_GT(countOf(expected, "0/" + std::to_string(mcWrongLand)), 0);
+      }
+      TLockedMoveScope scope;
+      const TDayCostMemo memo(*stack, scope.DayCosts());
+      const TLockedMoveScope::TSearch search;
+      EXPECT_EQ(answers(units), expected);
+      EXPECT_GT(scope.FactsKept(), 0);
+      // Asked again, every refusal the search kept is given at once, as found before.
+      EXPECT_EQ(answers(units), expected);
+      EXPECT_EQ(answers(units), expected);
+    }
+  }
+  army->Orders.Delete(army->Orders.IndexOf(soRiverMove));
+}
+
 }  // namespace
 }  // namespace tolk
