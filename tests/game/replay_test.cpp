@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -772,6 +773,25 @@ TEST_F(ReplayTest, AShotsRegionsAndStacksShowTheGamesNamesAndFigures) {
     EXPECT_EQ(rp->SideText, std::to_string(owner ? owner->Side : 0)) << rp->GroupUID;
     EXPECT_EQ(rp->StrengthText, std::to_string(stack->GetAvgStrengthPct(false))) << rp->GroupUID;
   }
+}
+
+// A stack's side is written as std::to_string writes its owner's side, of one, two or three digits, or more, or below
+// zero alike.
+TEST_F(ReplayTest, AShotsStackSideTextIsItsOwnersSideInDecimal) {
+  ASSERT_TRUE(loaded_);
+  TFactions& factions = GameFactions();
+  std::vector<int32_t> saved;
+  for (int32_t f = 0; f < factions.Count(); ++f) saved.push_back(factions.GetFaction(f)->Side);
+  for (const int32_t side : {0, 1, 9, 10, 42, 99, 100, 999, 1000, 123456, INT32_MAX, -1, -10, INT32_MIN}) {
+    SCOPED_TRACE(side);
+    for (int32_t f = 0; f < factions.Count(); ++f) factions.GetFaction(f)->Side = side;
+    TReplay replay(game_.Weather.get());
+    TReplayItem item(&replay);
+    item.TakeShot(1, *ard_, *game_.RegionCmns);
+    ASSERT_GT(item.Groups.Count(), 0);
+    for (const auto& rp : item.Groups.Items) EXPECT_EQ(rp->SideText, std::to_string(side)) << rp->GroupUID;
+  }
+  for (int32_t f = 0; f < factions.Count(); ++f) factions.GetFaction(f)->Side = saved[static_cast<size_t>(f)];
 }
 
 // A day's shot works every stack's cohesion out through one scope of the maximum for all the stacks it shows, of
