@@ -236,8 +236,8 @@ namespace {
 // The records are cut in turn from runs taken from the system allocator, each record behind the address of its run:
 // asking that allocator for every record cost a few hundred instructions to make it and as many to free it, for
 // tens of thousands of records a turn. A run counts its records not yet freed and goes back to the system allocator
-// with the last of them, the run records are being cut from as well, so that nothing is held once every record is
-// gone. Records are made and freed on the main thread only, as every object of the game.
+// with the last of them, even the run records are still being cut from, so that nothing is held once every record
+// is gone. Records are made and freed on the main thread only, as every object of the game.
 struct TRecordRun {
   uint32_t Held;  // records of the run not yet freed
   uint32_t Used;  // where the next record would start
@@ -642,7 +642,7 @@ void TReplay::Clear() {
 
 namespace {
 
-// Room for a day's records as most files take them: a region's integers and counts take 112 bytes and a stack's 108,
+// Room for a day's records as most files take them: a region's integers and counts take 112 bytes and a stack's 120,
 // beside their names, bitmap and structure list. The room is only reserved, and a page of it never written is never
 // touched.
 size_t ReplayItemRoom(const TReplayItem& item) {
