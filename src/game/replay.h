@@ -127,9 +127,9 @@ class TReplaySpareTexts {
 };
 
 // The records of a turn's shots, tens of thousands of them, live until the replay is packed and are then freed
-// together while the packed bytes grow: they are taken from the system allocator, which hands their pages back for
-// those bytes, and not from the program's small-block heap, which keeps the pages of freed blocks for blocks of the
-// same size only.
+// together while the packed bytes grow: they are cut in turn from runs taken from the system allocator, which hands
+// the pages of a run back for those bytes once its records are freed, and not from the program's small-block heap,
+// which keeps the pages of freed blocks for blocks of the same size only.
 struct TReplayShotRecordAllocation {
   static void* operator new(size_t size);
   static void operator delete(void* block) noexcept;

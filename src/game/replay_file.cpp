@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -230,10 +231,62 @@ void ReadSpareTexts(TReplayReader& stream, TReplaySpareTexts<N>& texts) {
 
 // ---- The shots' records ----
 
-void* TReplayShotRecordAllocation::operator new(size_t size) { return platform::SystemBlock(size); }
+namespace {
+
+// The records are cut in turn from runs taken from the system allocator, each record behind the address of its run:
+// asking that allocator for every record cost a few hundred instructions to make it and as many to free it, for
+// tens of thousands of records a turn. A run counts its records not yet freed and goes back to the system allocator
+// with the last of them, even the run records are still being cut from, so that nothing is held once every record
+// is gone. Records are made and freed on the main thread only, as every object of the game.
+struct TRecordRun {
+  uint32_t Held;  // records of the run not yet freed
+  uint32_t Used;  // where the next record would start
+};
+constexpr size_t RecordRunBytes = size_t{64} << 10;
+// Every record starts at a multiple of the alignment operator new gives, its run's address just before it.
+constexpr size_t RecordAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+constexpr size_t RecordBack = sizeof(TRecordRun*);
+constexpr size_t FirstRecordAt = (sizeof(TRecordRun) + RecordBack + RecordAlign - 1) / RecordAlign * RecordAlign;
+static_assert(alignof(TRecordRun) <= RecordAlign && RecordBack <= RecordAlign);
+
+TRecordRun* CuttingRun = nullptr;  // the run records are cut from; none before the first and after the last is freed
+
+TRecordRun* NewRecordRun(size_t bytes) {
+  auto* run = static_cast<TRecordRun*>(platform::SystemBlock(bytes));
+  run->Held = 0;
+  run->Used = FirstRecordAt;
+  return run;
+}
+
+}  // namespace
+
+void* TReplayShotRecordAllocation::operator new(size_t size) {
+  TRecordRun* run = CuttingRun;
+  if (size > RecordRunBytes - FirstRecordAt) {
+    // A record larger than a run has a run of its own, from which nothing else is cut.
+    run = NewRecordRun(FirstRecordAt + size);
+  } else if (!run || run->Used + size > RecordRunBytes) {
+    // The run left behind goes back with its last record.
+    run = NewRecordRun(RecordRunBytes);
+    CuttingRun = run;
+  }
+  char* const block = reinterpret_cast<char*>(run) + run->Used;
+  std::memcpy(block - RecordBack, &run, RecordBack);
+  // The next record's start, with room for its run's address before it.
+  run->Used = static_cast<uint32_t>((run->Used + size + RecordBack + RecordAlign - 1) / RecordAlign * RecordAlign);
+  ++run->Held;
+  return block;
+}
 
 // Out of line, so that each delete is seen to match its new, never a free of a block from new.
-[[gnu::noinline]] void TReplayShotRecordAllocation::operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void TReplayShotRecordAllocation::operator delete(void* block) noexcept {
+  if (!block) return;
+  TRecordRun* run = nullptr;
+  std::memcpy(&run, static_cast<char*>(block) - RecordBack, RecordBack);
+  if (--run->Held > 0) return;
+  if (run == CuttingRun) CuttingRun = nullptr;
+  std::free(run);
+}
 
 // ---- The byte stream ----
 
@@ -587,7 +640,25 @@ void TReplay::Clear() {
   packedBytes_.clear();
 }
 
+namespace {
+
+// Room for a day's records as most files take them: a region's integers and counts take 112 bytes and a stack's 120,
+// beside their names, bitmap and structure list. The room is only reserved, and a page of it never written is never
+// touched.
+size_t ReplayItemRoom(const TReplayItem& item) {
+  size_t room = 512 + item.Regions.Items.size() * 256 + item.Groups.Items.size() * 384;
+  for (const std::string& text : item.BattleSummaries.BattleTexts) room += ReplayIntBytes + text.size();
+  return room;
+}
+
+}  // namespace
+
 void TReplay::WriteTo(TReplayWriter& w, bool freeShots) {
+  // Room for every shot before the first is written, so that the bytes do not grow by doubling through the first
+  // day's copy after copy; the room the first two days show is asked for below, in case this is short.
+  size_t room = 4096 + Infos->ScenarioName.size() + (BaseItem ? ReplayItemRoom(*BaseItem) : 0);
+  for (const auto& item : Items) room += ReplayItemRoom(*item);
+  w.Bytes.reserve(room);
   w.Raw(ReplayMagic);
   Infos->SaveToStream(&w);
   w.Int(Count());

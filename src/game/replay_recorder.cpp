@@ -110,11 +110,20 @@ void SetReplayShownName(std::string& out, const TStructures& copy, TFaction& fac
 }
 
 // The decimal text of a number, as std::to_string writes it, set straight into the record's text: a text made
-// apart and moved in cost as much again as writing the digits.
+// apart and moved in cost as much again as writing the digits. Nearly every number a record writes so is a side,
+// a size or a percentage, of one to three digits: those are set digit by digit into the text's own room, which
+// the general conversion and a copy of its digits cost twice as much as.
 void SetReplayDecimal(std::string& out, int64_t value) {
+  out.clear();
+  if (value >= 0 && value < 1000) {
+    const auto number = static_cast<int32_t>(value);
+    if (number >= 100) out.push_back(static_cast<char>('0' + number / 100));
+    if (number >= 10) out.push_back(static_cast<char>('0' + number / 10 % 10));
+    out.push_back(static_cast<char>('0' + number % 10));
+    return;
+  }
   char digits[24];
   const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
-  out.clear();
   out.append(digits, static_cast<size_t>(written.ptr - digits));
 }
 

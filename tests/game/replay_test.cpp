@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -550,6 +551,95 @@ TEST_F(ReplayTest, APackedReplayWritesTheSameBytesWithoutItsShots) {
   EXPECT_NE(again.SaveToBytes(), written);
 }
 
+// A record made as the shots' records are, of a size of its own, every byte of it stamped.
+template <size_t N>
+struct TStampedShotRecord : TReplayShotRecordAllocation {
+  std::array<unsigned char, N> Bytes;
+};
+
+// Records of every size, made and freed in any order, each keep their own bytes: none lies over another or over
+// the address its run keeps before it, and each starts where operator new's alignment asks.
+TEST(ReplayShotRecordTest, RecordsMadeAndFreedInAnyOrderKeepTheirOwnBytes) {
+  struct Live {
+    std::function<void()> free;
+    const unsigned char* bytes;
+    size_t size;
+    unsigned char stamp;
+  };
+  struct Case {
+    const char* name;
+    int32_t rounds;      // records made of each size per round
+    size_t freedEvery;   // after each round every n-th live record is freed (0: none until the end)
+    bool freeBackwards;  // the last ones freed from the end of the list, not its start
+  };
+  for (const Case& c : {Case{"one of each", 1, 0, false}, Case{"runs filled", 400, 0, false},
+                        Case{"runs filled, freed backwards", 400, 0, true}, Case{"every other freed", 300, 2, false},
+                        Case{"two in three freed", 300, 3, true}, Case{"all but the last freed", 50, 1, false}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<Live> live;
+    unsigned char stamp = 1;
+    const auto add = [&live, &stamp](auto record) {
+      auto* raw = record.release();
+      raw->Bytes.fill(stamp);
+      live.push_back({[raw] { delete raw; }, raw->Bytes.data(), raw->Bytes.size(), stamp});
+      stamp = static_cast<unsigned char>(stamp % 250 + 1);
+    };
+    const auto check = [&live] {
+      std::vector<std::pair<uintptr_t, uintptr_t>> spans;
+      for (const Live& record : live) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(record.bytes) % __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0u);
+        EXPECT_EQ(std::count(record.bytes, record.bytes + record.size, record.stamp),
+                  static_cast<std::ptrdiff_t>(record.size));
+        spans.emplace_back(reinterpret_cast<uintptr_t>(record.bytes),
+                           reinterpret_cast<uintptr_t>(record.bytes) + record.size);
+      }
+      std::sort(spans.begin(), spans.end());
+      for (size_t i = 1; i < spans.size(); ++i) EXPECT_LE(spans[i - 1].second, spans[i].first);
+    };
+    for (int32_t round = 0; round < 3; ++round) {
+      for (int32_t i = 0; i < c.rounds; ++i) {
+        add(std::make_unique<TStampedShotRecord<8>>());
+        add(std::make_unique<TStampedShotRecord<sizeof(TRpRegion)>>());
+        add(std::make_unique<TStampedShotRecord<sizeof(TRpGroup) + 3>>());
+        if (i == 0) add(std::make_unique<TStampedShotRecord<(size_t{1} << 17) + 5>>());
+      }
+      check();
+      if (c.freedEvery == 0) continue;
+      std::vector<Live> kept;
+      for (size_t i = 0; i < live.size(); ++i) {
+        if (i % c.freedEvery == 0 && !(c.freedEvery == 1 && i + 1 == live.size()))
+          live[i].free();
+        else
+          kept.push_back(live[i]);
+      }
+      live.swap(kept);
+      check();
+    }
+    // The real records too, their fields set after others were made beside them.
+    auto region = std::make_unique<TRpRegion>();
+    auto group = std::make_unique<TRpGroup>();
+    region->ShownName = "A region of a name longer than a short text";
+    group->Name = "A stack of a name longer than a short text";
+    add(std::make_unique<TStampedShotRecord<sizeof(TRpRegion)>>());
+    check();
+    EXPECT_EQ(region->ShownName, "A region of a name longer than a short text");
+    EXPECT_EQ(group->Name, "A stack of a name longer than a short text");
+    EXPECT_EQ(region->Structures->Count(), 0);
+    region.reset();
+    group.reset();
+    while (!live.empty()) {
+      if (c.freeBackwards) {
+        live.back().free();
+        live.pop_back();
+      } else {
+        live.front().free();
+        live.erase(live.begin());
+      }
+      if (live.size() % 97 == 0) check();
+    }
+  }
+}
+
 // A day's shot copies the structures as they stand, UIDs and names kept,
 // without drawing a UID from the game; a region's record carries its owner.
 TEST_F(ReplayTest, TheShotCopiesStructuresDirectly) {
@@ -683,6 +773,25 @@ TEST_F(ReplayTest, AShotsRegionsAndStacksShowTheGamesNamesAndFigures) {
     EXPECT_EQ(rp->SideText, std::to_string(owner ? owner->Side : 0)) << rp->GroupUID;
     EXPECT_EQ(rp->StrengthText, std::to_string(stack->GetAvgStrengthPct(false))) << rp->GroupUID;
   }
+}
+
+// A stack's side is written as std::to_string writes its owner's side, of one, two or three digits, or more, or below
+// zero alike.
+TEST_F(ReplayTest, AShotsStackSideTextIsItsOwnersSideInDecimal) {
+  ASSERT_TRUE(loaded_);
+  TFactions& factions = GameFactions();
+  std::vector<int32_t> saved;
+  for (int32_t f = 0; f < factions.Count(); ++f) saved.push_back(factions.GetFaction(f)->Side);
+  for (const int32_t side : {0, 1, 9, 10, 42, 99, 100, 999, 1000, 123456, INT32_MAX, -1, -10, INT32_MIN}) {
+    SCOPED_TRACE(side);
+    for (int32_t f = 0; f < factions.Count(); ++f) factions.GetFaction(f)->Side = side;
+    TReplay replay(game_.Weather.get());
+    TReplayItem item(&replay);
+    item.TakeShot(1, *ard_, *game_.RegionCmns);
+    ASSERT_GT(item.Groups.Count(), 0);
+    for (const auto& rp : item.Groups.Items) EXPECT_EQ(rp->SideText, std::to_string(side)) << rp->GroupUID;
+  }
+  for (int32_t f = 0; f < factions.Count(); ++f) factions.GetFaction(f)->Side = saved[static_cast<size_t>(f)];
 }
 
 // A day's shot works every stack's cohesion out through one scope of the maximum for all the stacks it shows, of
