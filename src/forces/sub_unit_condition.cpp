@@ -136,14 +136,12 @@ int32_t TSubUnit::GetExpLevel() const {
   return ExpLevel;
 }
 
-// The points of each level are summed in 64 bits: a large progression rate
-// times a large level would overflow 32 bits. The count also stops at the
-// top level, which gives the same level as counting on and capping.
-void TSubUnit::ComputeExpLevel() const {
-  ExpLevel = 0;
-  const int64_t rate = GetProgRate();
-  if (rate < 1) return;
-  int64_t points = Experience;
+namespace {
+
+// The level the points reach at a progression rate of 1 or more. The points of each level are summed in 64 bits: a
+// large progression rate times a large level would overflow 32 bits. The count also stops at the top level, which
+// gives the same level as counting on and capping.
+int32_t LevelReached(int64_t rate, int64_t points) {
   int32_t level = 0;
   while (level < expMaxLevel) {
     const int64_t cost = rate * (level + 1) * LevelCostCoefficient() / 100;
@@ -151,13 +149,30 @@ void TSubUnit::ComputeExpLevel() const {
     points -= cost;
     ++level;
   }
-  ExpLevel = std::min(level, expMaxLevel);
+  return std::min(level, expMaxLevel);
+}
+
+}  // namespace
+
+void TSubUnit::ComputeExpLevel() const {
+  ExpLevel = 0;
+  const int64_t rate = GetProgRate();
+  if (rate < 1) return;
+  ExpLevel = LevelReached(rate, Experience);
 }
 
 void TSubUnit::SetExperience(int32_t points) {
-  if (GetProgRate() < 1 || points == Experience) return;
+  const uint64_t lines = LogLinesAdded;
+  const int32_t rate = GetProgRate();
+  if (rate < 1 || points == Experience) return;
   Experience = std::max(0, points);
-  ComputeExpLevel();
+  // The rate reads nothing of the experience, so the level's look-up of it would find the same: it is taken as it
+  // is where finding it wrote no line, and looked up again, as the level asks it, where it did.
+  if (LogLinesAdded != lines) {
+    ComputeExpLevel();
+    return;
+  }
+  ExpLevel = LevelReached(rate, Experience);
 }
 
 int32_t TSubUnit::GetNextLevelExp() const {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/log.h"
 #include "core/random.h"
 #include "force_fixture.h"
 
@@ -40,6 +41,45 @@ TEST_F(SubUnitExperienceTest, LevelsFollowTheRisingCostOfEachLevel) {
   infantry_->SetExperience(-40);
   EXPECT_EQ(infantry_->Experience, 0);
   EXPECT_EQ(infantry_->GetExpLevel(), 0);
+}
+
+// Setting the experience works the level out at the progression rate it found first where finding the rate wrote no
+// line. A rate whose finding is reported (here the model's family lies outside its faction's table) is found again
+// for the level, with its lines, as the level itself asks it; an experience that does not change asks the rate once.
+TEST_F(SubUnitExperienceTest, ARateWhoseFindingIsReportedIsFoundAgainForTheLevel) {
+  // The rate asks the faction's table only for an element of a faction of the game in a stack.
+  ResetGameFactions();
+  TFaction* faction = AddGameFaction(40);
+  faction->FacModCells.assign(TFaction::FacModRows * TFaction::FacModSlots, 0);
+  auto stack = MakeStack(faction->UID, LandRegion, "Training");
+  TSubUnit* recruit = AddUnitOf(*stack, BrigadeDef)->GetSubUnit(0);
+  ASSERT_NE(recruit, nullptr);
+  ASSERT_EQ(recruit->GetFaction(), faction);
+  TModel& model = *Models->Get(Infantry);
+  const int32_t family = model.Family;
+  struct Case {
+    int32_t experience, level;
+    bool changes;
+  };
+  const Case cases[] = {{10, 1, true}, {29, 1, true}, {29, 1, false}, {30, 2, true}, {0, 0, true}, {60, 3, true}};
+  for (const bool reported : {false, true}) {
+    SCOPED_TRACE(reported ? "the rate's finding is reported" : "the rate is found without a line");
+    model.Family = reported ? TFaction::FacModSlots + 5 : family;
+    recruit->SetExperience(0);
+    uint64_t start = LogLinesAdded;
+    ASSERT_EQ(recruit->GetProgRate(), 10);
+    const uint64_t perRate = LogLinesAdded - start;
+    ASSERT_EQ(perRate > 0, reported);
+    for (const Case& c : cases) {
+      start = LogLinesAdded;
+      recruit->SetExperience(c.experience);
+      EXPECT_EQ(LogLinesAdded - start, c.changes ? 2 * perRate : perRate) << c.experience;
+      EXPECT_EQ(recruit->ExpLevel, c.level) << c.experience;
+    }
+  }
+  model.Family = family;
+  stack.reset();
+  ResetGameFactions();
 }
 
 TEST_F(SubUnitExperienceTest, TopLevelCapsTheCountAndTheNextLevel) {
