@@ -89,8 +89,10 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf, std::span
       if (!(done & (1u << kind))) BalanceSupplyKindWith(*stack.GetUnit(i), *figures[static_cast<size_t>(i)], kind);
     done = AllKinds;
   };
+  size_t elements = 0;
   for (int32_t i = 0; i < stack.Count(); ++i) {
     TUnit& unit = *stack.GetUnit(i);
+    elements += static_cast<size_t>(unit.Count());
     if (unit.Count() == 0) {
       WriteLog({"TGroup.ShareSupply", "This unit", unit.UID, unit.GetName(), "has no sub units",
                 "no supply sharing done for group", stack.GetName()},
@@ -102,6 +104,16 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf, std::span
     balance(i);
   }
   if (stack.Count() == 0) return;
+  // Whether each sub-unit's model shares its supplies, the stack's sub-units in order: read at the first kind's
+  // gathering and taken again at the others' where the unit's figures were read quietly (each model found at its own
+  // place, so that reading it again writes no line either); read each time otherwise.
+  thread_local std::vector<uint8_t> shares;
+  shares.resize(elements);
+  const auto sharesSupply = [](const TSubUnit& subUnit, size_t element, int32_t kind, bool quiet) {
+    uint8_t& share = shares[element];
+    if (kind == 0 || !quiet) share = subUnit.GetShareSupply() != 0 ? 1 : 0;
+    return share != 0;
+  };
   int32_t usageModifier = -1;
   const auto excessOf = [&](int32_t i, int32_t kind) {
     TUnit& unit = *stack.GetUnit(i);
@@ -115,19 +127,32 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf, std::span
   };
   for (int32_t kind = 0; kind <= 2; ++kind) {
     // Each sub-unit of a sharing model gives back what it holds above its need, the stack's units and their
-    // sub-units in list order.
+    // sub-units in list order. A unit whose sub-units all hold no more than they need of the kind afterwards is
+    // balanced in it: balancing gathers nothing from it and leaves it as it is.
     int64_t gathered = 0;
+    size_t element = 0;
     for (int32_t i = 0; i < stack.Count(); ++i) {
       const TUnit& unit = *stack.GetUnit(i);
-      const std::span<const int32_t> needs = figures[static_cast<size_t>(i)]->Needs[static_cast<size_t>(kind)];
-      for (int32_t k = 0; k < unit.Count(); ++k) {
+      const TUnitSupplyFigures& unitFigures = *figures[static_cast<size_t>(i)];
+      const std::span<const int32_t> needs = unitFigures.Needs[static_cast<size_t>(kind)];
+      bool gave = false, above = false;
+      for (int32_t k = 0; k < unit.Count(); ++k, ++element) {
         TSubUnit& subUnit = *unit.GetSubUnit(k);
-        if (subUnit.GetShareSupply() == 0) continue;
-        const int32_t given = TakeAboveNeed(StockOf(subUnit, kind), needs[static_cast<size_t>(k)]);
+        int32_t& stock = StockOf(subUnit, kind);
+        const int32_t need = needs[static_cast<size_t>(k)];
+        if (!sharesSupply(subUnit, element, kind, unitFigures.Quiet)) {
+          if (stock > need) above = true;
+          continue;
+        }
+        const int32_t given = TakeAboveNeed(stock, need);
         if (given == 0) continue;
         gathered += given;
-        moved(i, kind);
+        gave = true;
       }
+      if (!above)
+        balanced[static_cast<size_t>(i)] |= static_cast<uint8_t>(1u << kind);
+      else if (gave)
+        moved(i, kind);
     }
     int32_t pool = Saturated(gathered);
 
