@@ -483,6 +483,36 @@ class TBlockReader {
 class TBlockKeys {
  public:
   explicit TBlockKeys(const BlockLines& lines, size_t from = 1);
+  // The same keys, found faster in a block whose key lines are, from line
+  // `from` on, "Key=Value" lines of the keys of `written`, in that order (as
+  // the block's writer gives them), the first ones or all: the lines are
+  // matched to those keys one by one, with no key of its own made for each
+  // and none looked for among the keys before. Any other block (a line of
+  // another key or form, more lines) is read as the constructor above reads
+  // it. The keys written must be ExpectableKeys.
+  TBlockKeys(const BlockLines& lines, std::span<const std::string_view> written, size_t from = 1);
+  // Whether keys may be given as the keys written: none empty, none that
+  // starts or ends with a blank or a control byte, starts with "{" or holds
+  // "=", and no two alike without regard to ASCII case, so that the lines of
+  // those keys are key lines of keys all different.
+  static constexpr bool ExpectableKeys(std::span<const std::string_view> keys) {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const std::string_view key = keys[i];
+      if (key.empty() || static_cast<unsigned char>(key.front()) <= 32 ||
+          static_cast<unsigned char>(key.back()) <= 32 || key.front() == '{' ||
+          key.find('=') != std::string_view::npos)
+        return false;
+      for (size_t j = 0; j < i; ++j) {
+        const std::string_view other = keys[j];
+        if (other.size() != key.size()) continue;
+        bool alike = true;
+        for (size_t k = 0; k < key.size() && alike; ++k) alike = fold(key[k]) == fold(other[k]);
+        if (alike) return false;
+      }
+    }
+    return true;
+  }
   ~TBlockKeys();
   TBlockKeys(const TBlockKeys&) = delete;
   TBlockKeys& operator=(const TBlockKeys&) = delete;
@@ -506,6 +536,13 @@ class TBlockKeys {
   };
   // Finds the key lines (see the constructor).
   void Fill(const BlockLines& lines, size_t from);
+  // Finds them as the lines of the keys written (see the second
+  // constructor); false, with no entry left, for a block of other lines.
+  bool FillAsWritten(const BlockLines& lines, size_t from, std::span<const std::string_view> written);
+  // Takes the kept room when no other set holds it (see keptEntries_).
+  void TakeKeptRoom();
+  // Gives the kept room back when this set took it.
+  void GiveKeptRoomBack();
   std::vector<Entry> entries_;
   // The entry after the last one found: readers ask most keys in the order
   // the block was written, so it is tried first.

@@ -65,6 +65,17 @@ constexpr SharesLine SharesLines[] = {
     {"ResDiscovered", &TRegionCmn::ResDiscovered},
 };
 
+// The keys of a block's lines in the order Serialize writes them: a block
+// read is matched to them line by line first (see TBlockKeys).
+constexpr std::string_view CommonBlockKeyOrder[] = {
+    "UID",         "Development", "Forage",      "Loyalty",    "VP",        "BlockState",    "TransportLvl",
+    "SupplyStock", "AmmoStock",   "PowerStock",  "SupplyProd", "AmmoProd",  "PowerProd",     "MoneyProd",
+    "WSUProd",     "ConsProd",    "CityStyle",   "SupplyFlow", "DynGraphics", PopTotalKey,   "Aristocrats",
+    "UpperClass",  "MiddleClass", "Workers",     "Peasants",   "Serviles",  "Education",     "Militancy",
+    "Contentment", "PopBehavior", "Religions",   "Ethnics",    "ResSites",  "ResDiscovered", LegitOwnerKey,
+    PlannedCityKey};
+static_assert(TBlockKeys::ExpectableKeys(CommonBlockKeyOrder));
+
 }  // namespace
 
 bool TRegionCmn::Serialize(TextLines& list) const {
@@ -102,7 +113,7 @@ bool TRegionCmn::Serialize(TBlockWriter& w) const {
   return true;
 }
 
-bool TRegionCmn::UnSerialize(const BlockLines& lines) { return UnSerialize(lines, TBlockKeys(lines)); }
+bool TRegionCmn::UnSerialize(const BlockLines& lines) { return UnSerialize(lines, TBlockKeys(lines, CommonBlockKeyOrder)); }
 
 bool TRegionCmn::UnSerialize(const BlockLines& lines, const TBlockKeys& keys) {
   const TBlockOwner owner{"TRegionCmn.UnSerialize", "Region (UID):", UID, "", false};
@@ -232,12 +243,12 @@ int32_t RegionUIDOfKeys(const TBlockKeys& keys, int32_t count) {
 }  // namespace
 
 int32_t TRegionCmns::GetUIDFromSerializedRegion(const BlockLines& lines) const {
-  return RegionUIDOfKeys(TBlockKeys(lines), Count());
+  return RegionUIDOfKeys(TBlockKeys(lines, CommonBlockKeyOrder), Count());
 }
 
 bool TRegionCmns::ReadSerializedRegion(const BlockLines& lines) {
   // The key lines are found once, for the UID and for the record's read.
-  const TBlockKeys keys(lines);
+  const TBlockKeys keys(lines, CommonBlockKeyOrder);
   const int32_t uid = RegionUIDOfKeys(keys, Count());
   // Read into region 0 instead, the block would overwrite that region's state.
   if (uid < 0) return false;
