@@ -1662,7 +1662,8 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
 TBlockKeys::TBlockKeys(const BlockLines& lines, std::span<const std::string_view> written, size_t from) {
   TakeKeptRoom();
   try {
-    if (!FillAsWritten(lines, from, written)) Fill(lines, from);
+    asWritten_ = FillAsWritten(lines, from, written);
+    if (!asWritten_) Fill(lines, from);
   } catch (...) {
     GiveKeptRoomBack();
     throw;
@@ -1764,8 +1765,10 @@ const std::string_view* TBlockKeys::Find(std::string_view key) const {
   }();
 }
 
-bool TBlockKeys::Int(std::string_view key, int32_t& value) const {
-  const std::string_view* text = Find(key);
+namespace {
+
+// A key's value as a number (see TBlockKeys::Int).
+bool KeyValueInt(const std::string_view* text, int32_t& value) {
   if (!text) return false;
   int32_t read = 0;
   // The usual value, read at once.
@@ -1780,8 +1783,23 @@ bool TBlockKeys::Int(std::string_view key, int32_t& value) const {
   return true;
 }
 
+}  // namespace
+
+bool TBlockKeys::Int(std::string_view key, int32_t& value) const { return KeyValueInt(Find(key), value); }
+
+bool TBlockKeys::Int(size_t place, std::string_view key, int32_t& value) const {
+  return KeyValueInt(Find(place, key), value);
+}
+
 bool TBlockKeys::Text(std::string_view key, std::string& value) const {
   const std::string_view* text = Find(key);
+  if (!text) return false;
+  value = TextSlotValue(*text);
+  return true;
+}
+
+bool TBlockKeys::Text(size_t place, std::string_view key, std::string& value) const {
+  const std::string_view* text = Find(place, key);
   if (!text) return false;
   value = TextSlotValue(*text);
   return true;

@@ -526,6 +526,16 @@ class TBlockKeys {
   // Sets value from the key's text slot (see TextSlotValue) and answers true
   // when the key is present; otherwise value is left as it was.
   bool Text(std::string_view key, std::string& value) const;
+  // The same for the key at `place` among the keys written given to the
+  // constructor (key is that key): found by its place when the block's lines
+  // were matched to those keys, else as Find finds it. Alike, the first line
+  // of the key gives the answer.
+  const std::string_view* Find(size_t place, std::string_view key) const {
+    if (!asWritten_) return Find(key);
+    return place < entries_.size() ? &entries_[place].value : nullptr;
+  }
+  bool Int(size_t place, std::string_view key, int32_t& value) const;
+  bool Text(size_t place, std::string_view key, std::string& value) const;
   size_t Count() const { return entries_.size(); }
 
  private:
@@ -549,6 +559,8 @@ class TBlockKeys {
   mutable size_t next_ = 0;
   // Whether entries_ holds the kept room (see keptEntries_) while this lives.
   bool holdsKept_ = false;
+  // Whether the entries are those of the lines matched to the keys written.
+  bool asWritten_ = false;
   // The room of the entries, kept from one block to the next: the readers of
   // every region's blocks fill it again rather than make and free a list
   // each. A block read while another's keys live makes a list of its own.

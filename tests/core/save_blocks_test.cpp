@@ -1382,6 +1382,23 @@ TEST(BlockKeys, KeysGivenInTheirWrittenOrderFindWhatTheBlockHolds) {
           EXPECT_EQ(a->data(), b->data()) << held << " " << key;
         }
       }
+      // A key asked by its place among the keys written finds what the key finds.
+      for (size_t place = 0; place < std::size(Written); ++place) {
+        const std::string_view key = Written[place];
+        const std::string_view* a = matched.Find(place, key);
+        const std::string_view* b = plain.Find(key);
+        ASSERT_EQ(a == nullptr, b == nullptr) << held << " " << key;
+        if (a) {
+          EXPECT_EQ(a->data(), b->data()) << held << " " << key;
+          EXPECT_EQ(*a, *b) << held << " " << key;
+        }
+        int32_t x = -100, y = -100;
+        EXPECT_EQ(matched.Int(place, key, x), plain.Int(key, y)) << held << " " << key;
+        EXPECT_EQ(x, y) << held << " " << key;
+        std::string p = "kept", q = "kept";
+        EXPECT_EQ(matched.Text(place, key, p), plain.Text(key, q)) << held << " " << key;
+        EXPECT_EQ(p, q) << held << " " << key;
+      }
     }
   }
   static constexpr std::string_view Alike[] = {"UID", "Forage", "uid"};
