@@ -1632,31 +1632,71 @@ inline uint64_t KeyFingerprint(std::string_view key) {
 std::vector<TBlockKeys::Entry> TBlockKeys::keptEntries_;
 bool TBlockKeys::keptLent_ = false;
 
-TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
-  if (!keptLent_) {
-    // Taken empty: the kept room holds no entry between blocks.
-    entries_.swap(keptEntries_);
-    keptLent_ = true;
-    holdsKept_ = true;
-  }
-  try {
-    Fill(lines, from);
-  } catch (...) {
-    // A list that could not be made gives the room back, as the end of its life would.
-    if (holdsKept_) {
-      entries_.clear();
-      keptEntries_.swap(entries_);
-      keptLent_ = false;
-    }
-    throw;
-  }
+void TBlockKeys::TakeKeptRoom() {
+  if (keptLent_) return;
+  // Taken empty: the kept room holds no entry between blocks.
+  entries_.swap(keptEntries_);
+  keptLent_ = true;
+  holdsKept_ = true;
 }
 
-TBlockKeys::~TBlockKeys() {
+void TBlockKeys::GiveKeptRoomBack() {
   if (!holdsKept_) return;
   entries_.clear();
   keptEntries_.swap(entries_);
   keptLent_ = false;
+  holdsKept_ = false;
+}
+
+TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
+  TakeKeptRoom();
+  try {
+    Fill(lines, from);
+  } catch (...) {
+    // A list that could not be made gives the room back, as the end of its life would.
+    GiveKeptRoomBack();
+    throw;
+  }
+}
+
+TBlockKeys::TBlockKeys(const BlockLines& lines, std::span<const std::string_view> written, size_t from) {
+  TakeKeptRoom();
+  try {
+    asWritten_ = FillAsWritten(lines, from, written);
+    if (!asWritten_) Fill(lines, from);
+  } catch (...) {
+    GiveKeptRoomBack();
+    throw;
+  }
+}
+
+TBlockKeys::~TBlockKeys() { GiveKeptRoomBack(); }
+
+bool TBlockKeys::FillAsWritten(const BlockLines& lines, size_t from, std::span<const std::string_view> written) {
+  const size_t end = lines.empty() ? 0 : lines.size() - 1;
+  if (end <= from || end - from > written.size()) return false;
+  entries_.reserve(end - from);
+  // Line i is the line of key i - from: trimmed, it starts with the key's
+  // bytes and an "=". That "=" is then its first (no key written holds one),
+  // and the bytes before it, which end with no blank, are the key the
+  // search of Fill takes; all the keys so far being different, it is new
+  // there. Fill would make the same entry of the line.
+  for (size_t i = from; i < end; ++i) {
+    const std::string_view key = written[i - from];
+    const std::string_view line = TrimmedLineView(lines.Untrimmed(i));
+    const size_t size = key.size();
+    if (line.size() <= size || line[size] != '=' || !SameKeyBytes(line.substr(0, size), key)) {
+      entries_.clear();
+      return false;
+    }
+    // The line ends with no blank, so only the value's start is trimmed, as Fill trims it.
+    const char* value = line.data() + size + 1;
+    const char* const lineEnd = line.data() + line.size();
+    while (value < lineEnd && static_cast<unsigned char>(*value) <= 32) ++value;
+    entries_.push_back(
+        Entry{KeyFingerprint(key), line.substr(0, size), std::string_view(value, static_cast<size_t>(lineEnd - value))});
+  }
+  return true;
 }
 
 void TBlockKeys::Fill(const BlockLines& lines, size_t from) {
@@ -1725,8 +1765,10 @@ const std::string_view* TBlockKeys::Find(std::string_view key) const {
   }();
 }
 
-bool TBlockKeys::Int(std::string_view key, int32_t& value) const {
-  const std::string_view* text = Find(key);
+namespace {
+
+// A key's value as a number (see TBlockKeys::Int).
+bool KeyValueInt(const std::string_view* text, int32_t& value) {
   if (!text) return false;
   int32_t read = 0;
   // The usual value, read at once.
@@ -1741,8 +1783,23 @@ bool TBlockKeys::Int(std::string_view key, int32_t& value) const {
   return true;
 }
 
+}  // namespace
+
+bool TBlockKeys::Int(std::string_view key, int32_t& value) const { return KeyValueInt(Find(key), value); }
+
+bool TBlockKeys::Int(size_t place, std::string_view key, int32_t& value) const {
+  return KeyValueInt(Find(place, key), value);
+}
+
 bool TBlockKeys::Text(std::string_view key, std::string& value) const {
   const std::string_view* text = Find(key);
+  if (!text) return false;
+  value = TextSlotValue(*text);
+  return true;
+}
+
+bool TBlockKeys::Text(size_t place, std::string_view key, std::string& value) const {
+  const std::string_view* text = Find(place, key);
   if (!text) return false;
   value = TextSlotValue(*text);
   return true;

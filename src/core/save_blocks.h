@@ -483,6 +483,36 @@ class TBlockReader {
 class TBlockKeys {
  public:
   explicit TBlockKeys(const BlockLines& lines, size_t from = 1);
+  // The same keys, found faster in a block whose key lines are, from line
+  // `from` on, "Key=Value" lines of the keys of `written`, in that order (as
+  // the block's writer gives them), the first ones or all: the lines are
+  // matched to those keys one by one, with no key of its own made for each
+  // and none looked for among the keys before. Any other block (a line of
+  // another key or form, more lines) is read as the constructor above reads
+  // it. The keys written must be ExpectableKeys.
+  TBlockKeys(const BlockLines& lines, std::span<const std::string_view> written, size_t from = 1);
+  // Whether keys may be given as the keys written: none empty, none that
+  // starts or ends with a blank or a control byte, starts with "{" or holds
+  // "=", and no two alike without regard to ASCII case, so that the lines of
+  // those keys are key lines of keys all different.
+  static constexpr bool ExpectableKeys(std::span<const std::string_view> keys) {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const std::string_view key = keys[i];
+      if (key.empty() || static_cast<unsigned char>(key.front()) <= 32 ||
+          static_cast<unsigned char>(key.back()) <= 32 || key.front() == '{' ||
+          key.find('=') != std::string_view::npos)
+        return false;
+      for (size_t j = 0; j < i; ++j) {
+        const std::string_view other = keys[j];
+        if (other.size() != key.size()) continue;
+        bool alike = true;
+        for (size_t k = 0; k < key.size() && alike; ++k) alike = fold(key[k]) == fold(other[k]);
+        if (alike) return false;
+      }
+    }
+    return true;
+  }
   ~TBlockKeys();
   TBlockKeys(const TBlockKeys&) = delete;
   TBlockKeys& operator=(const TBlockKeys&) = delete;
@@ -496,6 +526,16 @@ class TBlockKeys {
   // Sets value from the key's text slot (see TextSlotValue) and answers true
   // when the key is present; otherwise value is left as it was.
   bool Text(std::string_view key, std::string& value) const;
+  // The same for the key at `place` among the keys written given to the
+  // constructor (key is that key): found by its place when the block's lines
+  // were matched to those keys, else as Find finds it. Alike, the first line
+  // of the key gives the answer.
+  const std::string_view* Find(size_t place, std::string_view key) const {
+    if (!asWritten_) return Find(key);
+    return place < entries_.size() ? &entries_[place].value : nullptr;
+  }
+  bool Int(size_t place, std::string_view key, int32_t& value) const;
+  bool Text(size_t place, std::string_view key, std::string& value) const;
   size_t Count() const { return entries_.size(); }
 
  private:
@@ -506,12 +546,21 @@ class TBlockKeys {
   };
   // Finds the key lines (see the constructor).
   void Fill(const BlockLines& lines, size_t from);
+  // Finds them as the lines of the keys written (see the second
+  // constructor); false, with no entry left, for a block of other lines.
+  bool FillAsWritten(const BlockLines& lines, size_t from, std::span<const std::string_view> written);
+  // Takes the kept room when no other set holds it (see keptEntries_).
+  void TakeKeptRoom();
+  // Gives the kept room back when this set took it.
+  void GiveKeptRoomBack();
   std::vector<Entry> entries_;
   // The entry after the last one found: readers ask most keys in the order
   // the block was written, so it is tried first.
   mutable size_t next_ = 0;
   // Whether entries_ holds the kept room (see keptEntries_) while this lives.
   bool holdsKept_ = false;
+  // Whether the entries are those of the lines matched to the keys written.
+  bool asWritten_ = false;
   // The room of the entries, kept from one block to the next: the readers of
   // every region's blocks fill it again rather than make and free a list
   // each. A block read while another's keys live makes a list of its own.

@@ -36,8 +36,37 @@ constexpr std::string_view PopTotalKey = "PopTotal";
 constexpr std::string_view LegitOwnerKey = "LegitOwnerUID";
 constexpr std::string_view PlannedCityKey = "PlannedCityName";
 
+// The keys of a block's lines in the order Serialize writes them: a block
+// read is matched to them line by line first (see TBlockKeys).
+constexpr std::string_view CommonBlockKeyOrder[] = {
+    "UID",         "Development", "Forage",      "Loyalty",    "VP",        "BlockState",    "TransportLvl",
+    "SupplyStock", "AmmoStock",   "PowerStock",  "SupplyProd", "AmmoProd",  "PowerProd",     "MoneyProd",
+    "WSUProd",     "ConsProd",    "CityStyle",   "SupplyFlow", "DynGraphics", PopTotalKey,   "Aristocrats",
+    "UpperClass",  "MiddleClass", "Workers",     "Peasants",   "Serviles",  "Education",     "Militancy",
+    "Contentment", "PopBehavior", "Religions",   "Ethnics",    "ResSites",  "ResDiscovered", LegitOwnerKey,
+    PlannedCityKey};
+static_assert(TBlockKeys::ExpectableKeys(CommonBlockKeyOrder));
+
+// A key of the block with its place among the keys written, found when the
+// program is built: the reader asks each key by its place (see TBlockKeys).
+struct CommonKey {
+  // Made from the key's name where a key is asked.
+  consteval CommonKey(std::string_view key) : name(key), place(PlaceOf(key)) {}  // NOLINT
+  template <size_t N>
+  consteval CommonKey(const char (&key)[N]) : CommonKey(std::string_view(key, N - 1)) {}  // NOLINT
+  std::string_view name;
+  size_t place;
+
+ private:
+  static consteval size_t PlaceOf(std::string_view key) {
+    for (size_t i = 0; i < std::size(CommonBlockKeyOrder); ++i)
+      if (CommonBlockKeyOrder[i] == key) return i;
+    throw "a key the block is not written with";
+  }
+};
+
 struct PopulationLine {
-  std::string_view key;
+  CommonKey key;
   int32_t TRegionCmn::*field;
   int32_t low, high;
 };
@@ -55,7 +84,7 @@ constexpr PopulationLine PopulationLines[] = {
 };
 
 struct SharesLine {
-  std::string_view key;
+  CommonKey key;
   TDoubleList TRegionCmn::*list;
 };
 constexpr SharesLine SharesLines[] = {
@@ -64,6 +93,7 @@ constexpr SharesLine SharesLines[] = {
     {"ResSites", &TRegionCmn::ResSites},
     {"ResDiscovered", &TRegionCmn::ResDiscovered},
 };
+
 
 }  // namespace
 
@@ -93,25 +123,29 @@ bool TRegionCmn::Serialize(TBlockWriter& w) const {
   std::array<TBlockWriter::KeyNumber, std::size(PopulationLines) + 1> population;
   population[0] = {PopTotalKey, PopTotal};
   for (size_t i = 0; i < std::size(PopulationLines); ++i)
-    population[i + 1] = {PopulationLines[i].key, this->*PopulationLines[i].field};
+    population[i + 1] = {PopulationLines[i].key.name, this->*PopulationLines[i].field};
   w.Keys(population, false);
-  for (const SharesLine& line : SharesLines) w.Key(line.key, (this->*line.list).Serialize(), false);
+  for (const SharesLine& line : SharesLines) w.Key(line.key.name, (this->*line.list).Serialize(), false);
   w.Key(LegitOwnerKey, LegitOwnerUID, false);
   w.Key(PlannedCityKey, TextSlotLine(PlannedCityName), false);
   w.Close(BlockTag);
   return true;
 }
 
-bool TRegionCmn::UnSerialize(const BlockLines& lines) { return UnSerialize(lines, TBlockKeys(lines)); }
+bool TRegionCmn::UnSerialize(const BlockLines& lines) { return UnSerialize(lines, TBlockKeys(lines, CommonBlockKeyOrder)); }
 
 bool TRegionCmn::UnSerialize(const BlockLines& lines, const TBlockKeys& keys) {
   const TBlockOwner owner{"TRegionCmn.UnSerialize", "Region (UID):", UID, "", false};
   if (!CheckBlockFrame(lines, BlockTag, owner)) return false;
+  // Each key is asked by its place among the keys written, where a block
+  // written as they are has it (see TBlockKeys).
+  const auto find = [&keys](CommonKey key) { return keys.Find(key.place, key.name); };
+  const auto readInt = [&keys](CommonKey key, int32_t& value) { return keys.Int(key.place, key.name, value); };
   // A record keeps its region's number: read into another region's record,
   // the block would break the table's rule that record i is region i.
   int32_t uid = -1;
-  if (!keys.Int("UID", uid) || uid != UID) {
-    const std::string_view* text = keys.Find("UID");
+  if (!readInt("UID", uid) || uid != UID) {
+    const std::string_view* text = find("UID");
     WriteLog({"TRegionCmn.UnSerialize", "Region (UID):", UID, "Block of another region, found:",
               text ? *text : "NULL"},
              LogError);
@@ -119,9 +153,9 @@ bool TRegionCmn::UnSerialize(const BlockLines& lines, const TBlockKeys& keys) {
   }
   // The lines every block has read 0 when missing, as a block that lacks
   // them was written with nothing there.
-  auto read = [&keys](std::string_view key) {
+  auto read = [&readInt](CommonKey key) {
     int32_t value = 0;
-    keys.Int(key, value);
+    readInt(key, value);
     return value;
   };
   SetDevelopment(read("Development"));
@@ -140,7 +174,7 @@ bool TRegionCmn::UnSerialize(const BlockLines& lines, const TBlockKeys& keys) {
   SetWSUProd(read("WSUProd"));
   SetConsProd(read("ConsProd"));
   CityStyle = read("CityStyle");
-  if (const std::string_view* flow = keys.Find("SupplyFlow")) {
+  if (const std::string_view* flow = find("SupplyFlow")) {
     // Every region's block has the line: its fields are put in a fixed list, not a list made for each.
     std::array<std::string_view, SupplyFlowCount> fields;
     if (ExactFieldsInto(*flow, '|', fields) == SupplyFlowCount) {
@@ -151,16 +185,17 @@ bool TRegionCmn::UnSerialize(const BlockLines& lines, const TBlockKeys& keys) {
       }
     }
   }
-  if (const std::string_view* graphics = keys.Find("DynGraphics")) SetDynGraphicsText(*graphics);
+  if (const std::string_view* graphics = find("DynGraphics")) SetDynGraphicsText(*graphics);
 
   int32_t value = 0;
-  if (keys.Int(PopTotalKey, value)) PopTotal = std::max(value, 0);
+  if (readInt(PopTotalKey, value)) PopTotal = std::max(value, 0);
   for (const PopulationLine& line : PopulationLines)
-    if (keys.Int(line.key, value)) this->*line.field = Clamp(value, line.low, line.high);
+    if (readInt(line.key, value)) this->*line.field = Clamp(value, line.low, line.high);
   for (const SharesLine& line : SharesLines)
-    if (const std::string_view* text = keys.Find(line.key)) (this->*line.list).UnSerialize(*text, true);
-  if (keys.Int(LegitOwnerKey, value)) LegitOwnerUID = value;
-  keys.Text(PlannedCityKey, PlannedCityName);
+    if (const std::string_view* text = find(line.key)) (this->*line.list).UnSerialize(*text, true);
+  if (readInt(LegitOwnerKey, value)) LegitOwnerUID = value;
+  const CommonKey plannedCity = PlannedCityKey;
+  keys.Text(plannedCity.place, plannedCity.name, PlannedCityName);
 
   if (const TRegionDef* def = GetDef(); def && def->Kind == 1) BlockState = BlockClosedForGood;
   return true;
@@ -220,9 +255,10 @@ namespace {
 // The region UID of a block's key lines; -1, logged, when it is missing,
 // not a number or not one of the count regions of the table.
 int32_t RegionUIDOfKeys(const TBlockKeys& keys, int32_t count) {
+  constexpr CommonKey UIDKey = "UID";
   int32_t uid = -1;
-  if (keys.Int("UID", uid) && uid >= 0 && uid < count) return uid;
-  const std::string_view* text = keys.Find("UID");
+  if (keys.Int(UIDKey.place, UIDKey.name, uid) && uid >= 0 && uid < count) return uid;
+  const std::string_view* text = keys.Find(UIDKey.place, UIDKey.name);
   WriteLog({"TRegionCmns.GetUIDFromSerializedRegion", "Erroneous data for a Region common, UID:",
             text ? *text : "NULL"},
            LogError);
@@ -232,12 +268,12 @@ int32_t RegionUIDOfKeys(const TBlockKeys& keys, int32_t count) {
 }  // namespace
 
 int32_t TRegionCmns::GetUIDFromSerializedRegion(const BlockLines& lines) const {
-  return RegionUIDOfKeys(TBlockKeys(lines), Count());
+  return RegionUIDOfKeys(TBlockKeys(lines, CommonBlockKeyOrder), Count());
 }
 
 bool TRegionCmns::ReadSerializedRegion(const BlockLines& lines) {
   // The key lines are found once, for the UID and for the record's read.
-  const TBlockKeys keys(lines);
+  const TBlockKeys keys(lines, CommonBlockKeyOrder);
   const int32_t uid = RegionUIDOfKeys(keys, Count());
   // Read into region 0 instead, the block would overwrite that region's state.
   if (uid < 0) return false;

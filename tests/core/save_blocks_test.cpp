@@ -1328,6 +1328,91 @@ TEST(BlockKeys, KeyLinesOfAFileTextAreThoseOfAListOfItsLines) {
   EXPECT_EQ(fromList.Find("Late"), nullptr);
 }
 
+// A set made with the keys a block's writer gives, in their order, holds
+// what a set made without them holds, whatever the block's lines: those of
+// the keys in order, fewer or more of them, in another order or case, a key
+// again, a key that only starts as one given, blanks around an "=", a line
+// without one, a nested block, empty lines and values.
+TEST(BlockKeys, KeysGivenInTheirWrittenOrderFindWhatTheBlockHolds) {
+  static constexpr std::string_view Written[] = {"UID", "Forage", "VP", "Name", "Loyalty"};
+  static_assert(TBlockKeys::ExpectableKeys(Written));
+  const struct {
+    const char* label;
+    TextLines lines;
+  } cases[] = {
+      {"as written", {"{R}", "  UID=7", "  Forage=0", "  VP=-1", "  Name=NULL", "  Loyalty=55", "{/R}"}},
+      {"the first keys only", {"{R}", "UID=7", "Forage=3", "{/R}"}},
+      {"no key line", {"{R}", "{/R}"}},
+      {"one line more", {"{R}", "UID=7", "Forage=0", "VP=1", "Name=x", "Loyalty=2", "Extra=9", "{/R}"}},
+      {"a key again", {"{R}", "UID=7", "Forage=0", "VP=1", "Name=x", "uid=2", "{/R}"}},
+      {"two keys swapped", {"{R}", "UID=7", "VP=1", "Forage=0", "{/R}"}},
+      {"another case", {"{R}", "UID=7", "forage=4", "VP=1", "{/R}"}},
+      {"a longer key", {"{R}", "UIDX=7", "Forage=0", "{/R}"}},
+      {"a shorter key", {"{R}", "UI=7", "Forage=0", "{/R}"}},
+      {"blanks before the equals", {"{R}", "UID =7", "Forage\t=0", "{/R}"}},
+      {"blanks after the equals", {"{R}", "UID=  7", "Forage=\t0 ", "VP= ", "{/R}"}},
+      {"the equals twice", {"{R}", "UID==7", "Forage=a=b", "{/R}"}},
+      {"no equals", {"{R}", "UID=7", "Forage", "VP=1", "{/R}"}},
+      {"the key alone with its equals", {"{R}", "UID=", "Forage=", "{/R}"}},
+      {"an empty line", {"{R}", "UID=7", "", "Forage=1", "{/R}"}},
+      {"a nested block", {"{R}", "UID=7", "  {S}", "Forage=1", "  {/S}", "{/R}"}},
+      {"a nested block first", {"{R}", "{S}", "UID=7", "{/S}", "{/R}"}},
+      {"indented and padded", {"{R}", "\t  UID=7  ", "    Forage=0\t", "{/R}"}},
+  };
+  const char* asked[] = {"UID", "uid", "Forage", "FORAGE", "VP", "Name", "Loyalty", "Extra", "UIDX", "UI", "S", "Missing"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const TextLines& lines = c.lines;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    TFileText file;
+    file.Assign(text);
+    for (const bool held : {false, true}) {
+      const BlockLines block = held ? file.Lines() : BlockLines(lines);
+      const TBlockKeys plain(block);
+      const TBlockKeys matched(block, Written);
+      ASSERT_EQ(matched.Count(), plain.Count()) << held;
+      for (const char* key : asked) {
+        const std::string_view* a = matched.Find(key);
+        const std::string_view* b = plain.Find(key);
+        ASSERT_EQ(a == nullptr, b == nullptr) << held << " " << key;
+        if (a) {
+          EXPECT_EQ(*a, *b) << held << " " << key;
+          // Both are views of the block's own line.
+          EXPECT_EQ(a->data(), b->data()) << held << " " << key;
+        }
+      }
+      // A key asked by its place among the keys written finds what the key finds.
+      for (size_t place = 0; place < std::size(Written); ++place) {
+        const std::string_view key = Written[place];
+        const std::string_view* a = matched.Find(place, key);
+        const std::string_view* b = plain.Find(key);
+        ASSERT_EQ(a == nullptr, b == nullptr) << held << " " << key;
+        if (a) {
+          EXPECT_EQ(a->data(), b->data()) << held << " " << key;
+          EXPECT_EQ(*a, *b) << held << " " << key;
+        }
+        int32_t x = -100, y = -100;
+        EXPECT_EQ(matched.Int(place, key, x), plain.Int(key, y)) << held << " " << key;
+        EXPECT_EQ(x, y) << held << " " << key;
+        std::string p = "kept", q = "kept";
+        EXPECT_EQ(matched.Text(place, key, p), plain.Text(key, q)) << held << " " << key;
+        EXPECT_EQ(p, q) << held << " " << key;
+      }
+    }
+  }
+  static constexpr std::string_view Alike[] = {"UID", "Forage", "uid"};
+  static constexpr std::string_view Blank[] = {"UID", "VP "};
+  static constexpr std::string_view Equals[] = {"A=B"};
+  static constexpr std::string_view Brace[] = {"{A"};
+  static constexpr std::string_view Empty[] = {""};
+  EXPECT_FALSE(TBlockKeys::ExpectableKeys(Alike));
+  EXPECT_FALSE(TBlockKeys::ExpectableKeys(Blank));
+  EXPECT_FALSE(TBlockKeys::ExpectableKeys(Equals));
+  EXPECT_FALSE(TBlockKeys::ExpectableKeys(Brace));
+  EXPECT_FALSE(TBlockKeys::ExpectableKeys(Empty));
+}
+
 TEST(NestedBlocks, FindsEachBlockWithItsOwnNestedOnes) {
   const TextLines lines = {"{Faction}",   "1",           "  {Group}",   "    5",      "    {Unit}",
                            "      {Group}", "      {/Group}", "    {/Unit}", "  {/Group}", "  {Group}",
