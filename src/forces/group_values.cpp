@@ -200,8 +200,8 @@ void TGroup::CalcMaxRange() const {
     before = nullptr;
     const uint64_t modelLines = LogLinesAdded;
     const TModel* model = subUnit.GetModel();
+    const bool modelQuiet = LogLinesAdded == modelLines;
     if (model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot) {
-      const bool modelQuiet = LogLinesAdded == modelLines;
       // The level is read at once where it is known already, as GetExpLevel would answer it.
       const int32_t level =
           expGainPtsRange == 0 ? 0 : subUnit.ExpLevel != -1 ? subUnit.ExpLevel : subUnit.GetExpLevel();
@@ -217,6 +217,12 @@ void TGroup::CalcMaxRange() const {
       }
       if (listed && modelQuiet) before = &subUnit;
       if (known) return;
+      // The bands are asked of the model found, unless finding it wrote a line, which each band's asking writes
+      // again.
+      if (modelQuiet) {
+        range = std::max(range, subUnit.LargestRangeOf(*model, LongRangeBands));
+        return;
+      }
     }
     for (const int32_t band : LongRangeBands) range = std::max(range, subUnit.Range(band));
   });

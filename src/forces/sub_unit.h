@@ -226,6 +226,15 @@ class TSubUnit {
   int32_t DefFire(int32_t band) const;
   int32_t Initiative(int32_t band) const;
   int32_t Range(int32_t band) const;
+  // The largest of 0 and Range(band) over the bands, for an element whose model GetModel answers as model: the
+  // faction is found once for all the bands, which would each find the model and the faction again.
+  int32_t LargestRangeOf(const TModel& model, std::span<const int32_t> bands) const {
+    const TValueBasis basis{model, GetFaction()};
+    int32_t largest = 0;
+    for (const int32_t band : bands)
+      if (const int32_t range = RangeOf(basis, band); range > largest) largest = range;
+    return largest;
+  }
   int32_t ROF(int32_t band) const;  // the band is not used
   int32_t Protection() const;
   int32_t TQ() const;
