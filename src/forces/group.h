@@ -518,6 +518,16 @@ class TGroup {
   // ---- Leaders, command and power ----
   TSubUnit* GetLeader() const;
   void FindLeader() const;
+  // What the walk for the leader read of a unit's elements' models, for what a refresh asks of the unit next: whether
+  // it is a support unit (TUnit::IsSupportUnit) and its kind (TUnit::GetKind). Not known where the model of one of
+  // its elements does not stand at the place of its UID: that unit is asked.
+  struct TUnitModelNote {
+    int32_t Kind = 0;
+    bool Support = false;
+    bool Known = false;
+  };
+  // FindLeader, noting in notes each unit's support and kind, in the stack's order.
+  void FindLeader(std::vector<TUnitModelNote>* notes) const;
   int32_t GetLeaderRank() const;
   // The commander's strategic rating, else the best land or sea detection.
   int32_t GetStrategicValue() const;
@@ -737,6 +747,9 @@ class TGroup {
   void CalcMostNumerousUnitDef(int32_t kind, bool skipSupport) const;
   // The three kinds' main unit definitions, as CalcMostNumerousUnitDef leaving out support units works each out.
   void CalcMainUnitDefs() const;
+  // The same, where the units' support and kinds are known, taking them from notes that a walk for the leader made
+  // with nothing in between that changes a unit, an element's model or the model table.
+  void CalcMainUnitDefs(const std::vector<TUnitModelNote>* notes) const;
   TFactionDef* GetNationFaction() const;
   int32_t GetMaxRange() const;
   void CalcMaxRange() const;

@@ -118,6 +118,22 @@ class LeadingElements {
     }
     return element.IsLeader();
   }
+  // Leads, where the element's model stands at the place of its UID, noting what the unit's support and kind read
+  // of that model: the first element's kind is the unit's, and a headquarters element or support elements only make
+  // a support unit. The note is known until an element's model stands elsewhere (or is missing), and asked then.
+  bool LeadsNoting(const TSubUnit& element, bool first, TGroup::TUnitModelNote& note, bool& headquarters,
+                   bool& allSupport) const {
+    const auto uid = static_cast<uint32_t>(element.ModelUID);
+    const auto* model = uid < count_ ? static_cast<const TModel*>(records_[uid].get()) : nullptr;
+    if (model && (!checked_ || model->UID == element.ModelUID)) {
+      if (first) note.Kind = model->Kind;
+      headquarters = headquarters || model->Family == FamilyHQ;
+      allSupport = allSupport && model->IsSupport;
+      return (model->LandLeader || model->NavalLeader) && element.LeadsAs(*model);
+    }
+    note.Known = false;
+    return Leads(element);
+  }
   // TUnit::GetLeader's answer: the unit's first element that leads.
   TSubUnit* FirstOf(const TUnit& unit) const {
     for (int32_t i = 0; i < unit.Count(); ++i)
@@ -223,6 +239,41 @@ int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, TGroup::TSortPow
   return static_cast<int32_t>(std::nearbyint(sum));
 }
 
+// TGroup::FindLeader's walk over every element; Noting, it notes each unit's support and kind as well (see
+// LeadingElements::LeadsNoting). The plain walk, which most callers ask, reads nothing it does not need.
+template <bool Noting>
+void FindStackLeader(const TGroup& stack, std::vector<TGroup::TUnitModelNote>* notes) {
+  TSubUnit*& leader = stack.LeaderCache;
+  leader = nullptr;
+  const int32_t kind = stack.GetKind();
+  // Every refresh asks this more than once, of every element.
+  const LeadingElements leading;
+  if constexpr (Noting) notes->clear();
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    TUnit* unit = stack.GetUnit(i);
+    // A unit without elements is of the land kind, and a support unit.
+    [[maybe_unused]] TGroup::TUnitModelNote note{LandKind, false, true};
+    [[maybe_unused]] bool headquarters = false, allSupport = true;
+    for (int32_t j = 0; j < unit->Count(); ++j) {
+      TSubUnit* candidate = unit->GetSubUnit(j);
+      bool leads = false;
+      if constexpr (Noting)
+        leads = leading.LeadsNoting(*candidate, j == 0, note, headquarters, allSupport);
+      else
+        leads = leading.Leads(*candidate);
+      if (!leads) continue;
+      if (leader ? candidate->LeaderIsPrevalent(leader, kind, true) : candidate->CanLeadKind(kind)) leader = candidate;
+    }
+    if (!leader && stack.Count() == 1 && unit->IsLeaderOnly()) leader = unit->GetSubUnit(0);
+    unit->EffectiveTypeCache = -1;  // the effective type follows the commander
+    if constexpr (Noting) {
+      note.Support = headquarters || allSupport;
+      notes->push_back(note);
+    }
+  }
+  stack.LeaderFound = 1;
+}
+
 }  // namespace
 
 std::string TUnit::GetLeaderNations() const {
@@ -255,23 +306,13 @@ TSubUnit* TGroup::GetLeader() const {
   return LeaderCache;
 }
 
-void TGroup::FindLeader() const {
-  LeaderCache = nullptr;
-  const int32_t kind = GetKind();
-  // Every refresh asks this more than once, of every element.
-  const LeadingElements leading;
-  for (int32_t i = 0; i < Count(); ++i) {
-    TUnit* unit = GetUnit(i);
-    for (int32_t j = 0; j < unit->Count(); ++j) {
-      TSubUnit* candidate = unit->GetSubUnit(j);
-      if (!leading.Leads(*candidate)) continue;
-      if (LeaderCache ? candidate->LeaderIsPrevalent(LeaderCache, kind, true) : candidate->CanLeadKind(kind))
-        LeaderCache = candidate;
-    }
-    if (!LeaderCache && Count() == 1 && unit->IsLeaderOnly()) LeaderCache = unit->GetSubUnit(0);
-    unit->EffectiveTypeCache = -1;  // the effective type follows the commander
-  }
-  LeaderFound = 1;
+void TGroup::FindLeader() const { FindStackLeader<false>(*this, nullptr); }
+
+void TGroup::FindLeader(std::vector<TUnitModelNote>* notes) const {
+  if (notes)
+    FindStackLeader<true>(*this, notes);
+  else
+    FindStackLeader<false>(*this, nullptr);
 }
 
 int32_t TGroup::GetLeaderRank() const {

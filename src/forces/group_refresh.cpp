@@ -230,11 +230,12 @@ bool UnitListsAbilityOfKind(const TUnit& unit, int32_t kind, std::vector<TAbiSub
   return listed;
 }
 
-// The working lists of a refresh: the element powers its sort notes, the ability kinds each unit holds and the
-// abilities an element is asked for, kept from one refresh to the next rather than made for each. A refresh started
+// The working lists of a refresh: what the walk for the leader read of the units' models, the element powers its sort
+// notes, the ability kinds each unit holds and the abilities an element is asked for, kept from one refresh to the next rather than made for each. A refresh started
 // while they are in use (a stack detached from its headquarters during another's refresh is refreshed at once) makes
 // lists of its own. The sort fills every field of the noted powers before anything reads them.
 struct RefreshLists {
+  std::vector<TGroup::TUnitModelNote> unitModels;
   TGroup::TSortPowers sortPowers;
   std::vector<uint32_t> unitKindHeld;
   std::vector<TAbiSubU*> abilities;
@@ -298,8 +299,12 @@ void TGroup::Update(int32_t level) {
   ++RefreshCount;
   int32_t step = 0;
   try {
+    RefreshListsInUse listsInUse;
     step = 100;
-    FindLeader();
+    // The main unit definitions read the units' support and kinds from the walk for the leader: in between, the
+    // carrying room and the terrain needs change no unit and no element.
+    std::vector<TUnitModelNote>& unitModels = listsInUse.Lists().unitModels;
+    FindLeader(&unitModels);
     step = 110;
     // A full refresh sums the carrying room on its walk over the abilities (see NoteAbilityKinds); until then the
     // room is worked out when asked, as the sum here would work it out.
@@ -310,7 +315,7 @@ void TGroup::Update(int32_t level) {
     step = 120;
     CalcTerrainNeeds();
     step = 130;
-    CalcMainUnitDefs();
+    CalcMainUnitDefs(&unitModels);
     step = 160;
     const uint64_t kindLines = LogLinesAdded;
     CalcKind();
@@ -325,7 +330,6 @@ void TGroup::Update(int32_t level) {
     step = 250;
     if (!Loading) FixROE();
     step = 260;
-    RefreshListsInUse listsInUse;
     TSortPowers& sortPowers = listsInUse.Lists().sortPowers;
     SortUnits(&sortPowers);
     std::vector<uint32_t>& unitKindHeld = listsInUse.Lists().unitKindHeld;

@@ -39,12 +39,18 @@ int32_t* MainUnitDefCache(const TGroup& stack, int32_t kind) {
 // Whether CountCombatUnits(false) counts any unit: a unit that is not a support unit nor a leader alone, and has hits.
 // The units are asked in the stack's order up to the first that counts; asking reads their elements only, and writes
 // nothing to the log (a checked model table holds each model at the place of its UID).
-bool HasCountedCombatUnit(const TGroup& stack) {
+// supportOf(i, unit) answers IsSupportUnit for the stack's unit i.
+template <typename SupportOf>
+bool HasCountedCombatUnit(const TGroup& stack, SupportOf supportOf) {
   for (int32_t i = 0; i < stack.Count(); ++i) {
     const TUnit& unit = *stack.GetUnit(i);
-    if (!unit.IsSupportUnit() && !unit.IsLeaderOnly() && unit.GetHits(false) > 0) return true;
+    if (!supportOf(i, unit) && !unit.IsLeaderOnly() && unit.GetHits(false) > 0) return true;
   }
   return false;
+}
+
+bool HasCountedCombatUnit(const TGroup& stack) {
+  return HasCountedCombatUnit(stack, [](int32_t, const TUnit& unit) { return unit.IsSupportUnit(); });
 }
 
 template <typename Action>
@@ -93,7 +99,9 @@ void TGroup::CalcMostNumerousUnitDef(int32_t kind, bool skipSupport) const {
   *cache = best;
 }
 
-void TGroup::CalcMainUnitDefs() const {
+void TGroup::CalcMainUnitDefs() const { CalcMainUnitDefs(nullptr); }
+
+void TGroup::CalcMainUnitDefs(const std::vector<TUnitModelNote>* notes) const {
   // Every refresh asks for the three kinds: the units are walked once for all of them, and their types counted in a
   // short list kept on the stack of the call. What is counted, and the one chosen, are as each kind's own walk gives
   // them: whether the stack has a combat unit is the same question for every kind, and is asked once a support unit
@@ -115,13 +123,26 @@ void TGroup::CalcMainUnitDefs() const {
   std::vector<Counted> more;  // the types past the kept ones, in a stack of unusually many
   enum class Known : uint8_t { NotAsked, No, Yes };
   Known leaveOutSupport = Known::NotAsked;
+  // A unit's support and kind are read of its elements' models alone, and neither asking writes a line where every
+  // model stands at the place of its UID: a unit noted so takes the noted answers.
+  const bool noted = notes && notes->size() == static_cast<size_t>(Count());
+  const auto noteOf = [&](int32_t i) -> const TUnitModelNote* {
+    const TUnitModelNote* note = noted ? &(*notes)[static_cast<size_t>(i)] : nullptr;
+    return note && note->Known ? note : nullptr;
+  };
+  const auto supportOf = [&](int32_t i, const TUnit& unit) {
+    const TUnitModelNote* note = noteOf(i);
+    return note ? note->Support : unit.IsSupportUnit();
+  };
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
-    const int32_t unitKind = unit.GetKind();
+    const TUnitModelNote* note = noteOf(i);
+    const int32_t unitKind = note ? note->Kind : unit.GetKind();
     const size_t kind = static_cast<size_t>(std::find(std::begin(Kinds), std::end(Kinds), unitKind) - std::begin(Kinds));
     if (kind == std::size(Kinds)) continue;
-    if (leaveOutSupport != Known::No && unit.IsSupportUnit()) {
-      if (leaveOutSupport == Known::NotAsked) leaveOutSupport = HasCountedCombatUnit(*this) ? Known::Yes : Known::No;
+    if (leaveOutSupport != Known::No && (note ? note->Support : unit.IsSupportUnit())) {
+      if (leaveOutSupport == Known::NotAsked)
+        leaveOutSupport = HasCountedCombatUnit(*this, supportOf) ? Known::Yes : Known::No;
       if (leaveOutSupport == Known::Yes) continue;
     }
     const auto same = [&](const Counted& entry) { return entry.kind == kind && entry.type == unit.UnitType; };
@@ -200,8 +221,8 @@ void TGroup::CalcMaxRange() const {
     before = nullptr;
     const uint64_t modelLines = LogLinesAdded;
     const TModel* model = subUnit.GetModel();
+    const bool modelQuiet = LogLinesAdded == modelLines;
     if (model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot) {
-      const bool modelQuiet = LogLinesAdded == modelLines;
       // The level is read at once where it is known already, as GetExpLevel would answer it.
       const int32_t level =
           expGainPtsRange == 0 ? 0 : subUnit.ExpLevel != -1 ? subUnit.ExpLevel : subUnit.GetExpLevel();
@@ -217,6 +238,12 @@ void TGroup::CalcMaxRange() const {
       }
       if (listed && modelQuiet) before = &subUnit;
       if (known) return;
+      // The bands are asked of the model found, unless finding it wrote a line, which each band's asking writes
+      // again.
+      if (modelQuiet) {
+        range = std::max(range, subUnit.LargestRangeOf(*model, LongRangeBands));
+        return;
+      }
     }
     for (const int32_t band : LongRangeBands) range = std::max(range, subUnit.Range(band));
   });

@@ -106,28 +106,30 @@ struct TMaxCohesionScope {
 // them out wrote no log line.
 struct TPowerScope {
   TMaxCohesionScope MaxCohesion;  // given to the maximum cohesion of each element whose terms are not kept
+  // An entry is read only once its model is set, and then it is set whole: a scope is made for every refresh's sort
+  // and power, and only the models of its entries are cleared when it is made.
   struct TKept {
-    const TGroup* Group = nullptr;
-    const TUnit* Unit = nullptr;  // nil when any unit of the same type and region in the stack shares the terms
+    const TGroup* Group;
+    const TUnit* Unit;  // nil when any unit of the same type and region in the stack shares the terms
     const TModel* Model = nullptr;  // nil: none kept
-    const TFaction* Faction = nullptr;
-    int32_t UnitType = -1;
-    int32_t UnitRegion = -1;
-    int32_t FactionUID = -1;
-    int32_t ExpLevel = -1;
-    int32_t RankMod = 0;
-    int32_t MaxCohesion = 0;
-    double Attack = 0.0;
-    double InitiativeTerm = 0.0, RangeTerm = 0.0, ProtectionTerm = 0.0;
+    const TFaction* Faction;
+    int32_t UnitType;
+    int32_t UnitRegion;
+    int32_t FactionUID;
+    int32_t ExpLevel;
+    int32_t RankMod;
+    int32_t MaxCohesion;
+    double Attack;
+    double InitiativeTerm, RangeTerm, ProtectionTerm;
     // the home-area facts the maximum cohesion found for the TQ
-    bool HomeKnown = false, HomeOutside = false;
-    int8_t HomeOutsideDefArea = -1;
+    bool HomeKnown, HomeOutside;
+    int8_t HomeOutsideDefArea;
     // The TQ term and the element cohesion it was worked out for (-1: none kept). The TQ reads of the element only
     // its cohesion besides what the entry is kept by, so another element of the kind at that cohesion takes it.
-    int32_t TQCohesion = -1;
-    double TQTerm = 0.0;
+    int32_t TQCohesion;
+    double TQTerm;
   };
-  std::array<TKept, 4> Kept{};
+  std::array<TKept, 4> Kept;
   uint8_t NextKept = 0;
 };
 
@@ -226,6 +228,15 @@ class TSubUnit {
   int32_t DefFire(int32_t band) const;
   int32_t Initiative(int32_t band) const;
   int32_t Range(int32_t band) const;
+  // The largest of 0 and Range(band) over the bands, for an element whose model GetModel answers as model: the
+  // faction is found once for all the bands, which would each find the model and the faction again.
+  int32_t LargestRangeOf(const TModel& model, std::span<const int32_t> bands) const {
+    const TValueBasis basis{model, GetFaction()};
+    int32_t largest = 0;
+    for (const int32_t band : bands)
+      if (const int32_t range = RangeOf(basis, band); range > largest) largest = range;
+    return largest;
+  }
   int32_t ROF(int32_t band) const;  // the band is not used
   int32_t Protection() const;
   int32_t TQ() const;

@@ -292,6 +292,43 @@ TEST_F(StackQueriesTest, MaxRangeAsksAnElementOfAnotherFactionThanTheOneBeforeIt
   ResetGameFactions();
 }
 
+// Each element reaches as far as the farther of its two long bands, each lengthened or shortened by its own row of
+// its faction's table, and never below 0; the farthest element gives the stack's reach.
+TEST_F(StackQueriesTest, MaxRangeTakesTheFartherOfTheTwoLongBands) {
+  constexpr int32_t LongRangeRow = 44, MediumRangeRow = 45;
+  ResetGameFactions();
+  TFaction* own = AddGameFaction(FactionA);
+  Models->Get(Infantry)->Range = 5;
+  Models->Get(Guns)->Range = 0;
+  const int32_t family = Models->Get(Infantry)->Family;
+  const auto cell = [own, family](int32_t row) -> int32_t& {
+    return own->FacModCells[static_cast<size_t>(row * TFaction::FacModSlots + family)];
+  };
+  struct Case {
+    const char* situation;
+    int32_t longPct, mediumPct;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"no row", 0, 0, 5},
+      {"the long band lengthened", 100, 0, 10},
+      {"the medium band lengthened", 0, 100, 10},
+      {"both lengthened, the long more", 100, 60, 10},
+      {"both lengthened, the medium more", 60, 100, 10},
+      {"one shortened, the other lengthened", -40, 20, 6},
+      {"both shortened to nothing", -100, -100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    own->FacModCells.assign(TFaction::FacModRows * TFaction::FacModSlots, 0);
+    cell(LongRangeRow) = c.longPct;
+    cell(MediumRangeRow) = c.mediumPct;
+    stack_->CalcMaxRange();
+    EXPECT_EQ(stack_->GetMaxRange(), c.expected);
+  }
+  ResetGameFactions();
+}
+
 TEST_F(StackQueriesTest, OtherValues) {
   EXPECT_EQ(stack_->GetMostNumerousUnitDef(LandKind), BrigadeDef);  // one each: the lower UID
   AddUnitOf(*stack_, SmallDef, "Second outpost");

@@ -1141,6 +1141,51 @@ TEST_F(StackRefreshTest, TheMainUnitDefinitionsOfTheThreeKindsAreThoseOfEachKind
   }
 }
 
+// A refresh takes each unit's support and kind from what its walk for the leader read of the elements' models: a
+// headquarters element makes a support unit, the first element gives the kind, and a unit with an element whose
+// model stands at no place of the table (its model is then the table's first) is asked. The main definitions are
+// those each kind's own walk finds.
+TEST_F(StackRefreshTest, TheRefreshReadsEachUnitsSupportAndKindAsTheUnitTellsThem) {
+  constexpr int32_t Staff = 5, Wagons = 6;
+  constexpr int32_t FirstDef = 4;
+  AddModel(Staff, "Staff", FamilyHQ, 2, 20, 0, LandKind);
+  AddModel(Wagons, "Wagons", 71, 2, 20, 0, LandKind)->IsSupport = true;
+  for (const int32_t model : {0, Infantry, Guns, Ship, Leader, Staff}) Models->Get(model)->IsSupport = false;
+  for (int32_t d = 0; d < 3; ++d) AddDef(FirstDef + d, "Made " + std::to_string(d), {{Infantry, 1}});
+  struct Made {
+    std::vector<int32_t> elements;  // the models of its elements, in order
+    int32_t count;                  // units of one more definition each
+  };
+  struct Case {
+    const char* what;
+    std::vector<Made> made;
+    int32_t land, naval;  // the land and naval kinds' main definitions
+  } cases[] = {
+      {"a headquarters element makes a support unit", {{{Infantry, Staff}, 2}, {{Infantry, Guns}, 1}}, FirstDef + 1, 0},
+      {"support elements only make a support unit", {{{Wagons, Wagons}, 2}, {{Infantry}, 1}}, FirstDef + 1, 0},
+      {"an element past the table is asked", {{{Wagons, ModelPastTheTable}, 2}, {{Infantry}, 1}}, FirstDef, 0},
+      {"the first element gives the kind", {{{Ship, Infantry}, 2}, {{Infantry, Ship}, 1}}, FirstDef + 1, FirstDef},
+      {"support only", {{{Wagons}, 1}, {{Staff}, 2}}, FirstDef + 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto stack = MakeStack(FactionA, LandRegion, "Mixed");
+    for (size_t m = 0; m < c.made.size(); ++m)
+      for (int32_t n = 0; n < c.made[m].count; ++n)
+        ElementsOfModels(*stack, c.made[m].elements)->UnitType = FirstDef + static_cast<int32_t>(m);
+    stack->Update(2);
+    const int32_t land = stack->MainUnitDefLand, naval = stack->MainUnitDefNaval, kind1 = stack->MainUnitDefKind1;
+    EXPECT_EQ(land, c.land);
+    EXPECT_EQ(naval, c.naval);
+    stack->CalcMostNumerousUnitDef(LandKind, true);
+    stack->CalcMostNumerousUnitDef(NavalKind, true);
+    stack->CalcMostNumerousUnitDef(1, true);
+    EXPECT_EQ(land, stack->MainUnitDefLand);
+    EXPECT_EQ(naval, stack->MainUnitDefNaval);
+    EXPECT_EQ(kind1, stack->MainUnitDefKind1);
+  }
+}
+
 // A stack's carrying room is the sum of its units' own totals: each element gives the room of the first of its usable
 // transport instances of stack scope of the highest level, and every instance of that kind and scope is left with the
 // current level and maximum use the gathering of the element's best instance gives it. An instance of unit scope,
