@@ -62,11 +62,28 @@ class LockedInstantMoveTest : public testing::DemoGameTest {
     return out;
   }
 
+  // The regions within three steps of the demo's Montecalvo, of which the one at each place p with p % closedEvery
+  // == closedEvery - 1 is closed to everyone and the one at each place p with p % shipsEvery == shipsEvery - 1 to
+  // ships alone, as the faction's rule answers from then on.
+  TIntList CloseRegionsAround(int32_t closedEvery, int32_t shipsEvery) {
+    TIntList within;
+    RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, within, 3, true, nullptr);
+    for (int32_t i = 0; i < within.Count(); ++i) {
+      if (i % closedEvery == closedEvery - 1) closedAround_.insert(within.Get(i));
+      if (i % shipsEvery == shipsEvery - 1) closedToShips_.insert(within.Get(i));
+    }
+    links_.FactionMayEnterRegion = [this](int32_t, int32_t region, bool naval, bool) {
+      return closedAround_.count(region) == 0 && !(naval && closedToShips_.count(region) > 0);
+    };
+    return within;
+  }
+
   TextLines lines_;
   TGameSim& game_;
   bool loaded_ = false;
   int32_t closed_ = -1;
   std::set<int32_t> closedAround_;
+  std::set<int32_t> closedToShips_;  // see CloseRegionsAround
   movement_links::TMovementLinkOverrides links_;
 };
 
@@ -334,19 +351,10 @@ TEST_F(LockedInstantMoveTest, ASearchKeepsWhetherEachRegionIsClosedToEachSortOfU
   TGroup* fleet = Stack("MAR", "MAR Home Fleet");
   ASSERT_NE(army, nullptr);
   ASSERT_NE(fleet, nullptr);
-  TIntList within;
-  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, within, 3, true, nullptr);
-  ASSERT_GT(within.Count(), 4);
   // Every other region is closed to everyone, and every third one to ships
   // alone.
-  std::set<int32_t> closedToShips;
-  for (int32_t i = 0; i < within.Count(); ++i) {
-    if (i % 2 == 1) closedAround_.insert(within.Get(i));
-    if (i % 3 == 2) closedToShips.insert(within.Get(i));
-  }
-  links_.FactionMayEnterRegion = [&](int32_t, int32_t region, bool naval, bool) {
-    return closedAround_.count(region) == 0 && !(naval && closedToShips.count(region) > 0);
-  };
+  const TIntList within = CloseRegionsAround(2, 3);
+  ASSERT_GT(within.Count(), 4);
   // A lone leader, a land unit and a ship of the same faction.
   std::vector<TUnit*> units{army->GetUnit(0)};
   ASSERT_TRUE(units[0]->IsLeaderOnly());
@@ -396,7 +404,7 @@ TEST_F(LockedInstantMoveTest, ASearchKeepsWhetherEachRegionIsClosedToEachSortOfU
   EXPECT_EQ(TLockedMoveScope::Searching(), nullptr);
   // Outside the search the regions are asked again: opening them all shows.
   closedAround_.clear();
-  closedToShips.clear();
+  closedToShips_.clear();
   int32_t stillClosed = 0;
   for (TUnit* unit : units)
     for (int32_t i = 0; i < within.Count(); ++i) stillClosed += unit->IsRegionClosed(within.Get(i)) ? 1 : 0;
@@ -596,17 +604,8 @@ TEST_F(LockedInstantMoveTest, AUnitAskedAgainInASearchRefusesAsAskedAnew) {
   TGroup* fleet = Stack("MAR", "MAR Home Fleet");
   ASSERT_NE(army, nullptr);
   ASSERT_NE(fleet, nullptr);
-  TIntList within;
-  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, within, 3, true, nullptr);
+  const TIntList within = CloseRegionsAround(4, 5);
   ASSERT_GT(within.Count(), 8);
-  std::set<int32_t> closedToShips;
-  for (int32_t i = 0; i < within.Count(); ++i) {
-    if (i % 4 == 3) closedAround_.insert(within.Get(i));
-    if (i % 5 == 4) closedToShips.insert(within.Get(i));
-  }
-  links_.FactionMayEnterRegion = [&](int32_t, int32_t region, bool naval, bool) {
-    return closedAround_.count(region) == 0 && !(naval && closedToShips.count(region) > 0);
-  };
   // Two regions blockaded, one of each state.
   game_.RegionCmns->Get(within.Get(1))->BlockState = 1;
   game_.RegionCmns->Get(within.Get(2))->BlockState = 2;
