@@ -640,25 +640,7 @@ void TReplay::Clear() {
   packedBytes_.clear();
 }
 
-namespace {
-
-// Room for a day's records as most files take them: a region's integers and counts take 112 bytes and a stack's 120,
-// beside their names, bitmap and structure list. The room is only reserved, and a page of it never written is never
-// touched.
-size_t ReplayItemRoom(const TReplayItem& item) {
-  size_t room = 512 + item.Regions.Items.size() * 256 + item.Groups.Items.size() * 384;
-  for (const std::string& text : item.BattleSummaries.BattleTexts) room += ReplayIntBytes + text.size();
-  return room;
-}
-
-}  // namespace
-
 void TReplay::WriteTo(TReplayWriter& w, bool freeShots) {
-  // Room for every shot before the first is written, so that the bytes do not grow by doubling through the first
-  // day's copy after copy; the room the first two days show is asked for below, in case this is short.
-  size_t room = 4096 + Infos->ScenarioName.size() + (BaseItem ? ReplayItemRoom(*BaseItem) : 0);
-  for (const auto& item : Items) room += ReplayItemRoom(*item);
-  w.Bytes.reserve(room);
   w.Raw(ReplayMagic);
   Infos->SaveToStream(&w);
   w.Int(Count());
