@@ -140,7 +140,7 @@ void TGroup::CalcMainUnitDefs(const std::vector<TUnitModelNote>* notes) const {
     const int32_t unitKind = note ? note->Kind : unit.GetKind();
     const size_t kind = static_cast<size_t>(std::find(std::begin(Kinds), std::end(Kinds), unitKind) - std::begin(Kinds));
     if (kind == std::size(Kinds)) continue;
-    if (leaveOutSupport != Known::No && (note ? note->Support : unit.IsSupportUnit())) {
+    if (leaveOutSupport != Known::No && supportOf(i, unit)) {
       if (leaveOutSupport == Known::NotAsked)
         leaveOutSupport = HasCountedCombatUnit(*this, supportOf) ? Known::Yes : Known::No;
       if (leaveOutSupport == Known::Yes) continue;

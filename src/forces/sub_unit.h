@@ -198,6 +198,15 @@ class TSubUnit {
   }
   // GetModel's answer where the record at the position ModelUID is not read at once.
   TModel* GetModelOutsideTable() const;
+  // The model of ModelUID where the table holds it at that place, which GetModel answers at once and without a
+  // line; nil otherwise (a fast path then asks GetModel, with whatever it reports).
+  const TModel* ModelAtItsPlace() const {
+    const TModels* models = Models.get();
+    const auto uid = static_cast<uint32_t>(ModelUID);
+    if (!models || uid >= static_cast<uint32_t>(models->Count())) return nullptr;
+    const auto* model = static_cast<const TModel*>(models->begin()[uid].get());
+    return model && model->UID == ModelUID ? model : nullptr;
+  }
   // The model of ModelUID without fallback.
   TModel* GetModelStrict() const;
   int32_t GetKind() const;    // the model's Kind: 0 land, 2 naval

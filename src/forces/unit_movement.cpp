@@ -143,16 +143,6 @@ bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land, bool* bloc
   return answer.Closed;
 }
 
-// The element's model where it stands at the place of its UID, which every table answers at once with no line
-// (TSubUnit::GetModel); nil otherwise.
-const TModel* ModelInPlace(const TSubUnit& subUnit) {
-  const TModels* models = Models.get();
-  const auto uid = static_cast<uint32_t>(subUnit.ModelUID);
-  if (!models || uid >= static_cast<uint32_t>(models->Count())) return nullptr;
-  const auto* model = static_cast<const TModel*>(models->begin()[uid].get());
-  return model && (!models->Checked || model->UID == subUnit.ModelUID) ? model : nullptr;
-}
-
 // Whether the unit refuses the region, while a stack of its faction searches, for what the search keeps: a blockade
 // (read anew), the region closed to the unit's sort, or the region's terrain in its weather known to be closed to
 // the element whose days decide. Each question TUnit::CanEnterRegion would ask on the way reads what is kept, or is
@@ -177,7 +167,7 @@ bool RefusedAsKept(TUnit& unit, int32_t regionUID, const TLockedMoveScope& scope
   if (answer.Closed) return true;
   const TLockedMoveScope::TRegionFacts* facts = scope.FoundFacts(regionUID);
   TSubUnit* last = unit.GetSubUnit(unit.Count() - 1);
-  const TModel* model = facts ? ModelInPlace(*last) : nullptr;
+  const TModel* model = facts ? last->ModelAtItsPlace() : nullptr;
   if (!model || model->Kind == NavalKind || last->UnitUID == -1 || group->LinkGroupUID > 0) return false;
   const TDayCostMemo* memo = TDayCostMemo::OpenFor(group);
   if (!memo || !memo->KnownImpassable(last, facts->Terrain, facts->Weather)) return false;

@@ -37,14 +37,6 @@ double UsageOf(const TSubUnit& subUnit, int32_t kind) {
   return kind == 0 ? subUnit.SupplyUsage() : kind == 1 ? subUnit.AmmoUsage() : subUnit.PowerUsage();
 }
 
-// The element's model where finding it writes no line (its own position holds it); nil otherwise.
-const TModel* QuietModel(const TSubUnit& subUnit) {
-  const TModels* models = Models.get();
-  if (!models || subUnit.ModelUID < 0 || subUnit.ModelUID >= models->Count()) return nullptr;
-  const auto* model = static_cast<const TModel*>(models->begin()[subUnit.ModelUID].get());
-  return model->UID == subUnit.ModelUID ? model : nullptr;
-}
-
 void LogUnknownKind(const char* method, int32_t kind) {
   WriteLog({method, "Unknown supply type", kind}, LogError);
 }
@@ -257,7 +249,7 @@ void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures, TStac
         figures.Stores[kind][i] = figures.Stores[kind][i - 1];
       }
     } else {
-      const TModel* model = QuietModel(subUnit);
+      const TModel* model = subUnit.ModelAtItsPlace();
       previousQuiet = model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot;
       if (!previousQuiet) figures.Quiet = false;
       const TStackElementFigures::Read* known = nullptr;
