@@ -5,6 +5,8 @@
 #include "core/not_built.h"
 #include "forces/command_links.h"
 #include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 
 namespace tolk {
@@ -16,6 +18,29 @@ constexpr int32_t TimeUsingOrders[] = {2, 3, 4, 9, 10, 11, 22};
 constexpr int32_t OrderBombard = 12;
 constexpr int32_t OrderRailMove = 20;
 constexpr int32_t OrderRiverMove = 21;
+
+// Whether the limit is at or over the stack's move ratio (TGroup::GetMoveRatio): 0 from the first unit holding a
+// halted element or the first model that does not move, else the lowest of the models' ratios, 100 without any. Each
+// element is read once, for both its halt and its model, where its model stands at its UID's place, which GetModel
+// answers at once and without a line; from the first element whose model stands elsewhere the ratio is asked as
+// before, so that every model is looked up as often, with whatever the looking up reports.
+bool MoveRatioAtMost(const TGroup& stack, int32_t limit) {
+  int32_t ratio = 100;
+  bool any = false;
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    const TUnit* unit = stack.GetUnit(i);
+    for (int32_t s = 0; s < unit->Count(); ++s) {
+      const TSubUnit* element = unit->GetSubUnit(s);
+      if (element->Halted == 1) return limit >= 0;
+      const TModel* model = element->ModelAtItsPlace();
+      if (!model) return limit >= stack.GetMoveRatio();
+      if (model->MoveRatio == 0) return limit >= 0;
+      ratio = any ? std::min(ratio, model->MoveRatio) : model->MoveRatio;
+      any = true;
+    }
+  }
+  return limit >= ratio;
+}
 
 }  // namespace
 
@@ -67,7 +92,7 @@ TCodeSet TGroup::GetDefaultKeptOrders() const {
 bool TGroup::IsOrderExemptFromLock(int32_t code) const { return code == OrderBombard; }
 
 bool TGroup::IsLocked(bool checkMoveRatio, int32_t limit) const {
-  if (checkMoveRatio && limit >= GetMoveRatio()) return true;
+  if (checkMoveRatio && MoveRatioAtMost(*this, limit)) return true;
   for (int32_t i = 0; i < Count(); ++i)
     if (GetUnit(i)->IsLocked()) return true;
   return false;

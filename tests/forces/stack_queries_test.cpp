@@ -468,6 +468,79 @@ TEST_F(StackQueriesTest, TheMoveTypeIsTheSlowestElementsAsTheUnitsGiveIt) {
   }
 }
 
+// A stack is locked at a limit at or over its move ratio (0 from the first unit holding a halted element or the
+// first model that does not move, else the lowest of the models', 100 without any), or with a locked unit. The
+// elements are read once where every model stands at its UID's place; from a model that stands elsewhere the ratio
+// is asked as before, which looks each model up as often (and writes as many lines in a checked table).
+TEST_F(StackQueriesTest, AStackIsLockedAtALimitAtOrOverItsMoveRatioOrByALockedUnit) {
+  constexpr int32_t PastTheTable = ModelPastTheTable, Unknown = 0;
+  const struct {
+    int32_t model, ratio;
+  } speeds[] = {{Infantry, 100}, {Guns, 80}, {Leader, 50}, {Unknown, 120}, {Ship, 0}};
+  for (const auto& speed : speeds) Models->Get(speed.model)->MoveRatio = speed.ratio;
+  constexpr int32_t Halted = -1;  // an element of infantry that is halted
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int32_t>> units;
+    int32_t limit;
+    int32_t away;        // the model whose record is moved off its UID, -1 none
+    bool checked;        // whether the table is checked
+    int32_t lockedUnit;  // the unit given lock turns, -1 none
+    bool locked;
+  } cases[] = {
+      {"no unit: 100, under the limit", {}, 100, -1, true, -1, true},
+      {"no unit: 100, over the limit", {}, 99, -1, true, -1, false},
+      {"a unit without elements", {{}}, 99, -1, true, -1, false},
+      {"the slowest element at the limit", {{Infantry, Guns}}, 80, -1, true, -1, true},
+      {"the slowest element over the limit", {{Infantry, Guns}}, 79, -1, true, -1, false},
+      {"the slowest unit decides", {{Infantry}, {Guns, Leader}}, 50, -1, true, -1, true},
+      {"a limit of 0 and moving elements", {{Infantry}, {Guns, Leader}}, 0, -1, true, -1, false},
+      {"a model that does not move", {{Infantry}, {Guns, Ship}}, 0, -1, true, -1, true},
+      {"a model that does not move, a limit under 0", {{Ship, Infantry}}, -1, -1, true, -1, false},
+      {"a halted element", {{Infantry}, {Guns, Halted}}, 0, -1, true, -1, true},
+      {"a halted element, a limit under 0", {{Halted}}, -1, -1, true, -1, false},
+      {"a halted element after a model away", {{Guns, Halted}}, 0, Guns, true, -1, true},
+      {"a halted unit before a model away", {{Halted}, {Guns}}, 0, Guns, true, -1, true},
+      {"a model faster than 100", {{Unknown}}, 100, -1, true, -1, false},
+      {"a UID past the table takes model 0", {{PastTheTable}}, 119, -1, true, -1, false},
+      {"a UID past the table at the limit", {{PastTheTable, Infantry}}, 100, -1, true, -1, true},
+      {"a model away", {{Infantry, Guns}}, 80, Guns, true, -1, false},
+      {"a model away first", {{Guns, Infantry}}, 100, Guns, true, -1, true},
+      {"a model away after one at the limit", {{Guns, Infantry}}, 80, Infantry, true, -1, true},
+      {"a model away in a later unit", {{Infantry}, {Guns}}, 0, Guns, true, -1, false},
+      {"a model away in an unchecked table", {{Infantry, Guns}}, 80, Guns, false, -1, true},
+      {"a locked unit", {{Infantry}, {Guns}}, 0, -1, true, 1, true},
+      {"a locked unit and a model away", {{Infantry}, {Guns}}, 0, Guns, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Models->Checked = c.checked;
+    auto stack = MakeStack(FactionA, LandRegion, c.what);
+    for (const std::vector<int32_t>& models : c.units) {
+      std::vector<int32_t> elements;
+      for (const int32_t model : models) elements.push_back(model == Halted ? Infantry : model);
+      TUnit* unit = ElementsOfModels(*stack, elements);
+      for (size_t i = 0; i < models.size(); ++i)
+        if (models[i] == Halted) unit->GetSubUnit(static_cast<int32_t>(i))->Halted = 1;
+    }
+    ASSERT_EQ(stack->Count(), static_cast<int32_t>(c.units.size()));
+    if (c.lockedUnit >= 0) stack->GetUnit(c.lockedUnit)->LockTurns = 2;
+    bool locked = !c.locked, given = c.locked;
+    const int lines = DiscrepancyLinesWithModelAway(c.away, [&] { locked = stack->IsLocked(true, c.limit); });
+    const int givenLines = DiscrepancyLinesWithModelAway(c.away, [&] {
+      given = c.limit >= stack->GetMoveRatio();
+      for (int32_t i = 0; i < stack->Count(); ++i) given = given || stack->GetUnit(i)->IsLocked();
+    });
+    EXPECT_EQ(locked, c.locked);
+    EXPECT_EQ(given, c.locked);
+    EXPECT_EQ(lines, givenLines);
+    // Without the move ratio, the units' locks alone, and no model looked up.
+    EXPECT_EQ(DiscrepancyLinesWithModelAway(c.away, [&] { locked = stack->IsLocked(false, c.limit); }), 0);
+    EXPECT_EQ(locked, c.lockedUnit >= 0);
+    Models->Checked = true;
+  }
+}
+
 TEST_F(StackQueriesTest, LayoutOrder) {
   auto a = MakeStack(FactionA, LandRegion, "A");
   auto b = MakeStack(FactionA, LandRegion, "B");
