@@ -81,6 +81,27 @@ struct TSummaryWalk {
   int32_t Next = 0;  // the first record not below the regions already passed
 };
 
+// Asks for the lines of the record at a position that the summary and siege
+// passes read (its UID, its control, loyalty and colonial fields with the
+// siege flag, its stacks and its structures) to be brought into the cache,
+// nothing outside the list. A whole map's records of every faction do not
+// stay in the cache from one pass to the next, and each record read without
+// asking ahead waited for memory several times. Asking changes nothing.
+[[gnu::always_inline]] inline void PrefetchRecordLines(const TListRegions& records, int32_t index) {
+  const TRegion* record = records.Get(index);
+  if (!record) return;
+  __builtin_prefetch(&record->UID);
+  __builtin_prefetch(&record->Control);
+  __builtin_prefetch(&record->ColStatus);
+  __builtin_prefetch(&record->Groups);
+  __builtin_prefetch(reinterpret_cast<const char*>(&record->Structures) + sizeof(TStructures) - 1);
+}
+// How many records ahead of the one being read the passes ask for: at one
+// record of each faction per region the summary pass comes back to a faction
+// after a score of other records, time enough for one record ahead.
+constexpr int32_t RecordsAheadInWalk = 2;
+constexpr int32_t RecordsAheadInSiege = 8;
+
 // The walk's answer is FetchForSummary's for the same region.
 TRegion* WalkForSummary(TSummaryWalk& walk, int32_t regionUID) {
   TListRegions* records = walk.Records;
@@ -233,6 +254,7 @@ bool TRegionCmns::BaseUpdates() {
       for (TSummaryWalk& walk : walks) {
         stepFaction = walk.Faction;
         stepLabel = " - I";
+        if (walk.Records) PrefetchRecordLines(*walk.Records, walk.Next + RecordsAheadInWalk);
         if (const TRegion* record = WalkForSummary(walk, j)) {
           AddRecordSummary(common, *walk.Faction, *record, written, listed);
           ++written;
@@ -246,7 +268,10 @@ bool TRegionCmns::BaseUpdates() {
       stepLabel = "";
       TListRegions* records = map_links::FactionRegions(*faction);
       if (!records) continue;
-      for (int32_t i = 0; i < records->Count(); ++i) records->Get(i)->UpdateSiege();
+      for (int32_t i = 0; i < records->Count(); ++i) {
+        PrefetchRecordLines(*records, i + RecordsAheadInSiege);
+        records->Get(i)->UpdateSiege();
+      }
     }
     stepFaction = nullptr;
     stepLabel = "CalcOwner";
