@@ -316,6 +316,16 @@ bool TRegionCmn::Update(int32_t flags) {
         onHeap.resize(static_cast<size_t>(count));
         found = onHeap.data();
       }
+      // Each faction's record of the region stands somewhere else in memory,
+      // seldom in the cache: their lines, and those of the standing records
+      // about to be written over, are asked for all at once before the first
+      // is read, rather than waited for one after the other.
+      for (int32_t f = 0; f < count; ++f) {
+        TFaction* faction = map_links::FactionAt(*factions, f);
+        TListRegions* records = faction ? map_links::FactionRegions(*faction) : nullptr;
+        if (records) PrefetchRecordLines(*records, UID);
+        if (const TRegionInfos* infos = Infos.Get(f)) __builtin_prefetch(infos);
+      }
       TListedStacks listed;
       for (int32_t f = 0; f < count; ++f) {
         TFaction* faction = map_links::FactionAt(*factions, f);
