@@ -242,8 +242,11 @@ TRegion* TListRegions::FetchSearched(int32_t regionUID, bool create) {
       WriteLog({"TRegion.Fetch", "Unable to create region (UID):", regionUID}, LogError);
       return nullptr;
     }
-    Add(std::make_unique<TRegion>(regionUID, this));
-    const int32_t created = ListRegionsIndexOf(*this, regionUID);
+    // The search above found no record of the region, and a new record holds
+    // this list as its owner already: it goes straight to its place, whose
+    // position the insertion gives, without Add searching the list for it
+    // twice more.
+    const int32_t created = InsertByUID(std::make_unique<TRegion>(regionUID, this));
     if (created < 0) {
       WriteLog({"TRegion.Fetch", "Unable to create region (UID):", regionUID}, LogCritical);
       return nullptr;
@@ -261,6 +264,8 @@ void TListRegions::MakeMissing(int32_t count) {
   if (RegionDefs) count = std::min(count, RegionDefs->Count());
   Items made;
   const int32_t listed = Count();
+  // At most one record for each region not listed yet.
+  if (count > listed) made.reserve(static_cast<size_t>(count - listed));
   int32_t next = 0;  // the first record not below the regions already passed
   for (int32_t uid = 0; uid < count; ++uid) {
     while (next < listed && Get(next)->UID < uid) ++next;
