@@ -281,12 +281,33 @@ void TListRegions::FetchNeighbors() {
   std::vector<int32_t> touched;
   for (int32_t i = 0; i < Count(); ++i)
     if (!Get(i)->IsEmpty()) touched.push_back(Get(i)->UID);
+  // The missing records are made as Fetch with create would make them, each
+  // when its region is first met (the record's making may log), but put in
+  // their places together at the end: put one by one, each shifted the
+  // records after it. A region met again is found among those made already.
+  Items made;
+  std::vector<char> isMade;
   for (const int32_t uid : touched) {
     const TRegion* region = Fetch(uid, false);
     const TRegionDef* def = region ? region->GetDef() : nullptr;
     if (!def) continue;
-    for (const auto& link : def->Links) Fetch(link->RegionUID, true);
+    for (const auto& link : def->Links) {
+      const int32_t linked = link->RegionUID;
+      if (Fetch(linked, false)) continue;
+      if (linked < 0 || (RegionDefs && linked >= RegionDefs->Count())) {
+        WriteLog({"TRegion.Fetch", "Unable to create region (UID):", linked}, LogError);
+        continue;
+      }
+      const auto slot = static_cast<size_t>(linked);
+      if (slot >= isMade.size()) isMade.resize(slot + 1, 0);
+      if (isMade[slot]) continue;
+      isMade[slot] = 1;
+      made.push_back(std::make_unique<TRegion>(linked, this));
+    }
   }
+  if (made.empty()) return;
+  std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a->UID < b->UID; });
+  InsertSortedByUID(std::move(made));
 }
 
 bool TListRegions::HasStrucNamed(std::string_view name) const {
