@@ -144,6 +144,12 @@ bool FactionHasRgnDecisionIn(const TFaction& faction, int32_t regionUID) {
   return faction.HasRgnDecisionActIn(regionUID);
 }
 
+bool FactionQueuesNoRgnDecision(const TFaction& faction) {
+  // A stand-in answers region by region: only it can tell.
+  if (FactionLinksStandIn(&TMapLinkOverrides::FactionHasRgnDecisionIn)) return false;
+  return faction.DecisionQueue.Count() == 0;
+}
+
 bool FactionIsObjective(const TFaction& faction, int32_t regionUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionIsObjective)) return (*hook)(faction, regionUID);
   return faction.IsObjectiveRegion(regionUID);

@@ -66,6 +66,10 @@ int32_t FactionStyle(const TFaction& faction);
 int32_t FactionDefUID(const TFaction& faction);
 // True when a regional decision of the faction is queued for the region.
 bool FactionHasRgnDecisionIn(const TFaction& faction, int32_t regionUID);
+// True when the faction queues no regional decision at all, so that
+// FactionHasRgnDecisionIn is false for every region; false whenever that
+// cannot be told without asking each region.
+bool FactionQueuesNoRgnDecision(const TFaction& faction);
 bool FactionIsObjective(const TFaction& faction, int32_t regionUID);
 bool FactionIsNationalRegion(TFaction& faction, int32_t regionUID);
 void FactionAddNationalRegion(TFaction& faction, int32_t regionUID);

@@ -242,8 +242,11 @@ TRegion* TListRegions::FetchSearched(int32_t regionUID, bool create) {
       WriteLog({"TRegion.Fetch", "Unable to create region (UID):", regionUID}, LogError);
       return nullptr;
     }
-    Add(std::make_unique<TRegion>(regionUID, this));
-    const int32_t created = ListRegionsIndexOf(*this, regionUID);
+    // The search above found no record of the region, and a new record holds
+    // this list as its owner already: it goes straight to its place, whose
+    // position the insertion gives, without Add searching the list for it
+    // twice more.
+    const int32_t created = InsertByUID(std::make_unique<TRegion>(regionUID, this));
     if (created < 0) {
       WriteLog({"TRegion.Fetch", "Unable to create region (UID):", regionUID}, LogCritical);
       return nullptr;
@@ -261,6 +264,8 @@ void TListRegions::MakeMissing(int32_t count) {
   if (RegionDefs) count = std::min(count, RegionDefs->Count());
   Items made;
   const int32_t listed = Count();
+  // At most one record for each region not listed yet.
+  if (count > listed) made.reserve(static_cast<size_t>(count - listed));
   int32_t next = 0;  // the first record not below the regions already passed
   for (int32_t uid = 0; uid < count; ++uid) {
     while (next < listed && Get(next)->UID < uid) ++next;
@@ -276,12 +281,33 @@ void TListRegions::FetchNeighbors() {
   std::vector<int32_t> touched;
   for (int32_t i = 0; i < Count(); ++i)
     if (!Get(i)->IsEmpty()) touched.push_back(Get(i)->UID);
+  // The missing records are made as Fetch with create would make them, each
+  // when its region is first met (the record's making may log), but put in
+  // their places together at the end: put one by one, each shifted the
+  // records after it. A region met again is found among those made already.
+  Items made;
+  std::vector<char> isMade;
   for (const int32_t uid : touched) {
     const TRegion* region = Fetch(uid, false);
     const TRegionDef* def = region ? region->GetDef() : nullptr;
     if (!def) continue;
-    for (const auto& link : def->Links) Fetch(link->RegionUID, true);
+    for (const auto& link : def->Links) {
+      const int32_t linked = link->RegionUID;
+      if (Fetch(linked, false)) continue;
+      if (linked < 0 || (RegionDefs && linked >= RegionDefs->Count())) {
+        WriteLog({"TRegion.Fetch", "Unable to create region (UID):", linked}, LogError);
+        continue;
+      }
+      const auto slot = static_cast<size_t>(linked);
+      if (slot >= isMade.size()) isMade.resize(slot + 1, 0);
+      if (isMade[slot]) continue;
+      isMade[slot] = 1;
+      made.push_back(std::make_unique<TRegion>(linked, this));
+    }
   }
+  if (made.empty()) return;
+  std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a->UID < b->UID; });
+  InsertSortedByUID(std::move(made));
 }
 
 bool TListRegions::HasStrucNamed(std::string_view name) const {

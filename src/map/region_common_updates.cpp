@@ -45,6 +45,7 @@ std::vector<TFaction*> FactionsOf(TFactions* factions) {
 // would cost more than the pass's own work for a region.
 struct TFoundRecord {
   TFaction* Faction;
+  TListRegions* Records;  // the faction's list of records, or nullptr
   TRegion* Record;
 };
 constexpr size_t FoundRecordsOnStack = 64;
@@ -59,8 +60,8 @@ bool CreatesForSummary(TFaction& faction) {
          (map_links::FactionKind(faction) == 0 && map_links::FactionIsInGame(faction));
 }
 
-TRegion* FetchForSummary(TFaction& faction, int32_t regionUID) {
-  TListRegions* records = map_links::FactionRegions(faction);
+// records: the faction's list of records (FactionRegions), or nullptr.
+TRegion* FetchForSummary(TFaction& faction, TListRegions* records, int32_t regionUID) {
   if (!records) return nullptr;
   // Whether the faction makes a missing record is asked only when one is
   // missing: nearly every record asked for is there already.
@@ -78,8 +79,30 @@ struct TSummaryWalk {
   TFaction* Faction = nullptr;
   TListRegions* Records = nullptr;
   bool Create = false;
-  int32_t Next = 0;  // the first record not below the regions already passed
+  bool AsksDecisions = true;  // false for a faction that queues no regional decision
+  int32_t Next = 0;           // the first record not below the regions already passed
 };
+
+// Asks for the lines of the record at a position that the summary and siege
+// passes read (its UID, its control, loyalty and colonial fields with the
+// siege flag, its stacks and its structures) to be brought into the cache,
+// nothing outside the list. A whole map's records of every faction do not
+// stay in the cache from one pass to the next, and each record read without
+// asking ahead waited for memory several times. Asking changes nothing.
+[[gnu::always_inline]] inline void PrefetchRecordLines(const TListRegions& records, int32_t index) {
+  const TRegion* record = records.Get(index);
+  if (!record) return;
+  __builtin_prefetch(&record->UID);
+  __builtin_prefetch(&record->Control);
+  __builtin_prefetch(&record->ColStatus);
+  __builtin_prefetch(&record->Groups);
+  __builtin_prefetch(reinterpret_cast<const char*>(&record->Structures) + sizeof(TStructures) - 1);
+}
+// How many records ahead of the one being read the passes ask for: at one
+// record of each faction per region the summary pass comes back to a faction
+// after a score of other records, time enough for one record ahead.
+constexpr int32_t RecordsAheadInWalk = 2;
+constexpr int32_t RecordsAheadInSiege = 8;
 
 // The walk's answer is FetchForSummary's for the same region.
 TRegion* WalkForSummary(TSummaryWalk& walk, int32_t regionUID) {
@@ -150,8 +173,10 @@ class TListedStacks {
 // stacks were cleared. Taken inline into both rebuilds: it runs for every
 // faction's record of every region, and the call's own cost was a fair part
 // of the little work it does for a record without stacks or structures.
+// Without asksDecision the faction is known to queue no regional decision
+// (FactionQueuesNoRgnDecision), so that none is queued for this region.
 [[gnu::always_inline]] inline void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record,
-                                                    int32_t index, TListedStacks& listed) {
+                                                    int32_t index, TListedStacks& listed, bool asksDecision) {
   for (TGroup* group : record.Groups) {
     if (listed.MayHold(group) && common.Groups->Contains(group)) continue;
     common.Groups->Add(group);
@@ -165,7 +190,7 @@ class TListedStacks {
   standing.RegionUID = common.UID;
   standing.Faction = &faction;
   standing.Control = record.Control;
-  standing.HasDecision = map_links::FactionHasRgnDecisionIn(faction, common.UID) ? 1 : 0;
+  standing.HasDecision = asksDecision && map_links::FactionHasRgnDecisionIn(faction, common.UID) ? 1 : 0;
   standing.Loyalty = record.GetLoyalty();
   standing.ColonialPen = record.ColonialPen;
   standing.ColStatus = record.ColStatus;
@@ -215,6 +240,8 @@ bool TRegionCmns::BaseUpdates() {
       walks[f].Faction = factions[f];
       walks[f].Records = map_links::FactionRegions(*factions[f]);
       if (walks[f].Records) walks[f].Create = CreatesForSummary(*factions[f]);
+      // Nothing in the pass queues or drops a decision.
+      walks[f].AsksDecisions = !map_links::FactionQueuesNoRgnDecision(*factions[f]);
     }
     // A faction that makes its missing records gets one of every region of
     // the table: they are made before the walk, all in one pass, and the
@@ -233,8 +260,9 @@ bool TRegionCmns::BaseUpdates() {
       for (TSummaryWalk& walk : walks) {
         stepFaction = walk.Faction;
         stepLabel = " - I";
+        if (walk.Records) PrefetchRecordLines(*walk.Records, walk.Next + RecordsAheadInWalk);
         if (const TRegion* record = WalkForSummary(walk, j)) {
-          AddRecordSummary(common, *walk.Faction, *record, written, listed);
+          AddRecordSummary(common, *walk.Faction, *record, written, listed, walk.AsksDecisions);
           ++written;
         }
       }
@@ -246,7 +274,10 @@ bool TRegionCmns::BaseUpdates() {
       stepLabel = "";
       TListRegions* records = map_links::FactionRegions(*faction);
       if (!records) continue;
-      for (int32_t i = 0; i < records->Count(); ++i) records->Get(i)->UpdateSiege();
+      for (int32_t i = 0; i < records->Count(); ++i) {
+        PrefetchRecordLines(*records, i + RecordsAheadInSiege);
+        records->Get(i)->UpdateSiege();
+      }
     }
     stepFaction = nullptr;
     stepLabel = "CalcOwner";
@@ -291,16 +322,28 @@ bool TRegionCmn::Update(int32_t flags) {
         onHeap.resize(static_cast<size_t>(count));
         found = onHeap.data();
       }
-      TListedStacks listed;
+      // Each faction's record of the region stands somewhere else in memory,
+      // seldom in the cache: their lines, and those of the standing records
+      // about to be written over, are asked for all at once before the first
+      // is read, rather than waited for one after the other. The factions and
+      // their lists found on the way serve the summary pass: making a record
+      // changes neither.
       for (int32_t f = 0; f < count; ++f) {
         TFaction* faction = map_links::FactionAt(*factions, f);
-        found[f] = TFoundRecord{faction, nullptr};
+        TListRegions* records = faction ? map_links::FactionRegions(*faction) : nullptr;
+        found[f] = TFoundRecord{faction, records, nullptr};
+        if (records) PrefetchRecordLines(*records, UID);
+        if (const TRegionInfos* infos = Infos.Get(f)) __builtin_prefetch(infos);
+      }
+      TListedStacks listed;
+      for (int32_t f = 0; f < count; ++f) {
+        TFaction* faction = found[f].Faction;
         if (!faction) continue;
         stepFaction = faction;
-        TRegion* record = FetchForSummary(*faction, UID);
+        TRegion* record = FetchForSummary(*faction, found[f].Records, UID);
         found[f].Record = record;
         if (record) {
-          AddRecordSummary(*this, *faction, *record, written, listed);
+          AddRecordSummary(*this, *faction, *record, written, listed, !map_links::FactionQueuesNoRgnDecision(*faction));
           ++written;
         }
       }

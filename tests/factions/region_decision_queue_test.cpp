@@ -15,6 +15,7 @@
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "map/areas.h"
+#include "map/map_constants.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -89,6 +90,46 @@ TEST_F(DecisionQueueTest, OneEntryPerRegionAndEveryEntryCountsAgainstTheUses) {
   EXPECT_FALSE(ardenia_->DecisionUses.HasKey(d));
   ardenia_->ChangeRgnDecisionFP(d, 0);
   EXPECT_FALSE(ardenia_->DecisionUses.HasKey(d));
+}
+
+// The standing record a summary keeps of a faction in a region marks a queued decision there, whether the summary
+// comes from the rebuild of every region or of one, and for a faction that queues none at all as well.
+TEST_F(DecisionQueueTest, TheRegionSummariesMarkTheRegionsWhereADecisionIsQueued) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(second_, 0);
+  ASSERT_NE(volskaya_, nullptr);
+  ASSERT_EQ(ardenia_->DecisionQueue.Count(), 0);
+  ASSERT_EQ(volskaya_->DecisionQueue.Count(), 0);
+  const int32_t d = AddDecision([](TRgnDecisionDef&) {});
+  ardenia_->ChangeRgnDecisionFP(d, 3);
+  const auto marked = [this](int32_t region, TFaction* faction) {
+    const TRegionInfos* infos = game_.RegionCmns->GetRegionInfos(region, faction);
+    return infos ? infos->HasDecision : -1;
+  };
+
+  game_.CalcRegionCommons(RegionCommonsFull);
+  EXPECT_EQ(marked(region_, ardenia_), 0);
+  EXPECT_EQ(marked(region_, volskaya_), 0);
+
+  ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 5));
+  game_.CalcRegionCommons(RegionCommonsFull);
+  EXPECT_EQ(marked(region_, ardenia_), 1);
+  EXPECT_EQ(marked(second_, ardenia_), 0);
+  EXPECT_EQ(marked(region_, volskaya_), 0);
+  EXPECT_EQ(marked(second_, volskaya_), 0);
+
+  ASSERT_TRUE(ardenia_->AddRgnDecisionAct(second_, d, 5));
+  game_.RegionCmns->Update(second_, RegionUpdateGroups);
+  EXPECT_EQ(marked(second_, ardenia_), 1);
+  EXPECT_EQ(marked(second_, volskaya_), 0);
+
+  ASSERT_TRUE(ardenia_->RemRgnDecisionAct(region_, d));
+  ASSERT_TRUE(ardenia_->RemRgnDecisionAct(second_, d));
+  ASSERT_EQ(ardenia_->DecisionQueue.Count(), 0);
+  game_.RegionCmns->Update(second_, RegionUpdateGroups);
+  EXPECT_EQ(marked(second_, ardenia_), 0);
+  game_.CalcRegionCommons(RegionCommonsFull);
+  EXPECT_EQ(marked(region_, ardenia_), 0);
 }
 
 TEST_F(DecisionQueueTest, AQueuedEntryExpiresAfterItsDurationUnlessEndless) {

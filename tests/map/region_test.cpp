@@ -255,6 +255,52 @@ TEST_F(RegionTest, FetchNeighborsMakesRecordsAroundTheRecordsInUse) {
   EXPECT_FALSE(Ard.Regions->HasStrucNamed("ard city"));
 }
 
+// A map whose first and third regions share their neighbours and both link to a region beyond the map.
+class RegionNeighborsTest : public ::testing::Test {
+ protected:
+  RegionNeighborsTest()
+      : World({{"Ardmoor", testing::LandTerrain, {1, 9, 3}, {}},
+               {"Brenn", testing::LandTerrain, {0, 2}, {}},
+               {"Corvel", testing::LandTerrain, {3, 9, 1}, {}},
+               {"Dunmere", testing::LandTerrain, {0, 2}, {}},
+               {"Elsbeth", testing::LandTerrain, {5}, {}},
+               {"Fenwick", testing::LandTerrain, {4}, {}}}),
+        Ard(World.AddFaction(1000101, "Ardenia", "ARD")) {}
+
+  std::vector<int32_t> Listed() const {
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < Ard.Regions->Count(); ++i) order.push_back(Ard.Regions->Get(i)->UID);
+    return order;
+  }
+
+  RegionWorld World;
+  FakeFaction& Ard;
+};
+
+TEST_F(RegionNeighborsTest, FetchNeighborsMakesEachMissingRecordOnceAndReportsEveryLinkBeyondTheMap) {
+  World.AddStructure(Ard, 2, testing::CityDef);
+  World.AddStructure(Ard, 0, testing::FortDef);
+  World.Record(Ard, 5);  // empty: its neighbour is not needed
+  const int32_t before = CountLogLinesWith({"TRegion.Fetch", "Unable to create region (UID):"});
+  Ard.Regions->FetchNeighbors();
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{0, 1, 2, 3, 5}));
+  for (int32_t i = 0; i < Ard.Regions->Count(); ++i) {
+    const TRegion& record = *Ard.Regions->Get(i);
+    EXPECT_EQ(record.Name, RegionDefs->Get(record.UID)->Name);
+    EXPECT_EQ(record.GetFaction(), Ard.AsFaction());
+    EXPECT_EQ(Ard.Regions->Fetch(record.UID, false), &record);
+  }
+  // Each of the two records that link beyond the map reports it, as fetching it would.
+  EXPECT_EQ(CountLogLinesWith({"TRegion.Fetch", "Unable to create region (UID):"}) - before, 2);
+
+  // A second pass finds every neighbour and makes nothing more.
+  const TRegion* brenn = Ard.Regions->Fetch(1, false);
+  Ard.Regions->FetchNeighbors();
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{0, 1, 2, 3, 5}));
+  EXPECT_EQ(Ard.Regions->Fetch(1, false), brenn);
+  EXPECT_EQ(CountLogLinesWith({"TRegion.Fetch", "Unable to create region (UID):"}) - before, 4);
+}
+
 TEST_F(RegionTest, ARecordIsEmptyOnlyWithNothingInIt) {
   TRegion& r = World.Record(Ard, 2);
   EXPECT_TRUE(r.IsEmpty());
