@@ -55,13 +55,15 @@ TRing RingAt(const std::vector<int32_t>& ringEnds, int32_t distance) {
 
 // A region of the ring the stack may be moved into, weighted by its
 // importance and the control the stack's side holds there; -1 when none.
-int32_t DrawRefuge(TGroup& group, TFaction& faction, const TIntList& within, TRing ring) {
+// `refusals` are the stack's that the search keeps, asked before the stack is asked in full.
+int32_t DrawRefuge(TGroup& group, TFaction& faction, const TIntList& within, TRing ring,
+                   const TKeptRefusals* refusals) {
   const TRegionCmns* commons = map_links::GameRegionCommons();
   TRandomBag bag;
   for (int32_t i = ring.From; i < ring.To; ++i) {
     const int32_t uid = within.Get(i);
     TRegion* record = faction.Regions ? faction.Regions->Fetch(uid, false) : nullptr;
-    if (!record || !group.CanEnterRegion(uid, true)) continue;
+    if (!record || (refusals && refusals->Refuses(uid)) || !group.CanEnterRegion(uid, true)) continue;
     const int64_t weight = static_cast<int64_t>(commons ? commons->GetRegionImportance(uid) : 0) +
                            record->GetAlliedControl();
     bag.Add(uid, false, static_cast<double>(std::min<int64_t>(MaxRegionWeight, weight)));
@@ -316,8 +318,13 @@ bool TGroup::CheckLockedInstantMove() {
     int32_t refuge = -1;
     {
       const TLockedMoveScope::TSearch search;
+      // Made once the search is open, with the memo: each region refused from what the search keeps is refused
+      // without asking the stack and its first unit again what the refusal reads of them.
+      const TLockedMoveScope* searching = TLockedMoveScope::Searching();
+      const std::optional<TKeptRefusals> refusals =
+          searching ? std::optional<TKeptRefusals>(TKeptRefusals::ForStack(*this, *searching)) : std::nullopt;
       for (int32_t distance = 1; distance <= radius && refuge < 0; ++distance)
-        refuge = DrawRefuge(*this, *faction, *within, RingAt(*ringEnds, distance));
+        refuge = DrawRefuge(*this, *faction, *within, RingAt(*ringEnds, distance), refusals ? &*refusals : nullptr);
     }
     memo.reset();
     // A stack moved changes two regions and may change sieges elsewhere; one that stays is lost, damaged or kept
