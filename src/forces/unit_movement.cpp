@@ -175,53 +175,6 @@ const TSubUnit* MoverForRouteStep(const TUnit& unit) {
 
 }  // namespace
 
-TKeptRefusals::TKeptRefusals(TUnit& unit, const TLockedMoveScope& scope) : scope_(&scope) {
-  // Each question TUnit::CanEnterRegion would ask on the way to a refusal reads what is kept, or is one whose asking
-  // wrote no line before (the unit's kind with its sort, whether the region is land with the closed answer, the
-  // region's terrain and weather with its facts), or reads a table at a place it holds. A carried unit, a ship's
-  // harbour and a linked stack ask more.
-  TGroup* group = unit.ParentGroup;
-  if (!group || group->FactionUID != unit.FactionUID || unit.Count() == 0 || unit.GetSubUnit(0)->HostCarrier) return;
-  const TRegionCmns* commons = map_links::GameRegionCommons();
-  if (!commons) return;
-  unit_ = &unit;
-  group_ = group;
-  commons_ = commons;
-  regionCount_ = commons->Count();
-  TSubUnit* last = unit.GetSubUnit(unit.Count() - 1);
-  const TModel* model = last->ModelAtItsPlace();
-  const TDayCostMemo* memo = TDayCostMemo::OpenFor(group);
-  if (!model || model->Kind == NavalKind || last->UnitUID == -1 || group->LinkGroupUID > 0 || !memo) return;
-  last_ = last;
-  memo_ = memo;
-}
-
-TKeptRefusals TKeptRefusals::ForStack(TGroup& group, const TLockedMoveScope& scope) {
-  if (group.Count() == 0 || group.LinkGroupUID > 0) return TKeptRefusals();
-  return TKeptRefusals(*group.GetUnit(0), scope);
-}
-
-bool TKeptRefusals::Refuses(int32_t regionUID) const {
-  if (!unit_) return false;
-  const TLockedMoveScope::TUnitSorts* sorts = scope_->NotedSorts(*unit_);
-  if (!sorts || regionUID < 0 || regionUID >= regionCount_) return false;
-  if (const TRegionCmn* common = commons_->Get(regionUID); common && common->BlockState != 0) {
-    group_->MoveCostCause = mcBlockState;
-    return true;
-  }
-  TLockedMoveScope::TClosedAnswer answer;
-  if (!scope_->FindClosed(unit_->FactionUID, regionUID, sorts->Sorts, answer)) return false;
-  if (answer.Closed) return true;
-  const TLockedMoveScope::TRegionFacts* facts = last_ ? scope_->FoundFacts(regionUID) : nullptr;
-  if (!facts || !memo_->KnownImpassable(last_, facts->Terrain, facts->Weather)) return false;
-  last_->SetUnitRef(unit_);
-  // Only a ship's cause tells land from water. The kept answer tells land only where the region table was asked: the
-  // table decides otherwise, as when asked anew.
-  const bool water = sorts->Kind == NavalKind && !answer.Land && !(RegionDefs && RegionDefs->IsLandRegion(regionUID));
-  group_->MoveCostCause = water ? mcWrongWater : mcWrongLand;
-  return true;
-}
-
 TPathStepMemo::TPathStepMemo(const TUnit& unit) : unit_(&unit), active_(open_ == nullptr) {
   if (!active_) return;
   // The stamps run out only after four billion searches; the table is cleared then.
