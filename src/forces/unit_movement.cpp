@@ -330,7 +330,8 @@ bool TUnit::CanEnterRegion(int32_t regionUID, bool transport) {
   // A stack searching for a refuge asks region after region, and most of the faction's stacks that must leave a
   // region ask the same ones: a refusal found from what the search keeps is given at once.
   TLockedMoveScope* scope = TLockedMoveScope::Searching();
-  if (scope && TKeptRefusals(*this, *scope).Refuses(regionUID)) return false;
+  // (A unit whose sort the search has not noted is refused nothing from what it keeps.)
+  if (scope && scope->NotedSorts(*this) && TKeptRefusals(*this, *scope).Refuses(regionUID)) return false;
   const uint64_t lines = LogLinesAdded;
   bool knownLand = false;
   if (RegionClosedTo(*this, regionUID, knownLand)) return false;
