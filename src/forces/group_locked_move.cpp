@@ -324,12 +324,9 @@ bool TGroup::CheckLockedInstantMove() {
     // region around: a stack that stays changes nothing, and one that leaves
     // or is lost drops the answer below.
     bool stays = false;
-    // The sorts its units were found to be of serve the search around too, unless the stack is unlinked first.
-    TLockedMoveScope::TUnitSorts staySorts;
     {
       const TLockedMoveScope::TSearch search;
       stays = CanEnterRegion(StartSubSpace, true);
-      if (scope) staySorts = scope->LastNotedSorts();
     }
     if (stays || IsLocked(false, 0)) return true;
     const TRegionCmns* commons = map_links::GameRegionCommons();
@@ -345,7 +342,6 @@ bool TGroup::CheckLockedInstantMove() {
       // Unlinking changes what the memo stands on: it starts anew after. A
       // linked stack noted nothing in it.
       memo.reset();
-      staySorts = {};
       ClearBothLinking(true);
       if (linkState == lsCarriedFree) return true;
       memo.emplace(*this, sharedDayCosts);
@@ -369,8 +365,7 @@ bool TGroup::CheckLockedInstantMove() {
     }
     int32_t refuge = -1;
     {
-      // Nothing since the stack asked about its own region changed its units' kinds, lone leaders or orders.
-      const TLockedMoveScope::TSearch search(&staySorts);
+      const TLockedMoveScope::TSearch search;
       // Made once the search is open, with the memo: each region refused from what the search keeps is refused
       // without asking the stack and its first unit again what the refusal reads of them.
       const TLockedMoveScope* searching = TLockedMoveScope::Searching();

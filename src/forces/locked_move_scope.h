@@ -82,18 +82,14 @@ class TLockedMoveScope {
 
   // The scope while a stack of it searches; nil otherwise.
   static TLockedMoveScope* Searching() { return open_ && open_->searching_ ? open_ : nullptr; }
-  struct TUnitSorts;
   // Marks the open scope (if any) searching for its lifetime. The sorts noted for a unit are forgotten when a search
-  // starts and when it ends: between two searches the stack may be unlinked, moved or lost. A search that follows
-  // one of the same stack, with nothing between them that unlinks, moves or loses it or changes a unit's kind,
-  // whether it is a lone leader or the stack's orders, starts with the sorts that search noted (LastNotedSorts).
+  // starts and when it ends: between two searches the stack may be unlinked, moved or lost.
   class TSearch {
    public:
-    TSearch() : TSearch(nullptr) {}
-    explicit TSearch(const TUnitSorts* carried) : scope_(open_), was_(open_ && open_->searching_) {
+    TSearch() : scope_(open_), was_(open_ && open_->searching_) {
       if (scope_) {
         scope_->searching_ = true;
-        scope_->sorts_ = carried ? *carried : TUnitSorts{};
+        scope_->sorts_ = {};
       }
     }
     ~TSearch() {
@@ -121,8 +117,6 @@ class TLockedMoveScope {
   };
   const TUnitSorts* NotedSorts(const TUnit& unit) const { return sorts_.Unit == &unit ? &sorts_ : nullptr; }
   void NoteSorts(const TUnitSorts& sorts) { sorts_ = sorts; }
-  // The sorts noted last in the search under way, for the next search of the same stack.
-  const TUnitSorts& LastNotedSorts() const { return sorts_; }
 
   // The answers are kept for the faction of the first one kept; the others
   // are neither kept nor found.

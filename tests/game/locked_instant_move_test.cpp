@@ -452,57 +452,6 @@ TEST_F(LockedInstantMoveTest, AUnitsSortIsNotedOnlyForTheSearchThatAskedIt) {
   first->ModelUID = landModel;
 }
 
-// A search that follows one of the same stack starts with the sorts that search noted last: they serve the unit they
-// were noted for, and no other, with the answers of its sort; a search started afresh notes none.
-TEST_F(LockedInstantMoveTest, ASearchStartsWithTheSortsOfTheSearchBeforeWhereGiven) {
-  ASSERT_TRUE(loaded_);
-  TGroup* army = Stack("MAR", "MAR Field Army");
-  TGroup* fleet = Stack("MAR", "MAR Home Fleet");
-  ASSERT_NE(army, nullptr);
-  ASSERT_NE(fleet, nullptr);
-  TUnit* land = nullptr;
-  for (int32_t i = 0; i < army->Count() && !land; ++i)
-    if (!army->GetUnit(i)->IsLeaderOnly() && army->GetUnit(i)->GetKind() == LandKind) land = army->GetUnit(i);
-  TUnit* ship = nullptr;
-  for (int32_t i = 0; i < fleet->Count() && !ship; ++i)
-    if (fleet->GetUnit(i)->GetKind() == NavalKind) ship = fleet->GetUnit(i);
-  ASSERT_NE(land, nullptr);
-  ASSERT_NE(ship, nullptr);
-  TIntList near;
-  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, near, 1, true, nullptr);
-  ASSERT_GT(near.Count(), 1);
-  const int32_t target = near.Get(1);
-  links_.FactionMayEnterRegion = [&](int32_t, int32_t region, bool naval, bool) { return !(naval && region == target); };
-  TLockedMoveScope scope;
-  TLockedMoveScope::TUnitSorts carried;
-  {
-    const TLockedMoveScope::TSearch search;
-    EXPECT_FALSE(land->IsRegionClosed(target));
-    carried = scope.LastNotedSorts();
-  }
-  ASSERT_EQ(carried.Unit, land);
-  EXPECT_EQ(carried.Kind, LandKind);
-  EXPECT_FALSE(carried.LeaderOnly);
-  EXPECT_EQ(carried.Sorts, 0);
-  EXPECT_EQ(scope.NotedSorts(*land), nullptr);
-  {
-    const TLockedMoveScope::TSearch search(&carried);
-    const TLockedMoveScope::TUnitSorts* noted = scope.NotedSorts(*land);
-    ASSERT_NE(noted, nullptr);
-    EXPECT_EQ(noted->Sorts, carried.Sorts);
-    EXPECT_EQ(scope.NotedSorts(*ship), nullptr);
-    EXPECT_FALSE(land->IsRegionClosed(target));
-    EXPECT_TRUE(ship->IsRegionClosed(target));
-    EXPECT_FALSE(land->IsRegionClosed(target));
-  }
-  EXPECT_EQ(scope.NotedSorts(*land), nullptr);
-  {
-    const TLockedMoveScope::TSearch search;
-    EXPECT_EQ(scope.NotedSorts(*land), nullptr);
-    EXPECT_EQ(scope.NotedSorts(*ship), nullptr);
-  }
-}
-
 // Whether a stack's own region is closed to its units is kept as the answers
 // about the regions around are: a stack that may stay leaves it for the
 // faction's later stacks, and one that is lost there drops it.
