@@ -272,9 +272,10 @@ void TFaction::ReportLosses() {
 // ---- Combinations ----
 
 void TFaction::BreakAllCombinations() {
+  // Breaking adds units to the stack: the units present now are the ones to break. One list serves every stack.
+  std::vector<TUnit*> units;
   for (const auto& group : stacks_) {
-    // Breaking adds units to the stack: the units present now are the ones to break.
-    std::vector<TUnit*> units;
+    units.clear();
     for (int32_t i = 0; i < group->Count(); ++i) units.push_back(group->GetUnit(i));
     for (TUnit* unit : units) {
       if (unit->HasLeader() || unit->GetCombiCount() == 0) continue;

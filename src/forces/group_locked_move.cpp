@@ -55,13 +55,15 @@ TRing RingAt(const std::vector<int32_t>& ringEnds, int32_t distance) {
 
 // A region of the ring the stack may be moved into, weighted by its
 // importance and the control the stack's side holds there; -1 when none.
-int32_t DrawRefuge(TGroup& group, TFaction& faction, const TIntList& within, TRing ring) {
+// `refusals` are the stack's that the search keeps, asked before the stack is asked in full.
+int32_t DrawRefuge(TGroup& group, TFaction& faction, const TIntList& within, TRing ring,
+                   const TKeptRefusals* refusals) {
   const TRegionCmns* commons = map_links::GameRegionCommons();
   TRandomBag bag;
   for (int32_t i = ring.From; i < ring.To; ++i) {
     const int32_t uid = within.Get(i);
     TRegion* record = faction.Regions ? faction.Regions->Fetch(uid, false) : nullptr;
-    if (!record || !group.CanEnterRegion(uid, true)) continue;
+    if (!record || (refusals && refusals->Refuses(uid)) || !group.CanEnterRegion(uid, true)) continue;
     const int64_t weight = static_cast<int64_t>(commons ? commons->GetRegionImportance(uid) : 0) +
                            record->GetAlliedControl();
     bag.Add(uid, false, static_cast<double>(std::min<int64_t>(MaxRegionWeight, weight)));
@@ -175,6 +177,54 @@ void TDayCostMemo::NoteImpassable(const TSubUnit* subUnit, int32_t terrainUID, i
     town_ = Town::QuietNone;
   else if ((bits & TShared::TownAsked) != 0 && town_ == Town::Unknown)
     town_ = Town::Quiet;
+}
+
+// Beside the refuge search, which asks it for every region of the rings.
+TKeptRefusals::TKeptRefusals(TUnit& unit, const TLockedMoveScope& scope) : scope_(&scope) {
+  // Each question TUnit::CanEnterRegion would ask on the way to a refusal reads what is kept, or is one whose asking
+  // wrote no line before (the unit's kind with its sort, whether the region is land with the closed answer, the
+  // region's terrain and weather with its facts), or reads a table at a place it holds. A carried unit, a ship's
+  // harbour and a linked stack ask more.
+  TGroup* group = unit.ParentGroup;
+  if (!group || group->FactionUID != unit.FactionUID || unit.Count() == 0 || unit.GetSubUnit(0)->HostCarrier) return;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  if (!commons) return;
+  unit_ = &unit;
+  group_ = group;
+  commons_ = commons;
+  regionCount_ = commons->Count();
+  TSubUnit* last = unit.GetSubUnit(unit.Count() - 1);
+  const TModel* model = last->ModelAtItsPlace();
+  const TDayCostMemo* memo = TDayCostMemo::OpenFor(group);
+  if (!model || model->Kind == NavalKind || last->UnitUID == -1 || group->LinkGroupUID > 0 || !memo) return;
+  last_ = last;
+  memo_ = memo;
+}
+
+TKeptRefusals TKeptRefusals::ForStack(TGroup& group, const TLockedMoveScope& scope) {
+  if (group.Count() == 0 || group.LinkGroupUID > 0) return TKeptRefusals();
+  return TKeptRefusals(*group.GetUnit(0), scope);
+}
+
+bool TKeptRefusals::Refuses(int32_t regionUID) const {
+  if (!unit_) return false;
+  const TLockedMoveScope::TUnitSorts* sorts = scope_->NotedSorts(*unit_);
+  if (!sorts || regionUID < 0 || regionUID >= regionCount_) return false;
+  if (const TRegionCmn* common = commons_->Get(regionUID); common && common->BlockState != 0) {
+    group_->MoveCostCause = mcBlockState;
+    return true;
+  }
+  TLockedMoveScope::TClosedAnswer answer;
+  if (!scope_->FindClosed(unit_->FactionUID, regionUID, sorts->Sorts, answer)) return false;
+  if (answer.Closed) return true;
+  const TLockedMoveScope::TRegionFacts* facts = last_ ? scope_->FoundFacts(regionUID) : nullptr;
+  if (!facts || !memo_->KnownImpassable(last_, facts->Terrain, facts->Weather)) return false;
+  last_->SetUnitRef(unit_);
+  // Only a ship's cause tells land from water. The kept answer tells land only where the region table was asked: the
+  // table decides otherwise, as when asked anew.
+  const bool water = sorts->Kind == NavalKind && !answer.Land && !(RegionDefs && RegionDefs->IsLandRegion(regionUID));
+  group_->MoveCostCause = water ? mcWrongWater : mcWrongLand;
+  return true;
 }
 
 struct TLockedMoveScope::TKeptRings {
@@ -316,8 +366,13 @@ bool TGroup::CheckLockedInstantMove() {
     int32_t refuge = -1;
     {
       const TLockedMoveScope::TSearch search;
+      // Made once the search is open, with the memo: each region refused from what the search keeps is refused
+      // without asking the stack and its first unit again what the refusal reads of them.
+      const TLockedMoveScope* searching = TLockedMoveScope::Searching();
+      const std::optional<TKeptRefusals> refusals =
+          searching ? std::optional<TKeptRefusals>(TKeptRefusals::ForStack(*this, *searching)) : std::nullopt;
       for (int32_t distance = 1; distance <= radius && refuge < 0; ++distance)
-        refuge = DrawRefuge(*this, *faction, *within, RingAt(*ringEnds, distance));
+        refuge = DrawRefuge(*this, *faction, *within, RingAt(*ringEnds, distance), refusals ? &*refusals : nullptr);
     }
     memo.reset();
     // A stack moved changes two regions and may change sieges elsewhere; one that stays is lost, damaged or kept

@@ -9,7 +9,10 @@
 
 namespace tolk {
 
+class TGroup;
 class TIntList;
+class TRegionCmns;
+class TSubUnit;
 class TUnit;
 
 // Many stacks that must leave stand in the same few regions, and each looks
@@ -192,6 +195,36 @@ class TLockedMoveScope {
   void* changeContext_ = nullptr;
   TLockedMoveScope* outer_;
   static inline TLockedMoveScope* open_ = nullptr;
+};
+
+// A unit's refusals found from what a search keeps (TUnit::CanEnterRegion gives them at once): a blockade (read
+// anew), the region closed to the unit's sort, or the region's terrain in its weather known to be closed to the
+// element whose days decide. What they read of the unit, its stack and that element, and the memo open for the
+// stack, is read when made: nothing a search does changes any of it, so a stack that asks region after region of
+// its rings makes one for its first unit and asks it for each region before asking the stack in full.
+class TKeptRefusals {
+ public:
+  // For the unit, under the scope searching.
+  TKeptRefusals(TUnit& unit, const TLockedMoveScope& scope);
+  // For the stack's first unit as TGroup::CanEnterRegion asks it, with transport: a stack with no unit refuses
+  // nothing, and a linked one is asked in full (its carrier may take over a unit refused).
+  static TKeptRefusals ForStack(TGroup& group, const TLockedMoveScope& scope);
+
+  // Whether the unit refuses the region for what the search keeps, leaving the same cause on its stack and the same
+  // unit on the element as asking every question anew. False, having changed nothing, where anything is not kept or
+  // the rest of the answer asks more: the unit is then asked in full.
+  bool Refuses(int32_t regionUID) const;
+
+ private:
+  TKeptRefusals() = default;
+  const TLockedMoveScope* scope_ = nullptr;
+  TUnit* unit_ = nullptr;  // nil where nothing is refused
+  TGroup* group_ = nullptr;
+  const TRegionCmns* commons_ = nullptr;
+  int32_t regionCount_ = 0;
+  // The element whose days decide and the stack's memo, where a terrain known to be closed to it serves; nil else.
+  TSubUnit* last_ = nullptr;
+  const TDayCostMemo* memo_ = nullptr;
 };
 
 }  // namespace tolk

@@ -143,41 +143,6 @@ bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land, bool* bloc
   return answer.Closed;
 }
 
-// Whether the unit refuses the region, while a stack of its faction searches, for what the search keeps: a blockade
-// (read anew), the region closed to the unit's sort, or the region's terrain in its weather known to be closed to
-// the element whose days decide. Each question TUnit::CanEnterRegion would ask on the way reads what is kept, or is
-// one whose asking wrote no line before (the unit's kind with its sort, whether the region is land with the closed
-// answer, the region's terrain and weather with its facts), or reads a table at a place it holds; the refusal leaves
-// the same cause on the stack and the same unit on the element. False, having changed nothing, where anything is
-// not kept or the rest of the answer asks more (a carried unit, a ship's harbour, a linked stack): the unit is then
-// asked in full.
-bool RefusedAsKept(TUnit& unit, int32_t regionUID, const TLockedMoveScope& scope) {
-  TGroup* group = unit.ParentGroup;
-  if (!group || group->FactionUID != unit.FactionUID || unit.Count() == 0 || unit.GetSubUnit(0)->HostCarrier)
-    return false;
-  const TLockedMoveScope::TUnitSorts* sorts = scope.NotedSorts(unit);
-  const TRegionCmns* commons = map_links::GameRegionCommons();
-  if (!sorts || !commons || regionUID < 0 || regionUID >= commons->Count()) return false;
-  if (const TRegionCmn* common = commons->Get(regionUID); common && common->BlockState != 0) {
-    group->MoveCostCause = mcBlockState;
-    return true;
-  }
-  TLockedMoveScope::TClosedAnswer answer;
-  if (!scope.FindClosed(unit.FactionUID, regionUID, sorts->Sorts, answer)) return false;
-  if (answer.Closed) return true;
-  const TLockedMoveScope::TRegionFacts* facts = scope.FoundFacts(regionUID);
-  TSubUnit* last = unit.GetSubUnit(unit.Count() - 1);
-  const TModel* model = facts ? last->ModelAtItsPlace() : nullptr;
-  if (!model || model->Kind == NavalKind || last->UnitUID == -1 || group->LinkGroupUID > 0) return false;
-  const TDayCostMemo* memo = TDayCostMemo::OpenFor(group);
-  if (!memo || !memo->KnownImpassable(last, facts->Terrain, facts->Weather)) return false;
-  last->SetUnitRef(&unit);
-  // The kept answer tells land only where the region table was asked: the table decides otherwise, as when asked anew.
-  const bool land = answer.Land || (RegionDefs && RegionDefs->IsLandRegion(regionUID));
-  group->MoveCostCause = sorts->Kind == NavalKind && !land ? mcWrongWater : mcWrongLand;
-  return true;
-}
-
 // RegionClosedTo for a step of the unit's route search, from the search's
 // memo where one is open. While a stack searches for a refuge, the answers
 // kept for the refuge searches serve instead.
@@ -365,7 +330,8 @@ bool TUnit::CanEnterRegion(int32_t regionUID, bool transport) {
   // A stack searching for a refuge asks region after region, and most of the faction's stacks that must leave a
   // region ask the same ones: a refusal found from what the search keeps is given at once.
   TLockedMoveScope* scope = TLockedMoveScope::Searching();
-  if (scope && RefusedAsKept(*this, regionUID, *scope)) return false;
+  // (A unit whose sort the search has not noted is refused nothing from what it keeps.)
+  if (scope && scope->NotedSorts(*this) && TKeptRefusals(*this, *scope).Refuses(regionUID)) return false;
   const uint64_t lines = LogLinesAdded;
   bool knownLand = false;
   if (RegionClosedTo(*this, regionUID, knownLand)) return false;

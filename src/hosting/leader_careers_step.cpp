@@ -147,8 +147,8 @@ namespace {
 // reported) and breaks its unit up; false when none leaves.
 bool RetireOneLeader(THost& host, TFaction& faction, TGroup& stack, int32_t currentTurn) {
   stack.BuildSubUnitList();
-  const std::vector<TSubUnit*> subUnits = stack.SubUnits;
-  for (TSubUnit* leader : subUnits) {
+  // Read in place: nothing before the leader that leaves changes the stack's elements, and the walk ends with it.
+  for (TSubUnit* leader : stack.SubUnits) {
     if (!leader->IsLeader() || leader->Hits == 0) continue;
     TModel* model = leader->GetModel();
     if (!model) continue;

@@ -664,5 +664,88 @@ TEST_F(LockedInstantMoveTest, AUnitAskedAgainInASearchRefusesAsAskedAnew) {
   army->Orders.Delete(army->Orders.IndexOf(soRiverMove));
 }
 
+// A stack's refusals kept for its search are the stack's own answers: every region it refuses from what the search
+// keeps, for a blockade of either state, a region closed to everyone or to ships alone, or a terrain closed to its
+// first unit, it refuses asked anew, with the same cause on the stack and the same unit on the element; a region it
+// does not refuse so is left as it was. Nothing is refused before the search kept anything, nor for a linked stack.
+TEST_F(LockedInstantMoveTest, AStacksKeptRefusalsAreItsOwnAnswers) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  TGroup* fleet = Stack("MAR", "MAR Home Fleet");
+  ASSERT_NE(army, nullptr);
+  ASSERT_NE(fleet, nullptr);
+  const TIntList within = CloseRegionsAround(4, 5);
+  ASSERT_GT(within.Count(), 8);
+  game_.RegionCmns->Get(within.Get(1))->BlockState = 1;
+  game_.RegionCmns->Get(within.Get(2))->BlockState = 2;
+  for (const bool river : {false, true}) {
+    SCOPED_TRACE(::testing::Message() << "river move " << river);
+    if (river) army->Orders.Add(soRiverMove);
+    for (TGroup* stack : {army, fleet}) {
+      SCOPED_TRACE(stack->Name);
+      TUnit* first = stack->GetUnit(0);
+      TSubUnit* last = first->GetSubUnit(first->Count() - 1);
+      // The fleet carries the army: unlinked for the table, linked again at the end.
+      const int32_t link = stack->LinkGroupUID;
+      stack->LinkGroupUID = -1;
+      // Whether the stack may enter each region, with the cause asking leaves on it, asked anew.
+      std::vector<std::pair<bool, int32_t>> expected;
+      for (int32_t i = 0; i < within.Count(); ++i) {
+        stack->MoveCostCause = mcNone;
+        const bool may = stack->CanEnterRegion(within.Get(i), true);
+        expected.emplace_back(may, stack->MoveCostCause);
+      }
+      TLockedMoveScope scope;
+      const TDayCostMemo memo(*stack, scope.DayCosts());
+      const TLockedMoveScope::TSearch search;
+      // The first unit's sort is noted, as when the stack asks it first, by asking of a region with no blockade.
+      ASSERT_EQ(game_.RegionCmns->Get(within.Get(0))->BlockState, 0);
+      const auto noteFirst = [&] { first->IsRegionClosed(within.Get(0)); };
+      // Nothing kept yet: nothing refused, nothing changed.
+      noteFirst();
+      for (int32_t i = 0; i < within.Count(); ++i) {
+        if (game_.RegionCmns->Get(within.Get(i))->BlockState != 0) continue;
+        stack->MoveCostCause = mcNone;
+        EXPECT_FALSE(TKeptRefusals::ForStack(*stack, scope).Refuses(within.Get(i))) << "region " << i;
+        EXPECT_EQ(stack->MoveCostCause, mcNone) << "region " << i;
+      }
+      for (int32_t i = 0; i < within.Count(); ++i) stack->CanEnterRegion(within.Get(i), true);
+      std::set<int32_t> causes;
+      for (int32_t i = 0; i < within.Count(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "region " << i);
+        noteFirst();
+        stack->MoveCostCause = mcNone;
+        last->ClearUnitRef();
+        const bool refused = TKeptRefusals::ForStack(*stack, scope).Refuses(within.Get(i));
+        if (!refused) {
+          EXPECT_EQ(stack->MoveCostCause, mcNone);
+          EXPECT_EQ(last->UnitRef, nullptr);
+          continue;
+        }
+        EXPECT_FALSE(expected[static_cast<size_t>(i)].first);
+        EXPECT_EQ(stack->MoveCostCause, expected[static_cast<size_t>(i)].second);
+        causes.insert(stack->MoveCostCause);
+        if (stack->MoveCostCause == mcWrongLand || stack->MoveCostCause == mcWrongWater) {
+          EXPECT_EQ(last->UnitRef, first);
+        } else {
+          EXPECT_EQ(last->UnitRef, nullptr);
+        }
+      }
+      // A blockade, a closed region (no cause) and, for the army's lone leader off a river move, a terrain.
+      EXPECT_EQ(causes.count(mcBlockState), 1u);
+      EXPECT_EQ(causes.count(mcNone), 1u);
+      if (stack == army && !river) {
+        EXPECT_EQ(causes.count(mcWrongLand), 1u);
+      }
+      // A linked stack is asked in full.
+      stack->LinkGroupUID = link > 0 ? link : 1;
+      for (int32_t i = 0; i < within.Count(); ++i)
+        EXPECT_FALSE(TKeptRefusals::ForStack(*stack, scope).Refuses(within.Get(i))) << "region " << i;
+      stack->LinkGroupUID = link;
+    }
+  }
+  army->Orders.Delete(army->Orders.IndexOf(soRiverMove));
+}
+
 }  // namespace
 }  // namespace tolk
