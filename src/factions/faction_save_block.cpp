@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "factions/advanced_revolts.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
+#include "factions/faction_block_bounds.h"
 #include "factions/trade_entries.h"
 #include "factions/faction_history.h"
 #include "factions/factions.h"
@@ -169,6 +171,34 @@ class TReadStackBinder {
   const bool noting_;
   std::vector<std::pair<int32_t, TGroup*>> firstOfUID_;
 };
+
+// The bounds the orders block being read was checked with (see TFactions::ReadOrdersBlock), for its nested blocks.
+const TFactionBlockBounds* ordersBlockBounds = nullptr;
+
+// The bounds of the orders block being read, when they were found for these lines, whose nested blocks start at
+// line `from`: nullptr for any other lines (and when the reader's texts ended elsewhere than the check's). Their tag
+// lines are the current kept ones, as those a search keeps would be.
+const TFactionBlockBounds* BoundsOfLines(const BlockLines& lines, size_t from) {
+  const TFactionBlockBounds* const bounds = ordersBlockBounds;
+  if (!bounds || lines.empty() || !bounds->text || lines.HeldText() != bounds->text ||
+      lines.HeldStarts() != bounds->starts || lines.size() - 1 != bounds->endLine || from != bounds->firstNested ||
+      TKeptTagLines::Current() != &bounds->tagLines)
+    return nullptr;
+  return bounds;
+}
+
+// The regions, stacks and messages of a faction's block from the bounds its check found: what a search of the lines
+// from the bounds' first nested line to the end line for them gives (see NestedBlocksOfTags).
+std::vector<std::vector<BlockLines>> NestedBlocksFromBounds(const TFactionBlockBounds& bounds, const BlockLines& lines,
+                                                            std::vector<size_t>& unclosed) {
+  std::vector<std::vector<BlockLines>> nested(TFactionBlockBounds::KindCount);
+  for (size_t k = 0; k < nested.size(); ++k) nested[k].reserve(bounds.counts[k]);
+  for (const TFactionBlockBounds::Block& block : bounds.blocks)
+    nested[block.kind].push_back(lines.Range(block.start, block.end - block.start + 1, true));
+  // A block that passed the check closes every block it holds.
+  unclosed.assign(TFactionBlockBounds::KindCount, 0);
+  return nested;
+}
 
 // The text slots held as integer-key lists, in slot order.
 std::array<KeyedSlot, 26> KeyedSlots(TFaction& f) {
@@ -678,12 +708,20 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
   // The three kinds of nested block are found in one pass over the lines,
   // which are nearly all the game file's.
   static constexpr std::string_view Tags[] = {"Region", "Group", "Event"};
+  static_assert(TFactionBlockBounds::RegionBlock == 0 && TFactionBlockBounds::GroupBlock == 1 &&
+                TFactionBlockBounds::EventBlock == 2 && TFactionBlockBounds::KindCount == std::size(Tags));
   std::vector<size_t> unclosed;
   // The pass keeps the tag lines it meets, and the regions, stacks and units
   // read below find their own nested blocks among them: the lines stay
-  // those of the file, unchanged, while they are read.
-  TKeptTagLines keptTags;
-  const std::vector<std::vector<BlockLines>> nested = NestedBlocksOfTags(lines, Tags, from, &unclosed, &keptTags);
+  // those of the file, unchanged, while they are read. Lines of an orders
+  // file were gone through already by the check of their shape, which found
+  // the same blocks and kept the same tag lines: they are taken from it.
+  const TFactionBlockBounds* const bounds = BoundsOfLines(lines, from);
+  std::optional<TKeptTagLines> keptTags;
+  if (!bounds) keptTags.emplace();
+  const std::vector<std::vector<BlockLines>> nested =
+      bounds ? NestedBlocksFromBounds(*bounds, lines, unclosed)
+             : NestedBlocksOfTags(lines, Tags, from, &unclosed, &*keptTags);
 
   // A faction read a second time (the player's orders read back into the
   // faction of the turn file) drops the records it held; the regions'
@@ -908,7 +946,7 @@ TFaction* TFactions::ReadFaction(const BlockLines& lines, const TFactionBlockCon
 }
 
 TFaction* TFactions::ReadOrdersBlock(const BlockLines& lines, int32_t factionUID, int32_t currentTurn,
-                                     const TFactionBlockContext& context) {
+                                     const TFactionBlockContext& context, const TFactionBlockBounds* bounds) {
   const int32_t turn = GetBlockTurn(lines);
   if (turn != currentTurn) {
     WriteLog({"TFactions.ReadOrdersBlock", "Orders of faction", factionUID, "written at turn", turn,
@@ -928,7 +966,20 @@ TFaction* TFactions::ReadOrdersBlock(const BlockLines& lines, int32_t factionUID
   GameUIDFreeze freeze;
   TFaction* copy = GetFaction(AddFaction(TFaction::CreateWithUID(this, factionUID)));
   copy->RequestMode = true;
-  if (!copy->UnSerialize(lines, context) || copy->UID != factionUID) {
+  // The bounds stand for this read alone, whatever happens in it.
+  struct BoundsScope {
+    explicit BoundsScope(const TFactionBlockBounds* given) : saved(ordersBlockBounds) { ordersBlockBounds = given; }
+    ~BoundsScope() { ordersBlockBounds = saved; }
+    BoundsScope(const BoundsScope&) = delete;
+    BoundsScope& operator=(const BoundsScope&) = delete;
+    const TFactionBlockBounds* saved;
+  };
+  bool read = false;
+  {
+    const BoundsScope scope(bounds);
+    read = copy->UnSerialize(lines, context);
+  }
+  if (!read || copy->UID != factionUID) {
     RemoveFaction(copy);
     return nullptr;
   }

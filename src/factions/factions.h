@@ -16,6 +16,7 @@ class BlockLines;
 class TBlockWriter;
 class TDoubleList;
 class TFactionDef;
+struct TFactionBlockBounds;
 class TGameSim;
 class TGroup;
 class TMerchandises;
@@ -93,9 +94,10 @@ class TFactions {
   // frozen) that replaces any copy of that faction. The block counts as no
   // orders, and no copy is kept, when it was written at another turn than
   // currentTurn, when it is not the block of factionUID, or when it cannot
-  // be read.
+  // be read. bounds, when given, is what the check of the lines' shape found
+  // (see TFactionBlockBounds): the reader takes the nested blocks from it.
   TFaction* ReadOrdersBlock(const BlockLines& lines, int32_t factionUID, int32_t currentTurn,
-                            const TFactionBlockContext& context);
+                            const TFactionBlockContext& context, const TFactionBlockBounds* bounds = nullptr);
 
   // Empties every faction's turn messages: once a turn, after the orders
   // are read, in every mode of the program.

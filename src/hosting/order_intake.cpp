@@ -34,6 +34,7 @@
 #include "diplomacy/orders_diplo_items.h"
 #include "factions/asset_lists.h"
 #include "factions/faction.h"
+#include "factions/faction_block_bounds.h"
 #include "factions/factions.h"
 #include "factions/rail_pool_hold.h"
 #include "forces/detection_links.h"
@@ -564,11 +565,35 @@ const std::array<WrittenTagLines, ShapeCount> WrittenTags = MakeWrittenTagLines(
   return true;
 }
 
+// The kind of block, nested in a faction's, that a shape gives.
+TFactionBlockBounds::Kind FactionNestedKind(const BlockShape& shape) {
+  if (&shape == &ShapeAt(RegionShape)) return TFactionBlockBounds::RegionBlock;
+  if (&shape == &ShapeAt(GroupShape)) return TFactionBlockBounds::GroupBlock;
+  return TFactionBlockBounds::EventBlock;
+}
+
+// Notes, when bounds are noted, a tag line the check passed, with its text trimmed.
+[[gnu::always_inline]] inline void NoteTagLine(TFactionBlockBounds* bounds, size_t line, const char* text,
+                                               size_t size) {
+  if (bounds) bounds->tagLines.Add(line, std::string_view(text, size));
+}
+
+// Notes a block nested in the faction's own (the check of the faction's shape is the outermost), from its start tag
+// line to its end tag line.
+void NoteFactionNestedBlock(TFactionBlockBounds* bounds, const BlockShape& nested, size_t start, size_t end) {
+  const TFactionBlockBounds::Kind kind = FactionNestedKind(nested);
+  bounds->blocks.push_back({kind, start, end});
+  ++bounds->counts[kind];
+}
+
 // Checks the block of the shape that starts at lines[at], whose start tag
 // follows `indentation` bytes (the number lines of a block most often stand
 // as far in); answers the line after its end tag, or npos with the line that
-// breaks the shape in `bad`. Each line is taken from the list once.
-size_t CheckShape(const BlockLines& lines, size_t at, size_t indentation, const BlockShape& shape, size_t& bad) {
+// breaks the shape in `bad`. Each line is taken from the list once. bounds,
+// when given, notes the tag lines and blocks the check of a faction's block
+// passes (see TFactionBlockBounds); they stand only once the check has passed.
+size_t CheckShape(const BlockLines& lines, size_t at, size_t indentation, const BlockShape& shape, size_t& bad,
+                  TFactionBlockBounds* bounds) {
   constexpr size_t Fail = std::string::npos;
   const size_t count = lines.size();
   size_t pos = at + 1;
@@ -631,22 +656,43 @@ size_t CheckShape(const BlockLines& lines, size_t at, size_t indentation, const 
   size_t nestedSize = own.nestedSize;
   size_t nestedIndentation = indentation + 2;
   const size_t lastFollowed = heldText && heldStarts ? count - 1 : 0;  // the lines before it are followed by one
+  // The faction's own tag lines are the bounds' ends, not lines between them; its nested blocks are the bounds' blocks.
+  const bool outermost = &shape == &ShapeAt(FactionShape);
+  TFactionBlockBounds* const factionBounds = outermost ? bounds : nullptr;
+  TFactionBlockBounds* const innerBounds = outermost ? nullptr : bounds;
+  if (factionBounds) {
+    // The tag lines are kept from here on, as a search of the faction's lines for its nested blocks would keep them
+    // from its first line after the faction's texts to before its end line (none when there is no line between).
+    factionBounds->firstNested = pos;
+    if (pos < factionBounds->endLine) factionBounds->tagLines.Cover(lines, pos, factionBounds->endLine);
+  }
   while (pos < count) {
     if (pos < lastFollowed) {
       const uint32_t from = heldStarts[pos];
       const char* const line = heldText + from;
       const size_t span = heldStarts[pos + 1] - from;
       if (nestedBefore && IsWrittenTagLine(line, span, nestedIndentation, nestedTag, nestedSize)) {
-        pos = CheckShape(lines, pos, nestedIndentation, *nestedBefore, bad);
+        NoteTagLine(bounds, pos, line + nestedIndentation, nestedSize);
+        const size_t start = pos;
+        pos = CheckShape(lines, pos, nestedIndentation, *nestedBefore, bad, bounds);
         if (pos == Fail) return Fail;
+        if (factionBounds) NoteFactionNestedBlock(factionBounds, *nestedBefore, start, pos - 1);
         continue;
       }
-      if (IsWrittenTagLine(line, span, indentation, own.endTag.data(), own.endSize)) return pos + 1;
+      if (IsWrittenTagLine(line, span, indentation, own.endTag.data(), own.endSize)) {
+        NoteTagLine(innerBounds, pos, line + indentation, own.endSize);
+        if (factionBounds && factionBounds->endLine != pos) factionBounds->text = nullptr;
+        return pos + 1;
+      }
     }
     // As held: trimmed, a trimmed line is the same.
     const std::string_view held = lines.Untrimmed(pos);
     const std::string_view text = TrimmedLineView(held);
-    if (IsEndTagOf(text, shape.tag)) return pos + 1;
+    if (IsEndTagOf(text, shape.tag)) {
+      NoteTagLine(innerBounds, pos, text.data(), text.size());
+      if (factionBounds && factionBounds->endLine != pos) factionBounds->text = nullptr;
+      return pos + 1;
+    }
     const BlockShape* const nested = NestedShapeOf(shape, StartTag(text));
     if (!nested) return bad = pos, Fail;
     nestedIndentation = static_cast<size_t>(text.data() - held.data());
@@ -655,23 +701,38 @@ size_t CheckShape(const BlockLines& lines, size_t at, size_t indentation, const 
       nestedTag = text.data();
       nestedSize = text.size();
     }
-    pos = CheckShape(lines, pos, nestedIndentation, *nested, bad);
+    NoteTagLine(bounds, pos, text.data(), text.size());
+    const size_t start = pos;
+    pos = CheckShape(lines, pos, nestedIndentation, *nested, bad, bounds);
     if (pos == Fail) return Fail;
+    if (factionBounds) NoteFactionNestedBlock(factionBounds, *nested, start, pos - 1);
   }
   return bad = count, Fail;
 }
 
 // True when the lines hold one faction block of the shape the game writes
 // and nothing else but blank lines around it; otherwise `bad` is the index
-// of the first line that does not fit.
-bool HasOrdersShape(const BlockLines& lines, size_t& bad) {
+// of the first line that does not fit. For lines held in a text, bounds
+// (made for these lines alone) notes what the check found for their reader.
+bool HasOrdersShape(const BlockLines& lines, size_t& bad, TFactionBlockBounds& bounds) {
   size_t first = 0;
   while (first < lines.size() && TrimmedView(lines[first]).empty()) ++first;
   if (first >= lines.size()) return bad = first, false;
   const std::string_view held = lines[first];
   const std::string_view tag = TrimmedView(held);
   if (tag != "{Faction}") return bad = first, false;
-  size_t next = CheckShape(lines, first, static_cast<size_t>(tag.data() - held.data()), ShapeAt(FactionShape), bad);
+  TFactionBlockBounds* noted = nullptr;
+  if (lines.HeldText() && lines.HeldStarts()) {
+    noted = &bounds;
+    noted->text = lines.HeldText();
+    noted->starts = lines.HeldStarts();
+    // The block that passes ends on the last line that is not blank: its tag lines are kept up to there.
+    size_t last = lines.size();
+    while (last > first && TrimmedView(lines[last - 1]).empty()) --last;
+    noted->endLine = last - 1;
+  }
+  size_t next =
+      CheckShape(lines, first, static_cast<size_t>(tag.data() - held.data()), ShapeAt(FactionShape), bad, noted);
   if (next == std::string::npos) return false;
   while (next < lines.size() && TrimmedView(lines[next]).empty()) ++next;
   if (next < lines.size()) return bad = next, false;
@@ -960,7 +1021,8 @@ TFaction* ReadOrdersLines(TFactions& hostFactions, const TFaction& gameFaction, 
     return nullptr;
   }
   size_t bad = 0;
-  if (!HasOrdersShape(lines, bad)) {
+  TFactionBlockBounds bounds;
+  if (!HasOrdersShape(lines, bad, bounds)) {
     HostLine({"Faction", name, "Orders file damaged at line", static_cast<int64_t>(bad + 1), ", no orders"},
              LogError);
     return nullptr;
@@ -970,7 +1032,8 @@ TFaction* ReadOrdersLines(TFactions& hostFactions, const TFaction& gameFaction, 
     HostLine({"Faction", name, "Orders file without the faction's password, no orders"}, LogError);
     return nullptr;
   }
-  TFaction* copy = hostFactions.ReadOrdersBlock(lines, gameFaction.UID, currentTurn, context);
+  TFaction* copy =
+      hostFactions.ReadOrdersBlock(lines, gameFaction.UID, currentTurn, context, bounds.text ? &bounds : nullptr);
   if (!copy) {
     HostLine({"Faction", name, "Orders file refused, no orders"}, LogError);
     return nullptr;

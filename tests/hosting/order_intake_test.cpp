@@ -167,6 +167,109 @@ TEST_F(OrderIntakeTest, TheFactionsOwnOrdersFileIsRead) {
   EXPECT_EQ(CountLogLines("no orders"), 0);
 }
 
+// The check of an orders file's shape notes the regions, stacks and messages
+// it passes and every tag line between them, and the reader of the file's
+// text takes them from it rather than searching the lines again: the copy is
+// the one read from the same lines held apart, which the reader searches,
+// whatever the indentation of the tag lines, the line ends, the blank lines
+// after the block, a stack without units, a region listed twice or faction
+// texts that stop short.
+TEST_F(OrderIntakeTest, ACopyReadWithWhatTheShapeCheckFoundIsTheOneASearchReads) {
+  ASSERT_NE(Ard, nullptr);
+  const TextLines written = OwnBlock(*Ard);
+  const auto lineOf = [&written](std::string_view text) {
+    const auto at = std::find_if(written.begin(), written.end(),
+                                 [text](const std::string& line) { return TrimmedView(line) == text; });
+    return static_cast<size_t>(at - written.begin());
+  };
+  const size_t firstRegion = lineOf("{Region}");
+  const size_t firstRegionEnd = lineOf("{/Region}");
+  const size_t firstUnit = lineOf("{Unit}");
+  const size_t firstGroupEnd = lineOf("{/Group}");
+  ASSERT_LT(firstRegionEnd, written.size());
+  ASSERT_LT(firstGroupEnd, written.size());
+  ASSERT_LT(firstUnit, firstGroupEnd);
+  ASSERT_NE(lineOf("{SubUnit}"), written.size());
+  const size_t firstNested = std::min({firstRegion, lineOf("{Group}"), lineOf("{Event}")});
+  struct Case {
+    const char* label;
+    std::function<void(TextLines&)> change;
+    const char* lineEnd;
+  };
+  const std::vector<Case> cases = {
+      {"as written", [](TextLines&) {}, "\r\n"},
+      {"line feeds alone", [](TextLines&) {}, "\n"},
+      {"tag lines one blank further in",
+       [](TextLines& l) {
+         for (std::string& line : l)
+           if (!TrimmedView(line).empty() && TrimmedView(line).front() == '{') line.insert(0, " ");
+       },
+       "\r\n"},
+      {"end tag lines one blank further in than their start",
+       [](TextLines& l) {
+         for (std::string& line : l)
+           if (TrimmedView(line).starts_with("{/")) line.insert(0, " ");
+       },
+       "\r\n"},
+      {"blank lines after the block", [](TextLines& l) { l.insert(l.end(), {"", "  "}); }, "\r\n"},
+      {"a stack without units",
+       [&](TextLines& l) {
+         l.erase(l.begin() + static_cast<std::ptrdiff_t>(firstUnit),
+                 l.begin() + static_cast<std::ptrdiff_t>(firstGroupEnd));
+       },
+       "\r\n"},
+      {"a region listed twice",
+       [&](TextLines& l) {
+         const TextLines region(l.begin() + static_cast<std::ptrdiff_t>(firstRegion),
+                                l.begin() + static_cast<std::ptrdiff_t>(firstRegionEnd) + 1);
+         l.insert(l.begin() + static_cast<std::ptrdiff_t>(firstRegionEnd) + 1, region.begin(), region.end());
+       },
+       "\r\n"},
+      {"faction texts that stop short",
+       [&](TextLines& l) {
+         l.erase(l.begin() + static_cast<std::ptrdiff_t>(firstNested) - 2,
+                 l.begin() + static_cast<std::ptrdiff_t>(firstNested));
+       },
+       "\r\n"},
+  };
+  TFactionBlockContext context = TFactionBlockContext::FromGame();
+  context.CurrentTurn = Game->CurrentTurn;
+  TFactionBlockContext writeContext = context;
+  writeContext.TurnFileFactionUID = Ard->UID;
+  // Each copy read as the intake reads it, with the game's active list pointing at the copies.
+  const auto read = [&](TFactions& copies, const auto& lines) {
+    TFactions* const saved = Game->ActiveFactions;
+    Game->ActiveFactions = &copies;
+    TFaction* copy = ReadOrdersLines(copies, *Ard, lines, Game->CurrentTurn, context);
+    Game->ActiveFactions = saved;
+    return copy;
+  };
+  const auto block = [&](TFaction& copy) {
+    TextLines lines;
+    EXPECT_TRUE(copy.Serialize(lines, writeContext));
+    return lines;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TextLines lines = written;
+    c.change(lines);
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + c.lineEnd;
+    TFileText file;
+    file.Assign(bytes);
+    TFactions fromText(Game);
+    TFactions fromLines(Game);
+    TFaction* const checked = read(fromText, file.Lines());
+    TFaction* const searched = read(fromLines, lines);
+    ASSERT_EQ(checked == nullptr, searched == nullptr);
+    if (!checked) continue;
+    EXPECT_EQ(checked->GroupCount(), searched->GroupCount());
+    EXPECT_EQ(UnitTotal(*checked), UnitTotal(*searched));
+    EXPECT_EQ(checked->Regions->Count(), searched->Regions->Count());
+    EXPECT_EQ(block(*checked), block(*searched));
+  }
+}
+
 // A number line of the orders passes the check of the file's shape exactly
 // when the integer conversion takes it, whether it is the usual sign and
 // digits or another form.
