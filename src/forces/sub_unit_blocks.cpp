@@ -24,71 +24,11 @@ static_assert(std::tuple_size_v<decltype(TSubUnitNumbersMemo::numbers)> == SubUn
 // The line after the last number line of a block read in full: the name's.
 constexpr size_t NameLine = SubUnitSavedIntCount + 1;
 
-// The numbers after the UID of the element blocks read in full lately, each
-// with a copy of the bytes of their lines (from the second number's line to
-// the name's), at a place chosen by those bytes. A line's number depends on
-// its bytes alone, and the elements of a game are raised from a few models
-// and kept alike: of the elements of a stack, many hold the numbers of an
-// element of another unit, or of another stack, read before. The bytes are
-// copied, so an entry answers for them whatever text they were read from
-// and whether or not that text still lives. A block of more bytes than an
-// entry holds is not kept.
-class TKeptSubUnitNumbers {
- public:
-  using Numbers = std::array<int32_t, SubUnitSavedIntCount - 1>;
-  // The numbers kept for these bytes; null when none are.
-  const Numbers* Find(const char* bytes, uint32_t length) const {
-    if (length > MostBytes) return nullptr;
-    const Entry& entry = entries_[PlaceOf(bytes, length)];
-    if (entry.length != length || std::memcmp(entry.bytes, bytes, length) != 0) return nullptr;
-    return &entry.numbers;
-  }
-  // Keeps the numbers for these bytes, in place of the entry of other bytes
-  // that stood at their place.
-  void Keep(const char* bytes, uint32_t length, std::span<const int32_t, SubUnitSavedIntCount - 1> numbers) {
-    if (length > MostBytes) return;
-    Entry& entry = entries_[PlaceOf(bytes, length)];
-    entry.length = length;
-    std::memcpy(entry.bytes, bytes, length);
-    std::copy(numbers.begin(), numbers.end(), entry.numbers.begin());
-  }
-
- private:
-  static constexpr size_t PlaceBits = 8;
-  // A fresh game's element lines from the second number's to the name's
-  // take some 270 bytes at the indentation of a faction's block.
-  static constexpr uint32_t MostBytes = 400;
-  struct Entry {
-    uint32_t length;  // 0: none (no element's lines are empty)
-    Numbers numbers;
-    char bytes[MostBytes];
-  };
-  // Every byte counts, eight at a time, in two mixes made side by side; the
-  // last sixteen bytes are taken in a load that ends with the run. The
-  // lines of 24 numbers take 48 bytes at least.
-  static size_t PlaceOf(const char* bytes, uint32_t length) {
-    constexpr uint64_t First = 0x9E3779B97F4A7C15ULL;
-    constexpr uint64_t Second = 0xC2B2AE3D27D4EB4FULL;
-    uint64_t a = length;
-    uint64_t b = First;
-    uint64_t low, high;
-    const auto mix = [&](const char* at) {
-      std::memcpy(&low, at, 8);
-      std::memcpy(&high, at + 8, 8);
-      a = (a ^ low) * First;
-      b = (b ^ high) * Second;
-    };
-    uint32_t at = 0;
-    for (; at + 16 <= length; at += 16) mix(bytes + at);
-    if (at < length) mix(bytes + length - 16);
-    const uint64_t hash = (a ^ (b >> 31) ^ (b << 7)) * Second;
-    return static_cast<size_t>(hash >> (64 - PlaceBits));
-  }
-  // Zero until first used, in storage no page of which is taken before.
-  Entry entries_[size_t{1} << PlaceBits];
-};
-
-constinit TKeptSubUnitNumbers keptSubUnitNumbers;
+// The numbers after the UID of the element blocks read in full lately, by
+// the bytes of their lines (from the second number's line to the name's): of
+// the elements of a stack, many hold the numbers of an element of another
+// unit, or of another stack, read before.
+constinit TKeptNumberRuns keptSubUnitNumbers;
 
 // The UID of a block held in a file's text from its line as held: the blanks
 // of a block writer's indentation, an optional "-", one to nine digits and
@@ -120,7 +60,7 @@ bool ReadUIDLine(std::string_view line, int32_t& value) {
 // start on, as a reader of the block reads them one after the other. With a
 // memo, a block held in a file's text whose lines from its second number's
 // to its name's hold the bytes the memo kept, or those of a block read in
-// full whose numbers are kept (see TKeptSubUnitNumbers), takes those numbers
+// full whose numbers are kept, takes those numbers
 // after its UID's line is read; a block read in full otherwise is kept in
 // both.
 size_t ReadSubUnitNumbers(const BlockLines& lines, std::span<int32_t, SubUnitSavedIntCount> f,
@@ -137,13 +77,13 @@ size_t ReadSubUnitNumbers(const BlockLines& lines, std::span<int32_t, SubUnitSav
   bool alike = memo->text == text && memo->to - memo->from == to - from &&
                std::memcmp(text + memo->from, text + from, to - from) == 0;
   if (!alike) {
-    if (const TKeptSubUnitNumbers::Numbers* kept = keptSubUnitNumbers.Find(text + from, to - from)) {
+    if (const int32_t* kept = keptSubUnitNumbers.Find(text + from, to - from, memo->numbers.size())) {
       // The memo holds them from now on: the next element of the unit most
       // often holds them again.
       memo->text = text;
       memo->from = from;
       memo->to = to;
-      memo->numbers = *kept;
+      std::copy(kept, kept + memo->numbers.size(), memo->numbers.begin());
       alike = true;
     }
   }

@@ -1076,6 +1076,96 @@ TEST_F(ForceBlocksTest, ElementsAlikeAcrossUnitsAndStacksReadAsTheirOwnBlocksGiv
   }
 }
 
+// Stacks and units read from a file's text take the numbers after the few
+// that tell them apart (a stack's first sixteen, a unit's first six) from a
+// stack or unit read in full before, from any text, whose lines of those
+// numbers hold the same bytes: each still holds what its block read line by
+// line gives, and the same lines are logged.
+TEST_F(ForceBlocksTest, StacksAndUnitsAlikeReadAsTheirOwnBlocksGive) {
+  using Changes = std::vector<std::pair<size_t, std::string>>;
+  struct Unit {
+    Changes numbers;
+    int count = 22;  // of its number lines
+  };
+  struct Stack {
+    Changes numbers;
+    std::vector<Unit> units;
+    int count = 35;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Stack> stacks;  // read one after the other, each from a text of its own
+  };
+  const Changes posture = {{16, "1"}, {18, "4"}, {23, "2"}};
+  const std::vector<Case> cases = {
+      {"alike", {{{}, {{}, {}}}, {{}, {{}}}}},
+      {"the last number differs", {{{}, {{}}}, {{{34, "-35"}}, {{{{21, "7"}}}}}}},
+      {"the first number kept differs", {{posture, {{}}}, {{{16, "0"}, {18, "4"}, {23, "2"}}, {{{{6, "1000002"}}}}}}},
+      {"a number told apart differs", {{{}, {{}}}, {{{15, "7"}}, {{{{5, "1000003"}}}, {{{4, "1"}}}}}}},
+      {"a number of another length", {{{}, {{}}}, {{{20, "100"}}, {{{{12, "-12"}}}}}}},
+      {"a number line that is no number, before and after",
+       {{{{25, "5x"}}, {{{{9, "5x"}}}}}, {{{25, "5x"}}, {{{{9, "5x"}}}, {}}}}},
+      {"a number line told apart that is no number", {{{}, {{}}}, {{{3, "x"}}, {{{{2, "x"}}}}}}},
+      {"short blocks after blocks alike", {{{}, {{}}}, {{}, {{{}, 20}, {{}, 7}}, 30}, {{}, {{}}, 16}}},
+      {"signs and long numbers",
+       {{{{16, "-581"}, {17, "1100001"}, {34, "123456789"}}, {{{{7, "-7"}, {13, "1100001"}, {21, "123456789"}}}}},
+        {{{16, "-581"}, {17, "1100001"}, {34, "123456788"}}, {{{{7, "-7"}, {13, "1100001"}, {21, "123456788"}}}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TextLines> stackLines;
+    int32_t uid = 2100000;
+    for (const Stack& stack : c.stacks) {
+      const int32_t stackUID = uid++;
+      std::vector<TextLines> units;
+      for (const Unit& unit : stack.units) {
+        std::vector<std::string> numbers = UnitNumbers(uid++, BrigadeDef, FactionA, unit.count);
+        numbers[5] = std::to_string(stackUID);
+        for (const auto& [index, line] : unit.numbers) numbers[index] = line;
+        units.push_back(UnitLines(numbers, {"A"}, {SubUnitLines({std::to_string(uid++), "1"}, "a")}));
+      }
+      std::vector<std::string> numbers = GroupNumbers(stackUID, FactionA, stack.count);
+      for (const auto& [index, line] : stack.numbers) numbers[index] = line;
+      stackLines.push_back(GroupLines(numbers, {"North"}, units));
+    }
+    // Each way's stacks as they write their blocks, and the lines logged (from their level on).
+    std::vector<std::vector<TextLines>> read;
+    std::vector<TextLines> logged;
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(held ? "from files' texts" : "lines one by one");
+      ResetLogger();
+      TForceIndex::Reset();
+      std::vector<TextLines> blocks;
+      for (const TextLines& lines : stackLines) {
+        std::unique_ptr<TGroup> group;
+        if (held) {
+          // Each text is freed once its stack is read: the next may take its place.
+          std::string bytes;
+          for (const std::string& line : lines) bytes += line + "\r\n";
+          TFileText file;
+          file.Assign(bytes);
+          group = TGroup::Create(file.Lines());
+        } else {
+          group = TGroup::Create(lines);
+        }
+        ASSERT_NE(group, nullptr);
+        TextLines block;
+        ASSERT_TRUE(group->Serialize(block));
+        blocks.push_back(block);
+      }
+      read.push_back(blocks);
+      TextLines lines;
+      for (const auto& buffer : LogBuffers)
+        for (const std::string& line : buffer) lines.push_back(line.substr(std::min(line.find('['), line.size())));
+      logged.push_back(lines);
+    }
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].size(), c.stacks.size());
+    EXPECT_EQ(read[1], read[0]);
+    EXPECT_EQ(logged[1], logged[0]);
+  }
+}
+
 // ---- The UID counter ----
 
 TEST_F(ForceBlocksTest, ReadingMovesTheCounterPastEveryUID) {
