@@ -447,7 +447,6 @@ bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlock
 // reads each of its lines; false for a line that is no number, where Ints stops.
 bool ReadNumberLine(std::string_view line, int32_t& value);
 
-// Reads the lines of one block in order, from the line after its start tag.
 // Runs of number lines read lately from blocks held in a file's text, each
 // kept with a copy of its bytes, at a place chosen by those bytes. A line's
 // number depends on its bytes alone, and the blocks of a game's stacks,
@@ -512,6 +511,7 @@ class TKeptNumberRuns {
   Entry entries_[size_t{1} << PlaceBits];
 };
 
+// Reads the lines of one block in order, from the line after its start tag.
 class TBlockReader {
  public:
   explicit TBlockReader(const BlockLines& lines, size_t start = 1);
