@@ -1397,6 +1397,26 @@ size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
   return ReadNumberLines(lines_, pos_, end_, values.size(), [values](size_t i, int32_t value) { values[i] = value; });
 }
 
+size_t TBlockReader::Ints(std::span<int32_t> values, size_t plain, TKeptNumberRuns& kept) {
+  plain = std::min(plain, values.size());
+  const size_t read = Ints(values.first(plain));
+  if (read < plain) return read;
+  const std::span<int32_t> rest = values.subspan(plain);
+  const uint32_t* const starts = lines_.HeldStarts();
+  // The lines of the rest lie before the end line.
+  if (rest.empty() || !starts || pos_ + rest.size() > end_) return read + Ints(rest);
+  const char* const bytes = lines_.HeldText() + starts[pos_];
+  const uint32_t length = starts[pos_ + rest.size()] - starts[pos_];
+  if (const int32_t* numbers = kept.Find(bytes, length, rest.size())) {
+    std::copy(numbers, numbers + rest.size(), rest.begin());
+    pos_ += rest.size();
+    return values.size();
+  }
+  const size_t more = Ints(rest);
+  if (more == rest.size()) kept.Keep(bytes, length, rest);
+  return read + more;
+}
+
 namespace {
 
 // Whether the text holds a "{" or a "%", looked at sixteen bytes at a time

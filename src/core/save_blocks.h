@@ -447,6 +447,70 @@ bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlock
 // reads each of its lines; false for a line that is no number, where Ints stops.
 bool ReadNumberLine(std::string_view line, int32_t& value);
 
+// Runs of number lines read lately from blocks held in a file's text, each
+// kept with a copy of its bytes, at a place chosen by those bytes. A line's
+// number depends on its bytes alone, and the blocks of a game's stacks,
+// units and elements hold the same runs of numbers again and again after
+// the few numbers that tell them apart. The bytes are copied, so an entry
+// answers for them whatever text they were read from, living or freed. A
+// run of more numbers or bytes than an entry holds is not kept. A reader
+// keeps one set for each kind of block it reads, in static storage: no page
+// of it is taken before its entries are used.
+class TKeptNumberRuns {
+ public:
+  static constexpr size_t MostNumbers = 24;
+  static constexpr uint32_t MostBytes = 400;
+  // The `count` numbers kept for these bytes; null when none are.
+  const int32_t* Find(const char* bytes, uint32_t length, size_t count) const {
+    if (length < 16 || length > MostBytes || count > MostNumbers) return nullptr;
+    const Entry& entry = entries_[PlaceOf(bytes, length)];
+    if (entry.length != length || entry.count != count || std::memcmp(entry.bytes, bytes, length) != 0)
+      return nullptr;
+    return entry.numbers;
+  }
+  // Keeps the numbers read from these bytes, in place of the run of other
+  // bytes that stood at their place.
+  void Keep(const char* bytes, uint32_t length, std::span<const int32_t> numbers) {
+    if (length < 16 || length > MostBytes || numbers.size() > MostNumbers) return;
+    Entry& entry = entries_[PlaceOf(bytes, length)];
+    entry.length = length;
+    entry.count = static_cast<uint32_t>(numbers.size());
+    std::memcpy(entry.bytes, bytes, length);
+    std::copy(numbers.begin(), numbers.end(), entry.numbers);
+  }
+
+ private:
+  static constexpr size_t PlaceBits = 8;
+  struct Entry {
+    uint32_t length;  // 0: none (no run of number lines is empty)
+    uint32_t count;
+    int32_t numbers[MostNumbers];
+    char bytes[MostBytes];
+  };
+  // Where the run of `length` bytes (16 at least: runs shorter are not kept)
+  // is kept. Every byte counts, sixteen at a time in two mixes made side by
+  // side; the last sixteen are taken in a load that ends with the run.
+  static size_t PlaceOf(const char* bytes, uint32_t length) {
+    constexpr uint64_t First = 0x9E3779B97F4A7C15ULL;
+    constexpr uint64_t Second = 0xC2B2AE3D27D4EB4FULL;
+    uint64_t a = length;
+    uint64_t b = First;
+    const auto mix = [&a, &b](const char* at) {
+      uint64_t low, high;
+      std::memcpy(&low, at, 8);
+      std::memcpy(&high, at + 8, 8);
+      a = (a ^ low) * First;
+      b = (b ^ high) * Second;
+    };
+    uint32_t at = 0;
+    for (; at + 16 <= length; at += 16) mix(bytes + at);
+    if (at < length) mix(bytes + length - 16);
+    const uint64_t hash = (a ^ (b >> 31) ^ (b << 7)) * Second;
+    return static_cast<size_t>(hash >> (64 - PlaceBits));
+  }
+  Entry entries_[size_t{1} << PlaceBits];
+};
+
 // Reads the lines of one block in order, from the line after its start tag.
 class TBlockReader {
  public:
@@ -458,6 +522,11 @@ class TBlockReader {
   // The same into fields that follow one another (a block's numbers read
   // into a scratch copy first).
   size_t Ints(std::span<int32_t> values);
+  // The same, where the lines of the values from `plain` on, in a block held
+  // in a file's text, hold the bytes of a run of lines kept: those values are
+  // taken from it once the first `plain` are read. Lines read in full of
+  // those values are kept.
+  size_t Ints(std::span<int32_t> values, size_t plain, TKeptNumberRuns& kept);
   // Fills the text slots in order (see TextSlotValue). A line holding "{"
   // is not a text: its slot is emptied and the reading stops there, without
   // taking the line. Answers how many slots were filled from lines.

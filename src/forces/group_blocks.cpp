@@ -24,6 +24,14 @@ namespace {
 constexpr std::string_view GroupTag = "Group";
 constexpr const char* GroupBlocksGroupLabel = "Group (UID, Name):";
 
+// The numbers of the stack blocks read lately from their seventeenth on
+// (the posture, its previous region and the rest), by the bytes of their
+// lines: the first sixteen (the UID, faction, places and targets) tell most
+// stacks apart, and the few runs of those after them a game's stacks hold
+// are read once each.
+constexpr size_t GroupNumbersApart = 16;
+constinit TKeptNumberRuns keptGroupNumbers;
+
 int32_t LandingTargetFromText(const std::string& text) {
   int32_t value = -1;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -188,7 +196,7 @@ bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies, const TUnitPo
     TBlockReader reader(lines);
     // Without a single number line the line after the tag is passed over:
     // the texts of such a block begin on its third line.
-    const bool numbersRead = reader.Ints(std::span<int32_t>(f)) > 0;
+    const bool numbersRead = reader.Ints(std::span<int32_t>(f), GroupNumbersApart, keptGroupNumbers) > 0;
     if (!numbersRead) reader.Line();
     // The texts of a stack kept are read straight into it (the numbers alone
     // decide whether it is kept), and those of a stack refused into a scratch

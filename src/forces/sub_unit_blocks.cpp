@@ -4,9 +4,11 @@
 #include <cstring>
 #include <exception>
 #include <span>
+#include <string_view>
 
 #include "core/log.h"
 #include "core/save_blocks.h"
+#include "core/strings.h"
 #include "core/uids.h"
 #include "forces/forces_constants.h"
 #include "forces/sub_unit.h"
@@ -22,11 +24,45 @@ static_assert(std::tuple_size_v<decltype(TSubUnitNumbersMemo::numbers)> == SubUn
 // The line after the last number line of a block read in full: the name's.
 constexpr size_t NameLine = SubUnitSavedIntCount + 1;
 
+// The numbers after the UID of the element blocks read in full lately, by
+// the bytes of their lines (from the second number's line to the name's): of
+// the elements of a stack, many hold the numbers of an element of another
+// unit, or of another stack, read before.
+constinit TKeptNumberRuns keptSubUnitNumbers;
+
+// The UID of a block held in a file's text from its line as held: the blanks
+// of a block writer's indentation, an optional "-", one to nine digits and
+// a "\r" read at once, as ReadNumberLine reads them; any other line as
+// ReadNumberLine reads it.
+bool ReadUIDLine(std::string_view line, int32_t& value) {
+  const char* at = line.data();
+  const char* end = at + line.size();
+  if (at < end && end[-1] == '\r') --end;
+  at = PastBlankWords(at, end);
+  while (at < end && *at == ' ') ++at;
+  const bool negative = at < end && *at == '-';
+  const char* const digits = negative ? at + 1 : at;
+  const auto length = static_cast<size_t>(end - digits);
+  if (length >= 1 && length <= 9) {
+    int32_t result = 0;
+    const char* c = digits;
+    for (unsigned digit; c < end && (digit = static_cast<unsigned>(static_cast<unsigned char>(*c)) - '0') <= 9; ++c)
+      result = result * 10 + static_cast<int32_t>(digit);
+    if (c == end) {
+      value = negative ? -result : result;
+      return true;
+    }
+  }
+  return ReadNumberLine(line, value);
+}
+
 // Reads the numbers of the block into f and answers the line its texts
 // start on, as a reader of the block reads them one after the other. With a
 // memo, a block held in a file's text whose lines from its second number's
-// to its name's hold the bytes the memo kept takes the memo's numbers after
-// its UID's line is read; a block read in full otherwise is kept in it.
+// to its name's hold the bytes the memo kept, or those of a block read in
+// full whose numbers are kept, takes those numbers
+// after its UID's line is read; a block read in full otherwise is kept in
+// both.
 size_t ReadSubUnitNumbers(const BlockLines& lines, std::span<int32_t, SubUnitSavedIntCount> f,
                           TSubUnitNumbersMemo* memo) {
   const uint32_t* const starts = lines.HeldStarts();
@@ -38,13 +74,25 @@ size_t ReadSubUnitNumbers(const BlockLines& lines, std::span<int32_t, SubUnitSav
   const char* const text = lines.HeldText();
   const uint32_t from = starts[2];
   const uint32_t to = starts[NameLine];
-  if (memo->text == text && memo->to - memo->from == to - from &&
-      std::memcmp(text + memo->from, text + from, to - from) == 0) {
+  bool alike = memo->text == text && memo->to - memo->from == to - from &&
+               std::memcmp(text + memo->from, text + from, to - from) == 0;
+  if (!alike) {
+    if (const int32_t* kept = keptSubUnitNumbers.Find(text + from, to - from, memo->numbers.size())) {
+      // The memo holds them from now on: the next element of the unit most
+      // often holds them again.
+      memo->text = text;
+      memo->from = from;
+      memo->to = to;
+      std::copy(kept, kept + memo->numbers.size(), memo->numbers.begin());
+      alike = true;
+    }
+  }
+  if (alike) {
     // The lines after the UID's are numbers, as they were: the UID's line
     // alone decides whether the reading goes on to them, read as the reader
     // reads each of its lines.
     int32_t uid = 0;
-    if (!ReadNumberLine(lines.Untrimmed(1), uid)) return 1;
+    if (!ReadUIDLine(lines.Untrimmed(1), uid)) return 1;
     f[0] = uid;
     std::copy(memo->numbers.begin(), memo->numbers.end(), f.begin() + 1);
     return NameLine;
@@ -55,6 +103,7 @@ size_t ReadSubUnitNumbers(const BlockLines& lines, std::span<int32_t, SubUnitSav
     memo->from = from;
     memo->to = to;
     std::copy(f.begin() + 1, f.end(), memo->numbers.begin());
+    keptSubUnitNumbers.Keep(text + from, to - from, f.template subspan<1>());
   }
   return reader.Position();
 }

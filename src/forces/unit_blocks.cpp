@@ -50,6 +50,13 @@ void AssignPowerTag(std::string& tag, int32_t power) {
 // The list of a unit's element blocks, kept from one unit read to the next.
 TKeptBlockList keptSubUnitBlocks;
 
+// The numbers of the unit blocks read lately from their seventh on, by the
+// bytes of their lines: the first six (the UID, definition, level, region,
+// activation and stack) tell most units apart, and the ten or twenty runs
+// of those after them a game's units hold are read once each.
+constexpr size_t UnitNumbersApart = 6;
+constinit TKeptNumberRuns keptUnitNumbers;
+
 // Where a unit read puts the power tag of its block. The tag is made afresh
 // from the unit's power whenever the unit is written, and nothing else reads
 // it: kept in the unit, it would take storage of its own (it is too long for
@@ -117,7 +124,7 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
         Supplied,   ActedFlag,      MoveTarget,  HideOverride,  LockTurns,    GarrisonRegion, FormedFlag, RedeployFrom,
         PrevMoveTarget, PrevMoveDays, InProduction, GarrisonStrucUID, Reserved21, Reserved22};
     TBlockReader reader(lines);
-    reader.Ints(std::span<int32_t>(f));
+    reader.Ints(std::span<int32_t>(f), UnitNumbersApart, keptUnitNumbers);
 
     // A unit whose UID, faction or definition cannot exist is refused whole:
     // kept, it would take another object's place in the look-ups or answer

@@ -1713,6 +1713,80 @@ TEST(FileText, NumberLinesReadFromTheBytesAsFromAListOfTheLines) {
           }
 }
 
+// A reader that takes a block's numbers after the first few from runs of
+// lines kept reads what a reader of the block's list of lines reads, whatever
+// blocks were read before it, from whatever texts, living or freed: a run is
+// taken only where its lines lie before the block's end line and hold the
+// bytes of a run read in full.
+TEST(FileText, NumberLinesTakenFromKeptRunsReadAsFromAListOfTheLines) {
+  struct Block {
+    std::vector<std::string> lines;  // between the tag line and the end line
+    std::string end = "{/N}";
+    size_t count = 12;  // numbers asked
+    size_t plain = 2;   // of them read before any kept run is looked for
+  };
+  struct Case {
+    const char* what;
+    std::vector<Block> blocks;  // read one after the other, each from a text of its own
+  };
+  const std::vector<std::string> run = {"1", "22", "-3", "0", "0", "5", "0", "0", "0", "-1"};
+  const auto with = [](std::vector<std::string> lines, std::initializer_list<std::pair<size_t, std::string>> changed) {
+    for (const auto& [index, line] : changed) lines[index] = line;
+    return lines;
+  };
+  std::vector<std::string> numbers = {"7", "8"};
+  numbers.insert(numbers.end(), run.begin(), run.end());
+  std::vector<std::string> shortOfOne(numbers.begin(), numbers.end() - 1);
+  std::vector<std::string> indented;
+  for (const std::string& line : numbers) indented.push_back("    " + line);
+  const std::vector<Case> cases = {
+      {"alike", {{numbers}, {with(numbers, {{0, "9"}, {1, "-100"}})}, {numbers}}},
+      {"one number of the run differs", {{numbers}, {with(numbers, {{11, "-2"}})}, {with(numbers, {{2, "2"}})}}},
+      {"a number of the run of another length", {{numbers}, {with(numbers, {{5, "100"}})}}},
+      {"the run's last line is the end line", {{numbers}, {shortOfOne, numbers.back()}}},
+      {"the run's lines run into the end line", {{numbers}, {shortOfOne, "{/N}", 13}}},
+      {"a line of the run that is no number, before and after",
+       {{with(numbers, {{6, "5x"}})}, {with(numbers, {{6, "5x"}})}, {numbers}}},
+      {"a line read before the run that is no number", {{numbers}, {with(numbers, {{1, "x"}})}}},
+      {"more read before the run than asked", {{numbers, "{/N}", 12, 20}, {numbers}}},
+      {"none read before the run", {{numbers, "{/N}", 12, 0}, {with(numbers, {{0, "70"}}), "{/N}", 12, 0}}},
+      {"a run of fewer than sixteen bytes", {{numbers, "{/N}", 4}, {numbers, "{/N}", 4}}},
+      {"a run of other blanks", {{numbers}, {indented}, {numbers}}},
+      {"a run of more lines than a run kept holds",
+       {{{}, "{/N}", TKeptNumberRuns::MostNumbers + 3}, {{}, "{/N}", TKeptNumberRuns::MostNumbers + 3}}},
+  };
+  auto kept = std::make_unique<TKeptNumberRuns>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* end : {"\r\n", "\n"}) {
+      for (Block block : c.blocks) {
+        if (block.lines.empty())
+          for (size_t i = 0; i < block.count; ++i) block.lines.push_back(std::to_string(i % 3));
+        TextLines lines = {"{N}"};
+        lines.insert(lines.end(), block.lines.begin(), block.lines.end());
+        lines.push_back(block.end);
+        std::string text;
+        for (const std::string& line : lines) text += line + end;
+        std::vector<int32_t> fromText(block.count, -9), fromList(block.count, -9);
+        size_t readText = 0;
+        size_t textPosition = 0;
+        {
+          // The text is freed once its block is read: the next may take its place.
+          TFileText file;
+          file.Assign(text);
+          TBlockReader textReader(file.Lines());
+          readText = textReader.Ints(std::span<int32_t>(fromText), block.plain, *kept);
+          textPosition = textReader.Position();
+        }
+        TBlockReader listReader{BlockLines(lines)};
+        EXPECT_EQ(readText, listReader.Ints(std::span<int32_t>(fromList)));
+        EXPECT_EQ(textPosition, listReader.Position());
+        EXPECT_EQ(fromText, fromList);
+      }
+    }
+  }
+}
+
 // The number lines of a block share their indentation, which each line is
 // checked against from its first bytes: a line of fewer blanks (one whose
 // digits the indentation of the line before would cut), of more, or of a

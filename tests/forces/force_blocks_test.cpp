@@ -981,6 +981,191 @@ TEST_F(ForceBlocksTest, ElementsAlikeReadAsTheirOwnBlocksGive) {
   }
 }
 
+// The elements of a stack read from a file's text also take the numbers
+// after the UID from an element of another unit, or of a stack read before
+// from another text, that was read in full and whose lines after its UID's
+// hold the same bytes: each element still holds what its block read line by
+// line gives, and the same lines are logged, whichever blocks were read
+// before it and whatever became of their texts.
+TEST_F(ForceBlocksTest, ElementsAlikeAcrossUnitsAndStacksReadAsTheirOwnBlocksGive) {
+  using Elements = std::vector<TextLines>;
+  using Stack = std::vector<Elements>;  // the elements of each of its units
+  struct Case {
+    const char* what;
+    std::vector<Stack> stacks;  // read one after the other, each from a text of its own
+  };
+  int32_t nextUID = 1001000;
+  const auto element = [&nextUID](std::initializer_list<std::pair<size_t, std::string>> changed = {},
+                                  const std::string& uid = "") {
+    return ElementLines(ElementNumbers(uid.empty() ? std::to_string(nextUID++) : uid, changed), "Line");
+  };
+  const std::vector<Case> cases = {
+      {"alike in every unit", {{{element(), element()}, {element(), element()}}}},
+      {"like an element two units before", {{{element()}, {element({{2, "11"}})}, {element()}}}},
+      {"the first of a unit like the last of the unit before", {{{element({{3, "5"}}), element()}, {element(), element({{3, "5"}})}}}},
+      {"like an element of the stack before", {{{element()}}, {{element({{1, "2"}})}, {element()}}}},
+      {"the last number differs from an element of the stack before", {{{element()}}, {{element({{24, "7"}})}}}},
+      {"a number differs in its first digit", {{{element({{9, "90"}})}}, {{element({{9, "80"}})}, {element({{9, "90"}})}}}},
+      {"a number of another length than in the stack before", {{{element()}}, {{element({{9, "100"}})}}}},
+      {"a number line that is no number, before and after", {{{element({{12, "5x"}})}}, {{element({{12, "5x"}}), element()}}}},
+      {"a short block after a stack of alike elements", {{{element()}}, {{ElementLines(FirstNumbers(ElementNumbers("1001900"), 20), "Line")}}}},
+      {"a UID line that is no number or of another form",
+       {{{element()}}, {{element({}, "x")}, {element({}, "+1001901")}, {element({}, " 1001902\t")}, {element({}, "-5")}}}},
+      {"signs and long numbers",
+       {{{element({{5, "-581"}, {6, "1100001"}, {24, "123456789"}})}},
+        {{element()}, {element({{5, "-581"}, {6, "1100001"}, {24, "123456789"}}), element({{5, "-581"}, {6, "1100001"}, {24, "123456788"}})}}}},
+  };
+  // More elements of lines of one length and other bytes than any table of kept numbers has places for: some
+  // take the place of others, and each is read again, in the other order, by the stack after.
+  Case crowded{"more elements of one length than places", {{}, {}}};
+  for (int32_t value = 100; value < 700; ++value) crowded.stacks[0].push_back({element({{9, std::to_string(value)}})});
+  for (int32_t value = 699; value >= 100; --value) crowded.stacks[1].push_back({element({{9, std::to_string(value)}})});
+  std::vector<Case> all = cases;
+  all.push_back(crowded);
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.what);
+    std::vector<TextLines> stackLines;
+    int32_t stackUID = 2000000;
+    for (const Stack& stack : c.stacks) {
+      std::vector<TextLines> units;
+      int32_t unitUID = stackUID + 1;
+      for (const Elements& elements : stack)
+        units.push_back(UnitLines(UnitNumbers(unitUID++, BrigadeDef, FactionA), {"A"}, elements));
+      stackLines.push_back(GroupLines(GroupNumbers(stackUID, FactionA), {"North"}, units));
+      stackUID = unitUID;
+    }
+    // Each way's elements as they write their blocks, and the lines logged (from their level on).
+    std::vector<std::vector<TextLines>> read;
+    std::vector<TextLines> logged;
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(held ? "from files' texts" : "lines one by one");
+      ResetLogger();
+      TForceIndex::Reset();
+      std::vector<std::unique_ptr<TGroup>> groups;
+      for (const TextLines& lines : stackLines) {
+        if (held) {
+          // Each text is freed once its stack is read: the next may take its place.
+          std::string bytes;
+          for (const std::string& line : lines) bytes += line + "\r\n";
+          TFileText file;
+          file.Assign(bytes);
+          groups.push_back(TGroup::Create(file.Lines()));
+        } else {
+          groups.push_back(TGroup::Create(lines));
+        }
+        ASSERT_NE(groups.back(), nullptr);
+      }
+      std::vector<TextLines> blocks;
+      for (const auto& group : groups)
+        for (int32_t u = 0; u < group->Count(); ++u)
+          for (int32_t i = 0; i < group->GetUnit(u)->Count(); ++i) {
+            TextLines block;
+            ASSERT_TRUE(group->GetUnit(u)->GetSubUnit(i)->Serialize(block));
+            blocks.push_back(block);
+          }
+      read.push_back(blocks);
+      TextLines lines;
+      for (const auto& buffer : LogBuffers)
+        for (const std::string& line : buffer) lines.push_back(line.substr(std::min(line.find('['), line.size())));
+      logged.push_back(lines);
+    }
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_FALSE(read[0].empty());
+    EXPECT_EQ(read[1], read[0]);
+    EXPECT_EQ(logged[1], logged[0]);
+  }
+}
+
+// Stacks and units read from a file's text take the numbers after the few
+// that tell them apart (a stack's first sixteen, a unit's first six) from a
+// stack or unit read in full before, from any text, whose lines of those
+// numbers hold the same bytes: each still holds what its block read line by
+// line gives, and the same lines are logged.
+TEST_F(ForceBlocksTest, StacksAndUnitsAlikeReadAsTheirOwnBlocksGive) {
+  using Changes = std::vector<std::pair<size_t, std::string>>;
+  struct Unit {
+    Changes numbers;
+    int count = 22;  // of its number lines
+  };
+  struct Stack {
+    Changes numbers;
+    std::vector<Unit> units;
+    int count = 35;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Stack> stacks;  // read one after the other, each from a text of its own
+  };
+  const Changes posture = {{16, "1"}, {18, "4"}, {23, "2"}};
+  const std::vector<Case> cases = {
+      {"alike", {{{}, {{}, {}}}, {{}, {{}}}}},
+      {"the last number differs", {{{}, {{}}}, {{{34, "-35"}}, {{{{21, "7"}}}}}}},
+      {"the first number kept differs", {{posture, {{}}}, {{{16, "0"}, {18, "4"}, {23, "2"}}, {{{{6, "1000002"}}}}}}},
+      {"a number told apart differs", {{{}, {{}}}, {{{15, "7"}}, {{{{5, "1000003"}}}, {{{4, "1"}}}}}}},
+      {"a number of another length", {{{}, {{}}}, {{{20, "100"}}, {{{{12, "-12"}}}}}}},
+      {"a number line that is no number, before and after",
+       {{{{25, "5x"}}, {{{{9, "5x"}}}}}, {{{25, "5x"}}, {{{{9, "5x"}}}, {}}}}},
+      {"a number line told apart that is no number", {{{}, {{}}}, {{{3, "x"}}, {{{{2, "x"}}}}}}},
+      {"short blocks after blocks alike", {{{}, {{}}}, {{}, {{{}, 20}, {{}, 7}}, 30}, {{}, {{}}, 16}}},
+      {"signs and long numbers",
+       {{{{16, "-581"}, {17, "1100001"}, {34, "123456789"}}, {{{{7, "-7"}, {13, "1100001"}, {21, "123456789"}}}}},
+        {{{16, "-581"}, {17, "1100001"}, {34, "123456788"}}, {{{{7, "-7"}, {13, "1100001"}, {21, "123456788"}}}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TextLines> stackLines;
+    int32_t uid = 2100000;
+    for (const Stack& stack : c.stacks) {
+      const int32_t stackUID = uid++;
+      std::vector<TextLines> units;
+      for (const Unit& unit : stack.units) {
+        std::vector<std::string> numbers = UnitNumbers(uid++, BrigadeDef, FactionA, unit.count);
+        numbers[5] = std::to_string(stackUID);
+        for (const auto& [index, line] : unit.numbers) numbers[index] = line;
+        units.push_back(UnitLines(numbers, {"A"}, {SubUnitLines({std::to_string(uid++), "1"}, "a")}));
+      }
+      std::vector<std::string> numbers = GroupNumbers(stackUID, FactionA, stack.count);
+      for (const auto& [index, line] : stack.numbers) numbers[index] = line;
+      stackLines.push_back(GroupLines(numbers, {"North"}, units));
+    }
+    // Each way's stacks as they write their blocks, and the lines logged (from their level on).
+    std::vector<std::vector<TextLines>> read;
+    std::vector<TextLines> logged;
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(held ? "from files' texts" : "lines one by one");
+      ResetLogger();
+      TForceIndex::Reset();
+      std::vector<TextLines> blocks;
+      for (const TextLines& lines : stackLines) {
+        std::unique_ptr<TGroup> group;
+        if (held) {
+          // Each text is freed once its stack is read: the next may take its place.
+          std::string bytes;
+          for (const std::string& line : lines) bytes += line + "\r\n";
+          TFileText file;
+          file.Assign(bytes);
+          group = TGroup::Create(file.Lines());
+        } else {
+          group = TGroup::Create(lines);
+        }
+        ASSERT_NE(group, nullptr);
+        TextLines block;
+        ASSERT_TRUE(group->Serialize(block));
+        blocks.push_back(block);
+      }
+      read.push_back(blocks);
+      TextLines lines;
+      for (const auto& buffer : LogBuffers)
+        for (const std::string& line : buffer) lines.push_back(line.substr(std::min(line.find('['), line.size())));
+      logged.push_back(lines);
+    }
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].size(), c.stacks.size());
+    EXPECT_EQ(read[1], read[0]);
+    EXPECT_EQ(logged[1], logged[0]);
+  }
+}
+
 // ---- The UID counter ----
 
 TEST_F(ForceBlocksTest, ReadingMovesTheCounterPastEveryUID) {
