@@ -1,5 +1,7 @@
 // Sub-units: the combat power estimate that the unit and stack power totals add up, and a leader's power factor.
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/log.h"
@@ -35,7 +37,72 @@ int32_t CountCombatAbilities(const TSubUnit& subUnit) {
   return count;
 }
 
+// Whether the stack's posture is one the maximum cohesion reads its defensive rows for.
+bool DefensivePosture(const TGroup& group) { return group.Posture == psDefensive || group.Posture == psPassive; }
+
+// The terms kept across stacks, one entry for each place its kind of element is put at; an entry counts for the scope
+// whose generation it carries, the one holding the table.
+struct AcrossStacksEntry {
+  uint64_t Generation = 0;
+  TPowerScope::TKept Terms{};
+  int32_t StackRegion = 0;
+  int32_t StackFactionUID = 0;
+  bool StackDefensive = false;
+};
+constexpr size_t AcrossStacksPlaces = 512;
+struct AcrossStacksTable {
+  std::array<AcrossStacksEntry, AcrossStacksPlaces> Entries{};
+  uint64_t Generation = 0;
+  bool InUse = false;
+};
+AcrossStacksTable acrossStacks;
+
+AcrossStacksEntry& AcrossStacksPlace(const TModel* model, const TUnit& unit, const TGroup& group,
+                                     const TSubUnit& element) {
+  // The model, the place and the level tell most kinds apart; the rest is compared.
+  const uint32_t hash = static_cast<uint32_t>(model->UID) * 2654435761U +
+                        static_cast<uint32_t>(unit.StartSubSpace) * 40503U +
+                        static_cast<uint32_t>(group.StartSubSpace) * 97U + static_cast<uint32_t>(element.ExpLevel) * 13U +
+                        static_cast<uint32_t>(unit.UnitType) * 7U;
+  return acrossStacks.Entries[(hash >> 16) % AcrossStacksPlaces];
+}
+
+// The scope holds the table, unless another scope does: one started while the table is held keeps nothing across
+// stacks.
+bool HoldAcrossStacks(TPowerScope& scope) {
+  if (scope.AcrossStacks.Claimed) return true;
+  if (acrossStacks.InUse) return false;
+  acrossStacks.InUse = true;
+  scope.AcrossStacks.Claimed = true;
+  scope.AcrossStacks.Generation = ++acrossStacks.Generation;
+  return true;
+}
+
+// The terms kept across stacks for an element of the model, unit and stack given, whose level is known; nil when
+// none are kept for the scope, which holds the table.
+TPowerScope::TKept* FindAcrossStacks(const TPowerScope& scope, const TModel* model, const TUnit& unit,
+                                     const TGroup& group, const TSubUnit& element) {
+  AcrossStacksEntry& kept = AcrossStacksPlace(model, unit, group, element);
+  const TPowerScope::TKept& terms = kept.Terms;
+  if (kept.Generation == scope.AcrossStacks.Generation && terms.Model == model && terms.UnitType == unit.UnitType &&
+      terms.UnitRegion == unit.StartSubSpace && terms.FactionUID == element.FactionUID &&
+      terms.ExpLevel == element.ExpLevel && terms.RankMod == element.RankMod &&
+      kept.StackRegion == group.StartSubSpace && kept.StackFactionUID == group.FactionUID &&
+      kept.StackDefensive == DefensivePosture(group))
+    return &kept.Terms;
+  return nullptr;
+}
+
+// Keeps the terms worked out for an element of the unit and stack across stacks, in place of any kept at its place.
+void KeepAcrossStacks(const TPowerScope& scope, const TPowerScope::TKept& terms, const TUnit& unit,
+                      const TGroup& group, const TSubUnit& element) {
+  AcrossStacksEntry& kept = AcrossStacksPlace(terms.Model, unit, group, element);
+  kept = {scope.AcrossStacks.Generation, terms, group.StartSubSpace, group.FactionUID, DefensivePosture(group)};
+}
+
 }  // namespace
+
+void TPowerScope::TAcrossStacksUse::ReleaseAcrossStacks() { acrossStacks.InUse = false; }
 
 double TSubUnit::GetPower() const { return GetPower(nullptr); }
 
@@ -60,6 +127,7 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
           ? nullptr
           : unit;
   TPowerScope::TKept* found = nullptr;
+  bool askedAcross = false;  // the terms kept across stacks were looked for, and none found
   if (unit) {
     // The level is compared last: it is worked out when not known yet, as the terms below would work it out first.
     // The faction is compared by its UID: the game's list of factions does not change within a scope, so the kept
@@ -71,6 +139,19 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
         found = &kept;
         break;
       }
+    // Past the four kept, an element of a stack without the cohesion abilities may take the terms kept across
+    // stacks, once the scope has met a second stack (see TPowerScope); its level is compared where it is known, as
+    // the kept terms hold it, and else the terms are worked out.
+    if (!found && !keyUnit) {
+      if (!scope->FirstStack)
+        scope->FirstStack = group;
+      else if (group != scope->FirstStack)
+        scope->SeveralStacks = true;
+      if (scope->SeveralStacks && ExpLevel != -1 && HoldAcrossStacks(*scope)) {
+        found = FindAcrossStacks(*scope, model, *unit, *group, *this);
+        askedAcross = !found;
+      }
+    }
   }
   // The model and the faction are found once for all the values below, which would each find them again.
   THomeFacts home;
@@ -125,6 +206,10 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
                                       attack,         initiativeTerm, rangeTerm,  protectionTerm, home.Known,
                                       home.Outside,   home.OutsideDefArea,
                                       tqWrote == 0 ? CohesionOf(faction) : -1, tqTerm};
+      const TPowerScope::TKept& terms = scope->Kept[scope->NextKept];
+      // The level, worked out by the terms where it was not known, is kept as the search compares it.
+      if (!keyUnit && scope->SeveralStacks && ExpLevel != -1 && (askedAcross || HoldAcrossStacks(*scope)))
+        KeepAcrossStacks(*scope, terms, *unit, *group, *this);
       scope->NextKept = static_cast<uint8_t>((scope->NextKept + 1) % scope->Kept.size());
     }
   }
