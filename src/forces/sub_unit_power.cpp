@@ -11,6 +11,7 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -37,6 +38,24 @@ int32_t CountCombatAbilities(const TSubUnit& subUnit) {
   return count;
 }
 
+// The unit definition of the UID where it stands at the place of its UID, as TUnit::GetUnitDef finds it there without
+// writing a line; nil otherwise.
+const TUnitDef* DefinitionInPlace(int32_t uid) {
+  const TUIDObject* record = UnitDefs ? UnitDefs->TUIDObjectList::Get(uid) : nullptr;
+  return record && record->UID == uid ? static_cast<const TUnitDef*>(record) : nullptr;
+}
+
+// Whether the terms of an element of the model read the same of a unit of either type, all else alike. Of the unit's
+// definition they read only the home area, where the model has none of its own, and the definition's area, for a
+// model of class 1 or 2; both definitions are found where finding them writes no line.
+bool DefinitionsReadAlike(const TModel& model, int32_t keptType, int32_t type) {
+  const TUnitDef* kept = DefinitionInPlace(keptType);
+  const TUnitDef* def = kept ? DefinitionInPlace(type) : nullptr;
+  if (!def) return false;
+  if (model.HomeArea == -1 && kept->HomeArea != def->HomeArea) return false;
+  return !(model.ModelClass == 1 || model.ModelClass == 2) || kept->Area == def->Area;
+}
+
 // Whether the stack's posture is one the maximum cohesion reads its defensive rows for.
 bool DefensivePosture(const TGroup& group) { return group.Posture == psDefensive || group.Posture == psPassive; }
 
@@ -59,12 +78,12 @@ AcrossStacksTable acrossStacks;
 
 AcrossStacksEntry& AcrossStacksPlace(const TModel* model, const TUnit& unit, const TGroup& group,
                                      const TSubUnit& element) {
-  // The model, the place and the level tell most kinds apart; the rest is compared.
-  const uint32_t hash = static_cast<uint32_t>(model->UID) * 2654435761U +
-                        static_cast<uint32_t>(unit.StartSubSpace) * 40503U +
-                        static_cast<uint32_t>(group.StartSubSpace) * 97U + static_cast<uint32_t>(element.ExpLevel) * 13U +
-                        static_cast<uint32_t>(unit.UnitType) * 7U;
-  return acrossStacks.Entries[(hash >> 16) % AcrossStacksPlaces];
+  // The model, the places, the faction and the level tell most kinds apart, each mixed in; the rest is compared.
+  uint64_t hash = static_cast<uint32_t>(model->UID);
+  for (const int32_t part : {unit.UnitType, unit.StartSubSpace, group.StartSubSpace, element.FactionUID,
+                             element.ExpLevel})
+    hash = (hash ^ static_cast<uint32_t>(part)) * 0x9E3779B97F4A7C15ULL;
+  return acrossStacks.Entries[static_cast<size_t>(hash >> 40) % AcrossStacksPlaces];
 }
 
 // The scope holds the table, unless another scope does: one started while the table is held keeps nothing across
@@ -129,12 +148,15 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
   TPowerScope::TKept* found = nullptr;
   bool askedAcross = false;  // the terms kept across stacks were looked for, and none found
   if (unit) {
+    // A unit of another type whose definition the terms read alike (see DefinitionsReadAlike) shares them, where the
+    // unit itself is not compared.
     // The level is compared last: it is worked out when not known yet, as the terms below would work it out first.
     // The faction is compared by its UID: the game's list of factions does not change within a scope, so the kept
     // faction is the one the element's UID finds.
     for (TPowerScope::TKept& kept : scope->Kept)
-      if (kept.Model == model && kept.Group == group && kept.Unit == keyUnit && kept.UnitType == unit->UnitType &&
+      if (kept.Model == model && kept.Group == group && kept.Unit == keyUnit &&
           kept.UnitRegion == unit->StartSubSpace && kept.FactionUID == FactionUID && kept.RankMod == RankMod &&
+          (kept.UnitType == unit->UnitType || (!keyUnit && DefinitionsReadAlike(*model, kept.UnitType, unit->UnitType))) &&
           kept.ExpLevel == GetExpLevel()) {
         found = &kept;
         break;

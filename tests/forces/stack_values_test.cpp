@@ -881,6 +881,88 @@ TEST_F(StackValuesTest, APowerScopeKeepsTermsAcrossStacksOfOnePlacePostureAndFac
   Models->Get(Guns)->Abilities.clear();
 }
 
+// Within a scope the elements of a model in units of two types share their terms where the terms read the two
+// definitions alike: the same home area where the model has none of its own, and the same area of the definition for
+// a model of class 1 or 2 (the guns here). A unit of a definition alike to one met takes the terms worked out there
+// (a change of the model between them, which no caller of a scope makes, does not show); every other unit gives each
+// element the power it has alone. The stack stands in region 4, which the brigades' home area holds; the levies have
+// no home area, and the area of the first holds region 6 only.
+TEST_F(StackValuesTest, APowerScopeSharesTermsBetweenUnitTypesWhoseDefinitionsReadAlike) {
+  RaisingGunsOnPlainTerrain();
+  Models->Get(Guns)->Abilities.clear();
+  Models->Get(Guns)->ModelClass = 1;
+  cohLocalAreaBonus = 10;
+  areaOutsideHomeTQ = 2;
+  struct Case {
+    int32_t def;
+    const char* name;
+    int32_t homeArea;
+    int32_t area;
+  };
+  // Each definition that differs from one met before in what the terms read follows that one.
+  // The definitions of the fixture end with the wings' (UIDs 4 to 8).
+  const Case cases[] = {{BrigadeDef, "Brigade", 0, -1}, {9, "Sister Brigade", 0, -1},
+                        {10, "Foreign Brigade", 1, -1}, {11, "Raised Levy", -1, 1},
+                        {12, "Plain Levy", -1, -1},     {13, "Plain Levy Twin", -1, -1}};
+  TGroup& stack = Stack(4, "Mixed Corps");
+  std::vector<TUnit*> units;
+  for (const Case& c : cases) {
+    if (c.def != BrigadeDef) {
+      TUnitDef* def = AddDef(c.def, c.name, {{Infantry, 3}, {Guns, 2}});
+      ASSERT_EQ(UnitDefs->Get(c.def), def);
+      def->HomeArea = c.homeArea;
+      def->Area = c.area;
+    }
+    TUnit* unit = AddUnitOf(stack, c.def, c.name);
+    ASSERT_TRUE(unit) << c.name;
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      TSubUnit* element = unit->GetSubUnit(i);
+      element->GetExpLevel();
+      element->Cohesion = 40;
+    }
+    units.push_back(unit);
+  }
+  // The first element of the model in the unit of the case.
+  const auto of = [&units](size_t k, int32_t model) -> const TSubUnit& {
+    const TUnit& unit = *units[k];
+    for (int32_t i = 0; i < unit.Count(); ++i)
+      if (unit.GetSubUnit(i)->ModelUID == model) return *unit.GetSubUnit(i);
+    return *unit.GetSubUnit(0);
+  };
+  const auto alone = [&of](size_t k, int32_t model) { return of(k, model).GetPower(); };
+  ASSERT_EQ(alone(0, Infantry), alone(1, Infantry));
+  ASSERT_NE(alone(1, Infantry), alone(2, Infantry)) << "the home area counts";
+  ASSERT_EQ(alone(3, Infantry), alone(4, Infantry)) << "the definition's area does not count for infantry";
+  ASSERT_NE(alone(3, Guns), alone(4, Guns)) << "the definition's area counts for the guns";
+  TPowerScope scope;
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (TUnit* unit : units) {
+      SCOPED_TRACE(unit->GetName());
+      for (int32_t i = 0; i < unit->Count(); ++i) {
+        SCOPED_TRACE(i);
+        const TSubUnit& element = *unit->GetSubUnit(i);
+        int32_t alonePct = -2, scopedPct = -2;
+        const double power = element.GetPower(&alonePct);
+        EXPECT_EQ(element.GetPower(&scopedPct, &scope), power);
+        EXPECT_EQ(scopedPct, alonePct);
+      }
+    }
+  }
+  // The model made stronger: the twin of the unit met last takes its terms, through this scope only.
+  TModel& infantry = *Models->Get(Infantry);
+  const TSubUnit& twin = of(5, Infantry);
+  const TSubUnit& last = of(4, Infantry);
+  TPowerScope kept;
+  const double before = last.GetPower(nullptr, &kept);
+  infantry.Assault += 30;
+  ASSERT_GT(twin.GetPower(), before);
+  EXPECT_EQ(twin.GetPower(nullptr, &kept), before) << "the terms of the other type";
+  TPowerScope fresh;
+  EXPECT_EQ(twin.GetPower(nullptr, &fresh), twin.GetPower());
+  infantry.Assault -= 30;
+}
+
 // Within a scope the terms an element's kind shares are worked out once: a change of the model between two elements
 // of one kind, which no caller of a scope makes, shows in the second only once a new scope is asked. The elements
 // of another kind work theirs out.
