@@ -131,6 +131,26 @@ struct TPowerScope {
   };
   std::array<TKept, 4> Kept;
   uint8_t NextKept = 0;
+  // A walk over the units of several stacks (a faction's powers, a list of regions) meets the same kinds of element
+  // in stack after stack, more of them than the four above hold. Of a stack without abilities of the maximum or
+  // home cohesion the terms read only its place, its posture (defensive or passive, or not) and its faction: once
+  // the scope has met a second stack, the terms of such an element are kept as well, under these, in a table that
+  // one scope at a time holds (see TSubUnit::GetPower), and an element of the same kind in a stack alike in these
+  // takes them again.
+  struct TAcrossStacksUse {
+    bool Claimed = false;     // this scope holds the table
+    uint64_t Generation = 0;  // the entries of the table written for this scope carry it
+    TAcrossStacksUse() = default;
+    TAcrossStacksUse(const TAcrossStacksUse&) = delete;
+    TAcrossStacksUse& operator=(const TAcrossStacksUse&) = delete;
+    ~TAcrossStacksUse() {
+      if (Claimed) ReleaseAcrossStacks();
+    }
+    static void ReleaseAcrossStacks();
+  };
+  const TGroup* FirstStack = nullptr;  // the first stack met; another one starts the keeping across stacks
+  bool SeveralStacks = false;
+  TAcrossStacksUse AcrossStacks;
 };
 
 // The numbers of an element's block after its UID, as the last block of a

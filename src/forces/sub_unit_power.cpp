@@ -1,5 +1,7 @@
 // Sub-units: the combat power estimate that the unit and stack power totals add up, and a leader's power factor.
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/log.h"
@@ -9,6 +11,7 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -35,7 +38,90 @@ int32_t CountCombatAbilities(const TSubUnit& subUnit) {
   return count;
 }
 
+// The unit definition of the UID where it stands at the place of its UID, as TUnit::GetUnitDef finds it there without
+// writing a line; nil otherwise.
+const TUnitDef* DefinitionInPlace(int32_t uid) {
+  const TUIDObject* record = UnitDefs ? UnitDefs->TUIDObjectList::Get(uid) : nullptr;
+  return record && record->UID == uid ? static_cast<const TUnitDef*>(record) : nullptr;
+}
+
+// Whether the terms of an element of the model read the same of a unit of either type, all else alike. Of the unit's
+// definition they read only the home area, where the model has none of its own, and the definition's area, for a
+// model of class 1 or 2; both definitions are found where finding them writes no line.
+bool DefinitionsReadAlike(const TModel& model, int32_t keptType, int32_t type) {
+  const TUnitDef* kept = DefinitionInPlace(keptType);
+  const TUnitDef* def = kept ? DefinitionInPlace(type) : nullptr;
+  if (!def) return false;
+  if (model.HomeArea == -1 && kept->HomeArea != def->HomeArea) return false;
+  return !(model.ModelClass == 1 || model.ModelClass == 2) || kept->Area == def->Area;
+}
+
+// Whether the stack's posture is one the maximum cohesion reads its defensive rows for.
+bool DefensivePosture(const TGroup& group) { return group.Posture == psDefensive || group.Posture == psPassive; }
+
+// The terms kept across stacks, one entry for each place its kind of element is put at; an entry counts for the scope
+// whose generation it carries, the one holding the table.
+struct AcrossStacksEntry {
+  uint64_t Generation = 0;
+  TPowerScope::TKept Terms{};
+  int32_t StackRegion = 0;
+  int32_t StackFactionUID = 0;
+  bool StackDefensive = false;
+};
+constexpr size_t AcrossStacksPlaces = 512;
+struct AcrossStacksTable {
+  std::array<AcrossStacksEntry, AcrossStacksPlaces> Entries{};
+  uint64_t Generation = 0;
+  bool InUse = false;
+};
+AcrossStacksTable acrossStacks;
+
+AcrossStacksEntry& AcrossStacksPlace(const TModel* model, const TUnit& unit, const TGroup& group,
+                                     const TSubUnit& element) {
+  // The model, the places, the faction and the level tell most kinds apart, each mixed in; the rest is compared.
+  uint64_t hash = static_cast<uint32_t>(model->UID);
+  for (const int32_t part : {unit.UnitType, unit.StartSubSpace, group.StartSubSpace, element.FactionUID,
+                             element.ExpLevel})
+    hash = (hash ^ static_cast<uint32_t>(part)) * 0x9E3779B97F4A7C15ULL;
+  return acrossStacks.Entries[static_cast<size_t>(hash >> 40) % AcrossStacksPlaces];
+}
+
+// The scope holds the table, unless another scope does: one started while the table is held keeps nothing across
+// stacks.
+bool HoldAcrossStacks(TPowerScope& scope) {
+  if (scope.AcrossStacks.Claimed) return true;
+  if (acrossStacks.InUse) return false;
+  acrossStacks.InUse = true;
+  scope.AcrossStacks.Claimed = true;
+  scope.AcrossStacks.Generation = ++acrossStacks.Generation;
+  return true;
+}
+
+// The terms kept across stacks for an element of the model, unit and stack given, whose level is known; nil when
+// none are kept for the scope, which holds the table.
+TPowerScope::TKept* FindAcrossStacks(const TPowerScope& scope, const TModel* model, const TUnit& unit,
+                                     const TGroup& group, const TSubUnit& element) {
+  AcrossStacksEntry& kept = AcrossStacksPlace(model, unit, group, element);
+  const TPowerScope::TKept& terms = kept.Terms;
+  if (kept.Generation == scope.AcrossStacks.Generation && terms.Model == model && terms.UnitType == unit.UnitType &&
+      terms.UnitRegion == unit.StartSubSpace && terms.FactionUID == element.FactionUID &&
+      terms.ExpLevel == element.ExpLevel && terms.RankMod == element.RankMod &&
+      kept.StackRegion == group.StartSubSpace && kept.StackFactionUID == group.FactionUID &&
+      kept.StackDefensive == DefensivePosture(group))
+    return &kept.Terms;
+  return nullptr;
+}
+
+// Keeps the terms worked out for an element of the unit and stack across stacks, in place of any kept at its place.
+void KeepAcrossStacks(const TPowerScope& scope, const TPowerScope::TKept& terms, const TUnit& unit,
+                      const TGroup& group, const TSubUnit& element) {
+  AcrossStacksEntry& kept = AcrossStacksPlace(terms.Model, unit, group, element);
+  kept = {scope.AcrossStacks.Generation, terms, group.StartSubSpace, group.FactionUID, DefensivePosture(group)};
+}
+
 }  // namespace
+
+void TPowerScope::TAcrossStacksUse::ReleaseAcrossStacks() { acrossStacks.InUse = false; }
 
 double TSubUnit::GetPower() const { return GetPower(nullptr); }
 
@@ -60,17 +146,34 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
           ? nullptr
           : unit;
   TPowerScope::TKept* found = nullptr;
+  bool askedAcross = false;  // the terms kept across stacks were looked for, and none found
   if (unit) {
+    // A unit of another type whose definition the terms read alike (see DefinitionsReadAlike) shares them, where the
+    // unit itself is not compared.
     // The level is compared last: it is worked out when not known yet, as the terms below would work it out first.
     // The faction is compared by its UID: the game's list of factions does not change within a scope, so the kept
     // faction is the one the element's UID finds.
     for (TPowerScope::TKept& kept : scope->Kept)
-      if (kept.Model == model && kept.Group == group && kept.Unit == keyUnit && kept.UnitType == unit->UnitType &&
+      if (kept.Model == model && kept.Group == group && kept.Unit == keyUnit &&
           kept.UnitRegion == unit->StartSubSpace && kept.FactionUID == FactionUID && kept.RankMod == RankMod &&
+          (kept.UnitType == unit->UnitType || (!keyUnit && DefinitionsReadAlike(*model, kept.UnitType, unit->UnitType))) &&
           kept.ExpLevel == GetExpLevel()) {
         found = &kept;
         break;
       }
+    // Past the four kept, an element of a stack without the cohesion abilities may take the terms kept across
+    // stacks, once the scope has met a second stack (see TPowerScope); its level is compared where it is known, as
+    // the kept terms hold it, and else the terms are worked out.
+    if (!found && !keyUnit) {
+      if (!scope->FirstStack)
+        scope->FirstStack = group;
+      else if (group != scope->FirstStack)
+        scope->SeveralStacks = true;
+      if (scope->SeveralStacks && ExpLevel != -1 && HoldAcrossStacks(*scope)) {
+        found = FindAcrossStacks(*scope, model, *unit, *group, *this);
+        askedAcross = !found;
+      }
+    }
   }
   // The model and the faction are found once for all the values below, which would each find them again.
   THomeFacts home;
@@ -125,6 +228,10 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
                                       attack,         initiativeTerm, rangeTerm,  protectionTerm, home.Known,
                                       home.Outside,   home.OutsideDefArea,
                                       tqWrote == 0 ? CohesionOf(faction) : -1, tqTerm};
+      const TPowerScope::TKept& terms = scope->Kept[scope->NextKept];
+      // The level, worked out by the terms where it was not known, is kept as the search compares it.
+      if (!keyUnit && scope->SeveralStacks && ExpLevel != -1 && (askedAcross || HoldAcrossStacks(*scope)))
+        KeepAcrossStacks(*scope, terms, *unit, *group, *this);
       scope->NextKept = static_cast<uint8_t>((scope->NextKept + 1) % scope->Kept.size());
     }
   }

@@ -801,6 +801,168 @@ TEST_F(StackValuesTest, APowerScopeOverTheUnitsOfSeveralStacksGivesEachUnitItsPo
   Models->Get(Guns)->Abilities.clear();
 }
 
+// A power scope that has met a second stack keeps the terms of the elements of stacks without the cohesion abilities
+// across stacks, under the stack's place, posture and faction: a stack alike in these to one met before takes the
+// terms worked out there (a change of the model between them, which no caller of a scope makes, does not show), and
+// every other stack gives each unit the power it has alone. The faction adds to the maximum cohesion of the infantry
+// in defensive and passive postures only (which read the same rows), and the brigades' home area holds region 4,
+// not 2: a unit standing there in a stack whose place is 2 misses the bonus of the home area.
+TEST_F(StackValuesTest, APowerScopeKeepsTermsAcrossStacksOfOnePlacePostureAndFaction) {
+  RaisingGunsOnPlainTerrain();
+  faction_->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
+  faction_->FacModCells[static_cast<size_t>(16) * TFaction::FacModSlots + 21] = 9;  // defensive, added
+  faction_->FacModCells[static_cast<size_t>(18) * TFaction::FacModSlots + 21] = 20;  // defensive, percent
+  struct Case {
+    const char* name;
+    int32_t region;      // the stack's
+    int32_t unitRegion;  // the unit's own place, -1 for its stack's
+    StackPosture posture;
+  };
+  // Each stack that differs from one met before in one of these follows that one.
+  const Case cases[] = {{"Offensive", 4, -1, psOffensive},      {"Offensive Twin", 4, -1, psOffensive},
+                        {"Stranded", 2, 4, psOffensive},        {"Defensive", 4, -1, psDefensive},
+                        {"Passive", 4, -1, psPassive},          {"Offensive Away", 2, -1, psOffensive},
+                        {"Defensive Away", 2, -1, psDefensive}, {"Defensive Twin", 4, -1, psDefensive}};
+  std::vector<TUnit*> units;
+  for (const Case& c : cases) {
+    TGroup& stack = Stack(c.region, c.name);
+    stack.Posture = c.posture;
+    TUnit* unit = AddUnitOf(stack, BrigadeDef, c.name);
+    ASSERT_TRUE(unit) << c.name;
+    if (c.unitRegion >= 0) unit->StartSubSpace = c.unitRegion;
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      TSubUnit* element = unit->GetSubUnit(i);
+      element->RebuildAbilities();
+      element->GetExpLevel();  // the level known, as a walk after the refreshes finds it
+      // One cohesion for every infantry element, of which the defensive maximum makes a smaller share.
+      element->Cohesion = 40;
+    }
+    units.push_back(unit);
+  }
+  const auto infantryAlone = [&units](size_t k) { return units[k]->GetSubUnit(0)->GetPower(); };
+  ASSERT_EQ(infantryAlone(0), infantryAlone(1));
+  ASSERT_NE(infantryAlone(0), infantryAlone(2)) << "the stack's place counts, where its unit stands elsewhere";
+  ASSERT_NE(infantryAlone(0), infantryAlone(3)) << "the posture counts";
+  ASSERT_EQ(infantryAlone(3), infantryAlone(4)) << "defensive and passive read the same rows";
+  ASSERT_NE(infantryAlone(0), infantryAlone(5)) << "the place counts";
+  TPowerScope scope;
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (TUnit* unit : units) {
+      SCOPED_TRACE(unit->GetName());
+      for (int32_t i = 0; i < unit->Count(); ++i) {
+        SCOPED_TRACE(i);
+        const TSubUnit& element = *unit->GetSubUnit(i);
+        int32_t alonePct = -2, scopedPct = -2;
+        const double alone = element.GetPower(&alonePct);
+        EXPECT_EQ(element.GetPower(&scopedPct, &scope), alone);
+        EXPECT_EQ(scopedPct, alonePct);
+      }
+    }
+  }
+  // The model made stronger: a stack alike to those met takes the kept terms, through this scope only.
+  TModel& infantry = *Models->Get(Infantry);
+  const double kept = infantryAlone(7);
+  infantry.Assault += 30;
+  ASSERT_GT(infantryAlone(7), kept);
+  TGroup& twin = Stack(4, "Defensive Third");
+  twin.Posture = psDefensive;
+  TUnit* third = AddUnitOf(twin, BrigadeDef, "Defensive Third");
+  ASSERT_TRUE(third);
+  TSubUnit& element = *third->GetSubUnit(0);
+  element.RebuildAbilities();
+  element.GetExpLevel();
+  element.Cohesion = 40;
+  EXPECT_EQ(element.GetPower(nullptr, &scope), kept) << "the terms kept across stacks";
+  TPowerScope fresh;
+  EXPECT_EQ(element.GetPower(nullptr, &fresh), element.GetPower());
+  EXPECT_GT(element.GetPower(nullptr, &fresh), kept);
+  infantry.Assault -= 30;
+  Models->Get(Guns)->Abilities.clear();
+}
+
+// Within a scope the elements of a model in units of two types share their terms where the terms read the two
+// definitions alike: the same home area where the model has none of its own, and the same area of the definition for
+// a model of class 1 or 2 (the guns here). A unit of a definition alike to one met takes the terms worked out there
+// (a change of the model between them, which no caller of a scope makes, does not show); every other unit gives each
+// element the power it has alone. The stack stands in region 4, which the brigades' home area holds; the levies have
+// no home area, and the area of the first holds region 6 only.
+TEST_F(StackValuesTest, APowerScopeSharesTermsBetweenUnitTypesWhoseDefinitionsReadAlike) {
+  RaisingGunsOnPlainTerrain();
+  Models->Get(Guns)->Abilities.clear();
+  Models->Get(Guns)->ModelClass = 1;
+  cohLocalAreaBonus = 10;
+  areaOutsideHomeTQ = 2;
+  struct Case {
+    int32_t def;
+    const char* name;
+    int32_t homeArea;
+    int32_t area;
+  };
+  // Each definition that differs from one met before in what the terms read follows that one.
+  // The definitions of the fixture end with the wings' (UIDs 4 to 8).
+  const Case cases[] = {{BrigadeDef, "Brigade", 0, -1}, {9, "Sister Brigade", 0, -1},
+                        {10, "Foreign Brigade", 1, -1}, {11, "Raised Levy", -1, 1},
+                        {12, "Plain Levy", -1, -1},     {13, "Plain Levy Twin", -1, -1}};
+  TGroup& stack = Stack(4, "Mixed Corps");
+  std::vector<TUnit*> units;
+  for (const Case& c : cases) {
+    if (c.def != BrigadeDef) {
+      TUnitDef* def = AddDef(c.def, c.name, {{Infantry, 3}, {Guns, 2}});
+      ASSERT_EQ(UnitDefs->Get(c.def), def);
+      def->HomeArea = c.homeArea;
+      def->Area = c.area;
+    }
+    TUnit* unit = AddUnitOf(stack, c.def, c.name);
+    ASSERT_TRUE(unit) << c.name;
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      TSubUnit* element = unit->GetSubUnit(i);
+      element->GetExpLevel();
+      element->Cohesion = 40;
+    }
+    units.push_back(unit);
+  }
+  // The first element of the model in the unit of the case.
+  const auto of = [&units](size_t k, int32_t model) -> const TSubUnit& {
+    const TUnit& unit = *units[k];
+    for (int32_t i = 0; i < unit.Count(); ++i)
+      if (unit.GetSubUnit(i)->ModelUID == model) return *unit.GetSubUnit(i);
+    return *unit.GetSubUnit(0);
+  };
+  const auto alone = [&of](size_t k, int32_t model) { return of(k, model).GetPower(); };
+  ASSERT_EQ(alone(0, Infantry), alone(1, Infantry));
+  ASSERT_NE(alone(1, Infantry), alone(2, Infantry)) << "the home area counts";
+  ASSERT_EQ(alone(3, Infantry), alone(4, Infantry)) << "the definition's area does not count for infantry";
+  ASSERT_NE(alone(3, Guns), alone(4, Guns)) << "the definition's area counts for the guns";
+  TPowerScope scope;
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (TUnit* unit : units) {
+      SCOPED_TRACE(unit->GetName());
+      for (int32_t i = 0; i < unit->Count(); ++i) {
+        SCOPED_TRACE(i);
+        const TSubUnit& element = *unit->GetSubUnit(i);
+        int32_t alonePct = -2, scopedPct = -2;
+        const double power = element.GetPower(&alonePct);
+        EXPECT_EQ(element.GetPower(&scopedPct, &scope), power);
+        EXPECT_EQ(scopedPct, alonePct);
+      }
+    }
+  }
+  // The model made stronger: the twin of the unit met last takes its terms, through this scope only.
+  TModel& infantry = *Models->Get(Infantry);
+  const TSubUnit& twin = of(5, Infantry);
+  const TSubUnit& last = of(4, Infantry);
+  TPowerScope kept;
+  const double before = last.GetPower(nullptr, &kept);
+  infantry.Assault += 30;
+  ASSERT_GT(twin.GetPower(), before);
+  EXPECT_EQ(twin.GetPower(nullptr, &kept), before) << "the terms of the other type";
+  TPowerScope fresh;
+  EXPECT_EQ(twin.GetPower(nullptr, &fresh), twin.GetPower());
+  infantry.Assault -= 30;
+}
+
 // Within a scope the terms an element's kind shares are worked out once: a change of the model between two elements
 // of one kind, which no caller of a scope makes, shows in the second only once a new scope is asked. The elements
 // of another kind work theirs out.
