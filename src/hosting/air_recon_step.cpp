@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,16 @@ bool THost::CheckAirRecons() {
       if (!faction || !faction->Regions) continue;
       for (int32_t r = 0; r < faction->Regions->Count(); ++r) faction->Regions->Get(r)->SetAirRecoMod(0);
     }
-    TRandomBag regions;
-    for (int32_t uid = 0; uid < regionCount; ++uid) regions.Add(uid, true);
+    // Every region once, in an order drawn as a bag of their UIDs would draw it. Each UID is a single ticket, so
+    // the bag's removal of every ticket equal to the one drawn, a scan of the whole bag at each draw, takes out just
+    // the ticket at the drawn place, and the others keep their order.
+    std::vector<int32_t> regions(static_cast<size_t>(regionCount));
+    std::iota(regions.begin(), regions.end(), 0);
     std::vector<TSubUnit*> missions, counters;
-    while (regions.Count() > 0) {
-      const int32_t regionUID = regions.Pick(true, true);
+    while (!regions.empty()) {
+      const auto drawn = regions.begin() + random_bag::DrawIndex(regions.size());
+      const int32_t regionUID = *drawn;
+      regions.erase(drawn);
       const std::vector<TFaction*>& here = airFactions[static_cast<size_t>(regionUID)];
       if (here.empty()) continue;
       TRandomPntBag<TFaction> flyers;

@@ -1,5 +1,6 @@
 // The day's building of structures (completion, upgrades, maintenance, destroy requests, on-built effects) and the count-down of the special orders that take days (entrenching, forts, depots, destruction, rail repair).
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -437,11 +438,14 @@ bool THost::CheckTimeUsingSpecOrders() {
         traceUID = group->UID;
         traceGroup = group;
         traceNamed = false;
-        // Most stacks hold no order, and the step asks each of them for several: an empty list answers them all.
-        // Orders only leave the list until the step gives one, after which it leaves the stack, so a list found
-        // empty stays empty.
-        const bool anyOrder = group->Orders.Count() > 0;
-        const auto holds = [anyOrder, &group](int32_t code) { return anyOrder && group->HasOrder(code); };
+        // The step asks each stack for several orders, and most stacks hold none of them, or only the one they carry
+        // out. Orders only leave the list until the step gives one, after which it leaves the stack, so an order not
+        // in the list when the stack's turn comes is not there later: the codes held then are marked once, and only
+        // an order marked is looked for in the list. A code outside the marks' range marks them all.
+        uint64_t held = 0;
+        for (const int32_t code : group->Orders)
+          held |= code >= 0 && code < 64 ? uint64_t{1} << code : ~uint64_t{0};
+        const auto holds = [held, &group](int32_t code) { return (held >> code & 1) != 0 && group->HasOrder(code); };
         traceStage = " - consistency check";
         group->SpecOrderDoneToday = 0;
         if (holds(OrderSortie) && record && HasFieldStack(*record)) {

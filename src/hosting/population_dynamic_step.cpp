@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/log.h"
 #include "core/random.h"
@@ -207,6 +208,23 @@ class SocialMobility {
 
 bool IsWater(int32_t uid) { return RegionDefs && RegionDefs->IsWaterRegion(uid); }
 
+// Whether each region is water, asked of its terrain once for the step: the three walks over the regions and the
+// emigration's look at each neighbour ask it again and again, and a region's terrain stays as loaded all turn.
+class RegionWater {
+ public:
+  explicit RegionWater(int32_t regionCount) : known_(static_cast<size_t>(std::max(regionCount, 0)), Unknown) {}
+  bool operator()(int32_t uid) {
+    if (uid < 0 || static_cast<size_t>(uid) >= known_.size()) return IsWater(uid);
+    signed char& known = known_[static_cast<size_t>(uid)];
+    if (known == Unknown) known = IsWater(uid) ? 1 : 0;
+    return known == 1;
+  }
+
+ private:
+  static constexpr signed char Unknown = -1;
+  std::vector<signed char> known_;
+};
+
 // The emigrating classes in the order they leave, with the log text of the new count.
 struct MigrantClass {
   int64_t ClassRooms::*Room;
@@ -287,11 +305,12 @@ bool THost::CheckPopulationDynamic() {
     if (TurnOfYear(turn) % stcPopDynamicFreq != 0) return true;
     HostLog({"Starting CheckPopulationDynamic"}, false, LogReporting);
     const int32_t regionCount = commons.Count();
+    RegionWater isWater(regionCount);
 
     progress = "Population Variation";
     for (int32_t uid = 0; uid < regionCount; ++uid) {
       TRegionCmn* common = commons.Get(uid);
-      if (!common || IsWater(uid)) continue;
+      if (!common || isWater(uid)) continue;
       TFaction* controller = commons.GetMaxControlFaction(uid, nullptr);
       if (!controller || !controller->Regions) continue;
       const TRegion* record = controller->Regions->Fetch(uid, true);
@@ -309,7 +328,7 @@ bool THost::CheckPopulationDynamic() {
     progress = "Social Mobility";
     for (int32_t uid = 0; uid < regionCount; ++uid) {
       TRegionCmn* common = commons.Get(uid);
-      if (!common || IsWater(uid)) continue;
+      if (!common || isWater(uid)) continue;
       TFaction* owner = commons.GetOwner(uid);
       if (!owner) continue;
       const std::string& name = common->Name;
@@ -344,7 +363,7 @@ bool THost::CheckPopulationDynamic() {
     JoinedLine migration;
     for (int32_t uid = 0; uid < regionCount; ++uid) {
       TRegionCmn* common = commons.Get(uid);
-      if (!common || IsWater(uid)) continue;
+      if (!common || isWater(uid)) continue;
       TFaction* owner = commons.GetOwner(uid);
       if (!owner) continue;
       const std::string& name = common->Name;
@@ -360,7 +379,7 @@ bool THost::CheckPopulationDynamic() {
         if (!link || link->JumpLink == NoEmigrationCrossing) continue;
         const int32_t target = link->RegionUID;
         TRegionCmn* neighbour = commons.Get(target);
-        if (!neighbour || IsWater(target)) continue;
+        if (!neighbour || isWater(target)) continue;
         TFaction* receiver = commons.GetOwner(target);
         if (!receiver || owner->IsEnemyOf(receiver)) continue;
         ClassRooms neighbourRooms = RoomsOf(*neighbour, *receiver);
