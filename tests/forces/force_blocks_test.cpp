@@ -21,6 +21,14 @@ const std::vector<std::string> AwkwardTexts = {
     "|",          "a|b&c",     "\xA4 and \xA7", "",   "NULL", " NULL ", "{Name}", "{/Unit}", "  padded  ",
     "100% sure", "%41",       "1914",          "-7", "x\ty",  "\xE9lan de l'arm\xE9" "e"};
 
+// Every line the log channels hold, from its level's tag on (without the time before it).
+TextLines LoggedLinesFromTheirLevel() {
+  TextLines lines;
+  for (const auto& buffer : LogBuffers)
+    for (const std::string& line : buffer) lines.push_back(line.substr(std::min(line.find('['), line.size())));
+  return lines;
+}
+
 class ForceBlocksTest : public testing::ForceTablesTest {
  protected:
   // A stack holding a brigade and a general, every field of the saved kind
@@ -968,10 +976,7 @@ TEST_F(ForceBlocksTest, ElementsAlikeReadAsTheirOwnBlocksGive) {
         blocks.push_back(block);
       }
       read.push_back(blocks);
-      TextLines lines;
-      for (const auto& buffer : LogBuffers)
-        for (const std::string& line : buffer) lines.push_back(line.substr(std::min(line.find('['), line.size())));
-      logged.push_back(lines);
+      logged.push_back(LoggedLinesFromTheirLevel());
     });
     ASSERT_EQ(read.size(), 2u);
     EXPECT_FALSE(read[0].empty());
@@ -1064,10 +1069,7 @@ TEST_F(ForceBlocksTest, ElementsAlikeAcrossUnitsAndStacksReadAsTheirOwnBlocksGiv
             blocks.push_back(block);
           }
       read.push_back(blocks);
-      TextLines lines;
-      for (const auto& buffer : LogBuffers)
-        for (const std::string& line : buffer) lines.push_back(line.substr(std::min(line.find('['), line.size())));
-      logged.push_back(lines);
+      logged.push_back(LoggedLinesFromTheirLevel());
     }
     ASSERT_EQ(read.size(), 2u);
     EXPECT_FALSE(read[0].empty());
@@ -1154,10 +1156,7 @@ TEST_F(ForceBlocksTest, StacksAndUnitsAlikeReadAsTheirOwnBlocksGive) {
         blocks.push_back(block);
       }
       read.push_back(blocks);
-      TextLines lines;
-      for (const auto& buffer : LogBuffers)
-        for (const std::string& line : buffer) lines.push_back(line.substr(std::min(line.find('['), line.size())));
-      logged.push_back(lines);
+      logged.push_back(LoggedLinesFromTheirLevel());
     }
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].size(), c.stacks.size());

@@ -23,6 +23,24 @@
 namespace tolk::testing {
 namespace {
 
+// Every element of the units, walked twice in one scope, has the power and cohesion percentage it has alone.
+void ExpectScopedPowersAsAlone(const std::vector<TUnit*>& units, TPowerScope& scope) {
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (TUnit* unit : units) {
+      SCOPED_TRACE(unit->GetName());
+      for (int32_t i = 0; i < unit->Count(); ++i) {
+        SCOPED_TRACE(i);
+        const TSubUnit& element = *unit->GetSubUnit(i);
+        int32_t alonePct = -2, scopedPct = -2;
+        const double alone = element.GetPower(&alonePct);
+        EXPECT_EQ(element.GetPower(&scopedPct, &scope), alone);
+        EXPECT_EQ(scopedPct, alonePct);
+      }
+    }
+  }
+}
+
 // One faction ("ARD") on a map of ten regions in a row, without terrains;
 // whether a stack is an airbase answers through a stand-in.
 class StackValuesTest : public ForceTablesTest {
@@ -846,20 +864,7 @@ TEST_F(StackValuesTest, APowerScopeKeepsTermsAcrossStacksOfOnePlacePostureAndFac
   ASSERT_EQ(infantryAlone(3), infantryAlone(4)) << "defensive and passive read the same rows";
   ASSERT_NE(infantryAlone(0), infantryAlone(5)) << "the place counts";
   TPowerScope scope;
-  for (int32_t round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    for (TUnit* unit : units) {
-      SCOPED_TRACE(unit->GetName());
-      for (int32_t i = 0; i < unit->Count(); ++i) {
-        SCOPED_TRACE(i);
-        const TSubUnit& element = *unit->GetSubUnit(i);
-        int32_t alonePct = -2, scopedPct = -2;
-        const double alone = element.GetPower(&alonePct);
-        EXPECT_EQ(element.GetPower(&scopedPct, &scope), alone);
-        EXPECT_EQ(scopedPct, alonePct);
-      }
-    }
-  }
+  ExpectScopedPowersAsAlone(units, scope);
   // The model made stronger: a stack alike to those met takes the kept terms, through this scope only.
   TModel& infantry = *Models->Get(Infantry);
   const double kept = infantryAlone(7);
@@ -935,20 +940,7 @@ TEST_F(StackValuesTest, APowerScopeSharesTermsBetweenUnitTypesWhoseDefinitionsRe
   ASSERT_EQ(alone(3, Infantry), alone(4, Infantry)) << "the definition's area does not count for infantry";
   ASSERT_NE(alone(3, Guns), alone(4, Guns)) << "the definition's area counts for the guns";
   TPowerScope scope;
-  for (int32_t round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    for (TUnit* unit : units) {
-      SCOPED_TRACE(unit->GetName());
-      for (int32_t i = 0; i < unit->Count(); ++i) {
-        SCOPED_TRACE(i);
-        const TSubUnit& element = *unit->GetSubUnit(i);
-        int32_t alonePct = -2, scopedPct = -2;
-        const double power = element.GetPower(&alonePct);
-        EXPECT_EQ(element.GetPower(&scopedPct, &scope), power);
-        EXPECT_EQ(scopedPct, alonePct);
-      }
-    }
-  }
+  ExpectScopedPowersAsAlone(units, scope);
   // The model made stronger: the twin of the unit met last takes its terms, through this scope only.
   TModel& infantry = *Models->Get(Infantry);
   const TSubUnit& twin = of(5, Infantry);

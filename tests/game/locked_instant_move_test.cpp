@@ -78,6 +78,17 @@ class LockedInstantMoveTest : public testing::DemoGameTest {
     return within;
   }
 
+  // The regions around as CloseRegionsAround(4, 5) closes them, the second and third of them blockaded, one of
+  // each state.
+  TIntList CloseAndBlockadeRegionsAround() {
+    TIntList within = CloseRegionsAround(4, 5);
+    if (within.Count() > 2) {
+      game_.RegionCmns->Get(within.Get(1))->BlockState = 1;
+      game_.RegionCmns->Get(within.Get(2))->BlockState = 2;
+    }
+    return within;
+  }
+
   TextLines lines_;
   TGameSim& game_;
   bool loaded_ = false;
@@ -604,11 +615,8 @@ TEST_F(LockedInstantMoveTest, AUnitAskedAgainInASearchRefusesAsAskedAnew) {
   TGroup* fleet = Stack("MAR", "MAR Home Fleet");
   ASSERT_NE(army, nullptr);
   ASSERT_NE(fleet, nullptr);
-  const TIntList within = CloseRegionsAround(4, 5);
+  const TIntList within = CloseAndBlockadeRegionsAround();
   ASSERT_GT(within.Count(), 8);
-  // Two regions blockaded, one of each state.
-  game_.RegionCmns->Get(within.Get(1))->BlockState = 1;
-  game_.RegionCmns->Get(within.Get(2))->BlockState = 2;
   std::vector<TUnit*> armyUnits{army->GetUnit(0)};
   ASSERT_TRUE(armyUnits[0]->IsLeaderOnly());
   for (int32_t i = 0; i < army->Count() && armyUnits.size() < 2; ++i)
@@ -674,10 +682,8 @@ TEST_F(LockedInstantMoveTest, AStacksKeptRefusalsAreItsOwnAnswers) {
   TGroup* fleet = Stack("MAR", "MAR Home Fleet");
   ASSERT_NE(army, nullptr);
   ASSERT_NE(fleet, nullptr);
-  const TIntList within = CloseRegionsAround(4, 5);
+  const TIntList within = CloseAndBlockadeRegionsAround();
   ASSERT_GT(within.Count(), 8);
-  game_.RegionCmns->Get(within.Get(1))->BlockState = 1;
-  game_.RegionCmns->Get(within.Get(2))->BlockState = 2;
   for (const bool river : {false, true}) {
     SCOPED_TRACE(::testing::Message() << "river move " << river);
     if (river) army->Orders.Add(soRiverMove);
