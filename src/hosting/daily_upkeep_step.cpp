@@ -409,6 +409,9 @@ bool THost::CheckFleets() {
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
+      // Whether the game's list answers the faction for its UID: then it is the faction of each of its stacks of
+      // that UID, which is not looked up for each. The step adds and frees no faction.
+      const bool listed = GameFactions().GetFactionByUID(faction->UID, false) == faction;
       // The first stacks of the faction are asked for as the walk would have asked for them had they not been
       // the first.
       for (int32_t g = faction->GroupCount() + 2; g >= faction->GroupCount(); --g) PrefetchStacksAhead(*faction, g);
@@ -422,7 +425,7 @@ bool THost::CheckFleets() {
           if (!HasSuppliedUnit(*group) || group->IsMoving()) continue;
           walked = true;
           // The faction of the stack's UID, as its elements of that UID would each look it up.
-          const TFaction* stackOwner = group->GetFaction();
+          const TFaction* stackOwner = listed && group->FactionUID == faction->UID ? faction : group->GetFaction();
           // The cohesion offset of that faction, found once for its elements.
           const int64_t ownerOffset = stackOwner ? FactionCohesionOffset(*stackOwner) : 0;
           // The stack's region, the leaders there and the faction's terms of the regain are found once for the
