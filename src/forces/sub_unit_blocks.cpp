@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/fields.h"
 #include "core/log.h"
 #include "core/save_blocks.h"
 #include "core/strings.h"
@@ -31,29 +32,15 @@ constexpr size_t NameLine = SubUnitSavedIntCount + 1;
 constinit TKeptNumberRuns keptSubUnitNumbers;
 
 // The UID of a block held in a file's text from its line as held: the blanks
-// of a block writer's indentation, an optional "-", one to nine digits and
-// a "\r" read at once, as ReadNumberLine reads them; any other line as
-// ReadNumberLine reads it.
+// of a block writer's indentation and a "\r" passed over, a plain number
+// (ReadPlainNumber) read at once; any other line as ReadNumberLine reads it.
 bool ReadUIDLine(std::string_view line, int32_t& value) {
   const char* at = line.data();
   const char* end = at + line.size();
   if (at < end && end[-1] == '\r') --end;
   at = PastBlankWords(at, end);
   while (at < end && *at == ' ') ++at;
-  const bool negative = at < end && *at == '-';
-  const char* const digits = negative ? at + 1 : at;
-  const auto length = static_cast<size_t>(end - digits);
-  if (length >= 1 && length <= 9) {
-    int32_t result = 0;
-    const char* c = digits;
-    for (unsigned digit; c < end && (digit = static_cast<unsigned>(static_cast<unsigned char>(*c)) - '0') <= 9; ++c)
-      result = result * 10 + static_cast<int32_t>(digit);
-    if (c == end) {
-      value = negative ? -result : result;
-      return true;
-    }
-  }
-  return ReadNumberLine(line, value);
+  return ReadPlainNumber(std::string_view(at, static_cast<size_t>(end - at)), value) || ReadNumberLine(line, value);
 }
 
 // Reads the numbers of the block into f and answers the line its texts
