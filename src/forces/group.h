@@ -224,6 +224,10 @@ class TGroup {
     TGroup* keeper_ = nullptr;
     TSubUnit* commander_ = nullptr;
     int32_t waiting_ = 0;
+    // The keeper's units, all of them, were found plain land units whose leaders keep their seniorities, without a
+    // log line, when it held this many units and had been refreshed this many times (0 units: nothing known).
+    int32_t steadyUnits_ = 0;
+    uint32_t steadyAt_ = 0;
   };
   // True when other ended empty; other is nil afterwards when its faction killed it. Within a run, the stack's
   // refresh may be left waiting (see TMergeRun).

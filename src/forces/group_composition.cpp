@@ -334,7 +334,9 @@ bool KeepsCommander(TSubUnit* commander, const TUnit& unit) {
 // - the sort and the choice of commander ask each leader its seniority, which must leave it as it is.
 // The stack left is refreshed where its order decides which unit comes next (see LeftStackCanWait).
 // A merge of a single unit gains nothing by waiting, but within a run the refresh may wait on for the next merge.
-bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other, bool inRun) {
+// keeperSteady: every unit of the keeper is known to be such a unit, with leaders that keep their seniorities, and
+// asking so again would write no line (see TGroup::TMergeRun): only the units of the other stack are asked.
+bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other, bool inRun, bool keeperSteady) {
   if (keeper.UpdateSuspended || (!inRun && other.Count() < 2) || keeper.KindCache != LandKind) return false;
   if (keeper.IsHQStack() || other.IsHQStack() || keeper.ParentHQ || other.ParentHQ) return false;
   if (HoldsRefreshCheckedOrder(keeper)) return false;
@@ -343,10 +345,12 @@ bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other, bool inRun) 
   const TFaction* faction = keeper.GetFaction();
   if (faction && faction == map_links::GamePlayerFaction() && !map_links::HostIsProcessing() && !BackgroundHosting)
     return false;
-  for (const TGroup* stack : {&keeper, &other})
-    for (int32_t i = 0; i < stack->Count(); ++i)
-      if (!IsSteadyLandUnit(*stack->GetUnit(i), keeper.FactionUID)) return false;
-  return LeadersKeepSeniority(keeper) && LeadersKeepSeniority(other);
+  if (!keeperSteady)
+    for (int32_t i = 0; i < keeper.Count(); ++i)
+      if (!IsSteadyLandUnit(*keeper.GetUnit(i), keeper.FactionUID)) return false;
+  for (int32_t i = 0; i < other.Count(); ++i)
+    if (!IsSteadyLandUnit(*other.GetUnit(i), keeper.FactionUID)) return false;
+  return (keeperSteady || LeadersKeepSeniority(keeper)) && LeadersKeepSeniority(other);
 }
 
 // Whether the sort key of the unit a leader commands is above its key once he no longer commands. The sort keys a
@@ -441,7 +445,17 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange,
     }
     // The refresh of this stack waits while the units joining leave its commander in command, and comes once after
     // the last of them, or with the unit that brings a new commander when that ends as a refresh after each would.
-    const bool canWait = MergeRefreshCanWait(*this, *other, run != nullptr);
+    // Whether each unit is a plain land unit with leaders that keep their seniorities reads only the unit, its
+    // elements, their models and abilities' kinds, and its definition; no merge, no refresh and no name given
+    // changes what a unit so found answers. So the units that the run's last merge into this stack found so, while
+    // its refresh still waits, are not asked again: the stack holds those units and no more, and was not refreshed.
+    const bool keeperSteady = run && run->keeper_ == this && run->steadyUnits_ > 0 &&
+                              run->steadyUnits_ == Count() && run->steadyAt_ == RefreshCount;
+    const uint64_t checkLines = LogLinesAdded;
+    const bool canWait = MergeRefreshCanWait(*this, *other, run != nullptr, keeperSteady);
+    // Units asked without a line, and the refreshes of this stack begun by then.
+    const bool checkQuiet = LogLinesAdded == checkLines;
+    const uint32_t checkedAt = RefreshCount;
     TSubUnit* commander = nullptr;
     bool watching = false;
     int32_t waiting = 0;
@@ -455,6 +469,7 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange,
         waiting = run->waiting_;
         run->keeper_ = nullptr;
         run->waiting_ = 0;
+        run->steadyUnits_ = 0;
       } else {
         run->Finish();
       }
@@ -511,6 +526,10 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange,
       run->keeper_ = this;
       run->commander_ = commander;
       run->waiting_ = waiting;
+      // Every unit it holds now was asked by this merge or known before, unless a refresh came in between.
+      const bool steady = canWait && checkQuiet && RefreshCount == checkedAt;
+      run->steadyUnits_ = steady ? Count() : 0;
+      run->steadyAt_ = RefreshCount;
     } else if (waiting > 0) {
       Update(3);
     }
@@ -534,6 +553,8 @@ void TGroup::TMergeRun::Finish() {
   keeper_ = nullptr;
   commander_ = nullptr;
   waiting_ = 0;
+  steadyUnits_ = 0;
+  steadyAt_ = 0;
   if (keeper) keeper->Update(3);  // as the last unit waiting would have been refreshed
 }
 

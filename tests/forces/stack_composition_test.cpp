@@ -637,6 +637,56 @@ TEST_F(StackMergeRefreshTest, ARunOfMergesEndsAsTheMergesMadeOneByOne) {
   }
 }
 
+// Within a run, the merge into the stack whose refresh waits asks again only the units that join whether they are
+// plain land units: its own were found so by the merges before. One whose definition is missing writes a line each
+// time its definition is asked: the keeper holding it is asked in full at every merge, writing the line again, and
+// ends as after the merges made one by one. So does a keeper that took a unit of no plain kind at the merge before
+// (a ship in the last stack), whose refresh then comes at once.
+TEST_F(StackMergeRefreshTest, AMergeInARunAsksAgainTheUnitsOfAKeeperWhoseAskingWroteALine) {
+  using Units = std::vector<std::pair<int32_t, const char*>>;
+  constexpr int32_t MissingType = 60;  // beyond the definition table
+  struct Case {
+    const char* what;
+    bool missingDefinition;  // the keeper holds a unit of a type the table lacks
+    std::vector<Units> taken;
+    int linesEachMerge;  // the "out of range" lines each merge of the run writes
+    bool waitsAtEnd;
+  } cases[] = {
+      {"plain units, no line", false, {{{SmallDef, "A small"}}, {{SmallDef, "B small"}}, {{SmallDef, "C small"}}}, 0,
+       true},
+      {"a unit of a missing definition", true,
+       {{{SmallDef, "A small"}}, {{SmallDef, "B small"}}, {{SmallDef, "C small"}}}, 1, true},
+      {"a ship comes last", false, {{{SmallDef, "A small"}}, {{SmallDef, "B small"}}, {{SquadronDef, "C ship"}}}, 0,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Units kept = {{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}, {SmallDef, "K odd"}};
+    const std::vector<TGroup*> run = KeeperAndOthers(kept, c.taken), separate = KeeperAndOthers(kept, c.taken);
+    if (c.missingDefinition)
+      for (TGroup* keeper : {run[0], separate[0]}) keeper->GetUnit(keeper->Count() - 1)->UnitType = MissingType;
+    {
+      TGroup::TMergeRun merges;
+      for (size_t i = 1; i < run.size(); ++i) {
+        SCOPED_TRACE(i);
+        TGroup* runOther = run[i];
+        TGroup* separateOther = separate[i];
+        const int before = CountLogLines("ListUnitDefs Index out of range");
+        EXPECT_TRUE(run[0]->AddGroup(runOther, true, false, &merges));
+        EXPECT_EQ(CountLogLines("ListUnitDefs Index out of range") - before, c.linesEachMerge);
+        EXPECT_TRUE(separate[0]->AddGroup(separateOther, true, false));
+        EXPECT_EQ(run[0]->GetName(), separate[0]->GetName());
+      }
+      EXPECT_EQ(merges.Waiting() == run[0], c.waitsAtEnd);
+    }
+    EXPECT_TRUE(Read(*run[0]) == Read(*separate[0]));
+    for (TGroup* keeper : {run[0], separate[0]}) {
+      TGroup* stack = keeper;
+      ASSERT_TRUE(faction_->KillGroup(stack, false));
+    }
+  }
+}
+
 // A stack led by no one is labelled by the command its units need: while its refresh waits in a run, the label it is
 // given after each merge counts the units that joined, as after the merge's own refresh.
 TEST_F(StackMergeRefreshTest, ALeaderlessStackWaitingInARunIsLabelledByTheCommandItsUnitsNeed) {
