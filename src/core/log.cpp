@@ -402,6 +402,10 @@ void WriteLogText(std::string_view line, int level, int channel, bool forceFlush
   WriteValues(std::span<const std::string_view>(&line, 1), level, channel, forceFlush, false);
 }
 
+void WriteLogTexts(std::span<const std::string_view> values, int level, int channel, bool forceFlush, bool padSource) {
+  WriteValues(values, level, channel, forceFlush, padSource);
+}
+
 void FlushLogChannel(int channel) {
   channel = ValidChannel(channel);
   auto& buffer = LogBuffers[channel];
