@@ -144,6 +144,39 @@ TEST_F(LogTest, ValuesGivenAsTextsMakeTheLineOfTheirLogValues) {
   EXPECT_NE(File(ChannelAI).find("13:04:05  [Warning  ]  " + source60.substr(0, 37) + " tail 7\r\n"), std::string::npos);
 }
 
+// Texts of every length a line copies in pieces (none, one to three bytes, four to seven, eight to sixteen, longer)
+// reach the line, the padded column and the box whole and in place, each beside texts of other lengths.
+TEST_F(LogTest, TextsOfEveryShortLengthAreCopiedWhole) {
+  ErrorBoxLevel = 1;
+  Services.Clock.Tick = 50000;
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string expected;
+  size_t boxes = 0;
+  for (size_t size = 0; size <= 40; ++size) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::string text = letters.substr(size % 7, size);
+    const std::string other = letters.substr(40 - size % 17, (size * 5) % 19);
+    Services.Clock.Tick += 10001;  // far apart: no burst question
+    WriteLog({text, other, text}, LogError, ChannelMain, false, false);
+    expected += "13:04:05  [Error    ]  " + text + " " + other + " " + text + "\r\n";
+    Services.Clock.Tick += 10001;
+    WriteLog({text, text, other}, LogWarning, ChannelMain, false, true);
+    const std::string column = ("[Warning  ]  " + text).substr(0, PaddedSourceWidth);
+    expected += "13:04:05  " + Padded(column) + " " + text + " " + other + "\r\n";
+    Services.Clock.Tick += 10001;
+    const std::string_view texts[] = {other, text};
+    WriteLogTexts(texts, LogError);
+    expected += "13:04:05  " + Padded(("[Error    ]  " + other).substr(0, PaddedSourceWidth)) + " " + text + "\r\n";
+    WriteLogText(text, LogReporting, ChannelMain, false);
+    expected += "13:04:05  (Reporting)  " + text + "\r\n";
+    ASSERT_EQ(Services.Dialogs.Messages.size(), boxes + 2);
+    EXPECT_EQ(Services.Dialogs.Messages[boxes], " " + text + " " + other + " " + text);
+    EXPECT_EQ(Services.Dialogs.Messages[boxes + 1], " " + other + " " + text);
+    boxes += 2;
+  }
+  EXPECT_EQ(File(0), expected);
+}
+
 TEST_F(LogTest, TimeOfDayHasTwoDigitsPerFieldAndAnUntaggedLineItsOwnColumn) {
   struct Case {
     int hour, minute, second;
