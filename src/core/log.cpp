@@ -127,14 +127,22 @@ void ReportAccessFailure() {
 }
 
 // Copies a text to out and gives the byte after it. Most texts of a line are
-// a word, a name or a number: up to 16 characters are copied as two blocks
-// of 8 or 4 that may overlap, without a call; an empty text may have no
-// characters at all to copy from.
+// a word, a method's name or a number: up to 32 characters are copied as two
+// blocks of 16, 8 or 4 that may overlap, without a call; an empty text may
+// have no characters at all to copy from.
 inline char* Put(char* out, std::string_view text) {
   const char* from = text.data();
   const size_t size = text.size();
-  if (size > 16) {
+  if (size > 32) {
     std::memcpy(out, from, size);
+  } else if (size >= 16) {
+    struct Block {
+      char Bytes[16];
+    } head, tail;
+    std::memcpy(&head, from, 16);
+    std::memcpy(&tail, from + size - 16, 16);
+    std::memcpy(out, &head, 16);
+    std::memcpy(out + size - 16, &tail, 16);
   } else if (size >= 8) {
     uint64_t head, tail;
     std::memcpy(&head, from, 8);
