@@ -83,8 +83,10 @@ struct TimeOfDayText {
   size_t Length;
 };
 
-// The text of a clock's hour, minute and second.
-TimeOfDayText MakeTimeOfDay(int hour, int minute, int second) {
+// The text of a clock's hour, minute and second. Made about once a second,
+// and kept out of line, so that the look at the clock every line makes
+// needs no frame for it.
+[[gnu::noinline]] TimeOfDayText MakeTimeOfDay(int hour, int minute, int second) {
   std::string text;
   AppendTwoDigits(text, hour);
   text += ':';
@@ -124,10 +126,54 @@ void ReportAccessFailure() {
   platform::Termination().RequestTermination(ExitOnCritical);
 }
 
-// The text of one value of a line: a LogValue's, or a whole line its caller
-// joined itself (see WriteLogText).
+// Copies a text to out and gives the byte after it. Most texts of a line are
+// a word, a method's name or a number: up to 32 characters are copied as two
+// blocks of 16, 8 or 4 that may overlap, without a call; an empty text may
+// have no characters at all to copy from.
+inline char* Put(char* out, std::string_view text) {
+  const char* from = text.data();
+  const size_t size = text.size();
+  if (size > 32) {
+    std::memcpy(out, from, size);
+  } else if (size >= 16) {
+    struct Block {
+      char Bytes[16];
+    } head, tail;
+    std::memcpy(&head, from, 16);
+    std::memcpy(&tail, from + size - 16, 16);
+    std::memcpy(out, &head, 16);
+    std::memcpy(out + size - 16, &tail, 16);
+  } else if (size >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + size - 8, &tail, 8);
+  } else if (size >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + size - 4, &tail, 4);
+  } else if (size > 0) {
+    out[0] = from[0];
+    out[size / 2] = from[size / 2];
+    out[size - 1] = from[size - 1];
+  }
+  return out + size;
+}
+
+// A whole line its caller joined itself (see WriteLogText): a type of its
+// own, so that the line code made for it is fitted to its one unpadded text,
+// apart from the code for texts given as values (WriteLogTexts).
+struct JoinedLine {
+  std::string_view Text;
+};
+
+// The text of one value of a line: a LogValue's, a text's, or a joined line's.
 std::string_view TextOf(const LogValue& value) { return value.Text(); }
 std::string_view TextOf(std::string_view text) { return text; }
+std::string_view TextOf(const JoinedLine& line) { return line.Text; }
 
 // The text of an error's message box: every value after a blank, written
 // over whatever the text held.
@@ -138,10 +184,8 @@ void SetBoxText(std::string& text, std::span<const Value> values) {
   text.resize(length);
   char* out = text.data();
   for (const Value& value : values) {
-    const std::string_view part = TextOf(value);
     *out++ = ' ';
-    if (!part.empty()) std::memcpy(out, part.data(), part.size());
-    out += part.size();
+    out = Put(out, TextOf(value));
   }
 }
 
@@ -156,7 +200,7 @@ std::string& BoxText() {
 bool BoxTextInUse = false;
 
 template <typename Value>
-void ShowErrorBox(std::span<const Value> values) {
+[[gnu::noinline]] void ShowErrorBox(std::span<const Value> values) {
   if (BoxTextInUse) {
     std::string text;
     SetBoxText(text, values);
@@ -237,13 +281,6 @@ size_t LineBound(std::string_view prefix, std::span<const Value> values) {
   return length;
 }
 
-// An empty text may have no characters at all to copy from.
-char* Put(char* out, std::string_view text) {
-  if (text.empty()) return out;
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
-}
-
 // A level's tag (or any other prefix) at out: a tag is copied as a block of
 // its known size, without a call.
 char* PutPrefix(char* out, std::string_view prefix) {
@@ -269,16 +306,16 @@ size_t WriteLineText(char* out, const TimeOfDayText& time, std::string_view pref
   if (!values.empty()) {
     const std::string_view first = TextOf(values[0]);
     if (padSource) {
-      size_t room = PaddedSourceWidth;
-      // Each is cut in place to the room left: a cut from the start needs none of substr's checks of the start.
-      const size_t fromPrefix = std::min(prefix.size(), room);
-      out = Put(out, std::string_view(prefix.data(), fromPrefix));
-      room -= fromPrefix;
-      const size_t fromFirst = std::min(first.size(), room);
-      out = Put(out, std::string_view(first.data(), fromFirst));
-      room -= fromFirst;
-      std::memset(out, ' ', room);
-      out += room;
+      // The column is as wide whatever it holds: it is blanked as a block of
+      // its known size (the bound leaves room for it), and as much of the
+      // prefix and the first value as fits is copied over its start. Each is
+      // cut in place: a cut from the start needs none of substr's checks.
+      constexpr size_t column = PaddedSourceWidth;
+      std::memset(out, ' ', column);
+      const size_t fromPrefix = std::min(prefix.size(), column);
+      char* const afterPrefix = Put(out, std::string_view(prefix.data(), fromPrefix));
+      Put(afterPrefix, std::string_view(first.data(), std::min(first.size(), column - fromPrefix)));
+      out += column;
     } else {
       out = PutPrefix(out, prefix);
       out = Put(out, first);
@@ -308,6 +345,19 @@ std::string& DirectLine() {
 bool DirectLineInUse = false;
 constexpr size_t DirectLineStartSize = 512;
 
+// A line that waits in its channel's buffer (or goes out after the lines
+// waiting before it): built in a text of its own. Kept out of line, as the
+// usual line, due at once, needs none of it.
+template <typename Value>
+[[gnu::noinline]] void AddBufferedLine(std::string_view prefix, std::span<const Value> values, int channel,
+                                       bool due, bool padSource, size_t bound) {
+  std::string line(bound, ' ');
+  line.resize(WriteLineText(line.data(), TimeOfDay(), prefix, values, padSource, false));
+  LogBuffers[channel].push_back(std::move(line));
+  ++LogLinesAdded;
+  if (due) FlushLogChannel(channel);
+}
+
 // AddLogLine with a prefix put before the first value's text, as if it were
 // part of it (the level tag of WriteLog): the values are not copied for it.
 template <typename Value>
@@ -315,7 +365,7 @@ void AddPrefixedLine(std::string_view prefix, std::span<const Value> values, int
                      bool forceFlush, bool padSource) {
   channel = ValidChannel(channel);
   level = ValidLevel(level);
-  auto& buffer = LogBuffers[channel];
+  const auto& buffer = LogBuffers[channel];
   // A negative or zero batch size (a bad setting) simply writes every line.
   const bool due = level > LogReporting || forceFlush || static_cast<int64_t>(buffer.size()) + 1 >= LogBatch;
   const size_t bound = LineBound(prefix, values);
@@ -332,11 +382,7 @@ void AddPrefixedLine(std::string_view prefix, std::span<const Value> values, int
     if (!written) ReportAccessFailure();
     return;
   }
-  std::string line(bound, ' ');
-  line.resize(WriteLineText(line.data(), TimeOfDay(), prefix, values, padSource, false));
-  buffer.push_back(std::move(line));
-  ++LogLinesAdded;
-  if (due) FlushLogChannel(channel);
+  AddBufferedLine(prefix, values, channel, due, padSource, bound);
 }
 
 }  // namespace
@@ -346,6 +392,26 @@ void AddLogLine(std::span<const LogValue> values, int level, int channel, bool f
 }
 
 namespace {
+
+// After a critical line: outside full-debug mode the player is told and the
+// program asked to end; in it, from the second error of a burst on, the
+// player is asked whether to end. Kept out of line, so that the usual line
+// needs no frame for its texts.
+[[gnu::noinline]] void HandleCriticalLine(int channel) {
+  const std::string& file = LogFileNames[channel];
+  if (TerminateOnCritical) {
+    platform::Dialogs().ShowMessage(strCriticalErrorPart1 + CRLF + CRLF + strCriticalErrorPart2 + CRLF + file + CRLF +
+                                    strCriticalErrorPart3);
+    platform::Termination().RequestTermination(ExitOnCritical);
+  } else if (ErrorBurstCount > 1) {
+    const std::string question = std::string("FULLDEBUG:") + "\n\r" + strCriticalErrorFDBPart1 + CRLF +
+                                 strCriticalErrorFDBPart2 + "\n\r" + file + CRLF + strCriticalErrorFDBPart3 +
+                                 "\n\r\n\r" + strCriticalErrorFDBPart4;
+    const auto answer = LocalMessageDlg(question, platform::DialogKind::Confirmation,
+                                        platform::dbYes | platform::dbNo | platform::dbCancel);
+    if (answer == platform::DialogResult::Yes) platform::Termination().RequestTermination(ExitOnCritical);
+  }
+}
 
 // WriteLog of values of either kind: the level tag leads the first, an error
 // shows its box, a critical line asks to end the program, a burst of errors
@@ -361,21 +427,7 @@ void WriteValues(std::span<const Value> values, int level, int channel, bool for
   AddPrefixedLine(LevelPrefixes[level], values, level, channel, forceFlush, padSource);
 
   if (level >= LogError) ++ErrorBurstCount;
-  if (level == LogCritical) {
-    const std::string& file = LogFileNames[channel];
-    if (TerminateOnCritical) {
-      platform::Dialogs().ShowMessage(strCriticalErrorPart1 + CRLF + CRLF + strCriticalErrorPart2 + CRLF + file +
-                                      CRLF + strCriticalErrorPart3);
-      platform::Termination().RequestTermination(ExitOnCritical);
-    } else if (ErrorBurstCount > 1) {
-      const std::string question = std::string("FULLDEBUG:") + "\n\r" + strCriticalErrorFDBPart1 + CRLF +
-                                   strCriticalErrorFDBPart2 + "\n\r" + file + CRLF + strCriticalErrorFDBPart3 +
-                                   "\n\r\n\r" + strCriticalErrorFDBPart4;
-      const auto answer = LocalMessageDlg(question, platform::DialogKind::Confirmation,
-                                          platform::dbYes | platform::dbNo | platform::dbCancel);
-      if (answer == platform::DialogResult::Yes) platform::Termination().RequestTermination(ExitOnCritical);
-    }
-  }
+  if (level == LogCritical) HandleCriticalLine(channel);
 
   // The line that opens a new burst window does not count itself.
   const uint32_t now = platform::TickCount();
@@ -399,7 +451,12 @@ void WriteLog(std::span<const LogValue> values, int level, int channel, bool for
 }
 
 void WriteLogText(std::string_view line, int level, int channel, bool forceFlush) {
-  WriteValues(std::span<const std::string_view>(&line, 1), level, channel, forceFlush, false);
+  const JoinedLine joined{line};
+  WriteValues(std::span<const JoinedLine>(&joined, 1), level, channel, forceFlush, false);
+}
+
+void WriteLogTexts(std::span<const std::string_view> values, int level, int channel, bool forceFlush, bool padSource) {
+  WriteValues(values, level, channel, forceFlush, padSource);
 }
 
 void FlushLogChannel(int channel) {

@@ -51,6 +51,11 @@ inline void WriteLog(std::initializer_list<LogValue> values, int level = LogRepo
 // between two, into one text: the same line as those values give unpadded
 // (padSource false), without the text being copied into a LogValue first.
 void WriteLogText(std::string_view line, int level, int channel, bool forceFlush);
+// WriteLog of values its caller holds as texts already (a fixed text, a
+// number it wrote itself): the same line, box and checks as LogValues of the
+// same texts give, without each text being copied into a LogValue first.
+void WriteLogTexts(std::span<const std::string_view> values, int level = LogReporting, int channel = ChannelMain,
+                   bool forceFlush = false, bool padSource = true);
 // Builds a line without a level tag, appends it to the channel's buffer and
 // writes the channel when due. Counts no error and shows nothing.
 void AddLogLine(std::span<const LogValue> values, int level = LogReporting, int channel = ChannelMain,

@@ -32,15 +32,26 @@ namespace {
 // way (asked for every sub-unit and terrain many times a day) needs no
 // frame for a log line it does not write.
 
+// The error line of a code outside its table: the method, what was wrong
+// and the code. Written from its texts, the code's digits put on the stack:
+// at full size the look-ups meet tens of thousands of these a turn, and a
+// copy of each text would cost an allocation or two a line.
+[[gnu::noinline]] void LogErroneousCode(const char* method, std::string_view what, int32_t code) {
+  char digits[MaxDecimalLength];
+  const std::string_view values[] = {method, what,
+                                     std::string_view(digits, static_cast<size_t>(PutDecimal(digits, code) - digits))};
+  WriteLogTexts(values, LogError);
+}
+
 // The days of a weather or move type outside the table: impassable, logged
 // unless the weather is unknown (-1).
 [[gnu::noinline]] int32_t DayCostOutOfRange(int32_t weather, int32_t moveType) {
   if (weather == -1) return ImpassableMoveCost;
   if (moveType < 0 || moveType >= MoveTypeCount) {
-    WriteLog({"TTerrainDef.GetDayCost", "Erroneous MoveType:", moveType}, LogError);
+    LogErroneousCode("TTerrainDef.GetDayCost", "Erroneous MoveType:", moveType);
     return ImpassableMoveCost;
   }
-  WriteLog({"TTerrainDef.GetDayCost", "Erroneous Weather:", weather}, LogError);
+  LogErroneousCode("TTerrainDef.GetDayCost", "Erroneous Weather:", weather);
   return ImpassableMoveCost;
 }
 
@@ -68,13 +79,13 @@ constexpr std::array<const char*, MoveTypeCount> MoverKeys = {
 // outside the per-weather arrays, so it is logged and read as clear weather.
 size_t WeatherSlot(int32_t weather, const char* method) {
   if (weather >= 0 && weather < TerrainWeatherCount) return static_cast<size_t>(weather);
-  WriteLog({method, "Erroneous Weather:", weather}, LogError);
+  LogErroneousCode(method, "Erroneous Weather:", weather);
   return 0;
 }
 
 size_t SubTypeSlot(int32_t subType, const char* method) {
   if ((subType < 0 || subType >= TerrainSubTypeCount) && FullDebug)
-    WriteLog({method, "Erroneous ModelSubType:", subType}, LogError);
+    LogErroneousCode(method, "Erroneous ModelSubType:", subType);
   return static_cast<size_t>(std::clamp(subType, 0, TerrainSubTypeCount - 1));
 }
 

@@ -93,6 +93,90 @@ TEST_F(LogTest, AJoinedLineIsTheLineOfItsValues) {
     EXPECT_EQ(Services.Dialogs.Messages[i], " " + joined) << "box " << i;
 }
 
+// Values given as texts make the line and the box their LogValues make: padded or not, at every
+// level, written at once or held in a batch, with a source longer than its column, empty texts and no value at all.
+TEST_F(LogTest, ValuesGivenAsTextsMakeTheLineOfTheirLogValues) {
+  ErrorBoxLevel = 1;
+  TerminateOnCritical = false;
+  Services.Clock.Tick = 50000;
+  const std::string source60(60, 'S');
+  const std::vector<std::vector<std::string>> cases = {
+      {"TTerrainDef.GetSupply", "Erroneous Weather:", "-1"},
+      {"Short"},
+      {source60, "tail", "7"},
+      {std::string(37, 'x'), "exactly the column"},
+      {"", "", "after two empty texts", ""},
+      {"Cost \xA4", "12", "of a much longer line than the ones before it, to outgrow the kept line text and more"},
+      {},
+  };
+  size_t boxes = 0;
+  for (int batch : {1, 3}) {
+    LogBatch = batch;
+    for (const bool pad : {true, false}) {
+      for (int level = LogReporting; level <= LogCritical; ++level) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+          SCOPED_TRACE("batch " + std::to_string(batch) + ", pad " + std::to_string(pad) + ", level " +
+                       std::to_string(level) + ", case " + std::to_string(i));
+          std::vector<LogValue> values(cases[i].begin(), cases[i].end());
+          std::vector<std::string_view> texts(cases[i].begin(), cases[i].end());
+          Services.Clock.Tick += 10001;  // far apart: no burst question
+          WriteLog(std::span<const LogValue>(values), level, ChannelBattle, false, pad);
+          WriteLogTexts(texts, level, ChannelAI, false, pad);
+          EXPECT_EQ(LogBuffers[ChannelBattle], LogBuffers[ChannelAI]);
+          EXPECT_EQ(File(ChannelBattle), File(ChannelAI));
+          if (level >= LogError && !cases[i].empty()) {
+            boxes += 2;
+            ASSERT_EQ(Services.Dialogs.Messages.size(), boxes);
+            EXPECT_EQ(Services.Dialogs.Messages[boxes - 1], Services.Dialogs.Messages[boxes - 2]);
+          }
+        }
+      }
+    }
+  }
+  LogBatch = 1;
+  WriteLogTexts(std::span<const std::string_view>(), LogReporting, ChannelAI, true, true);
+  WriteLog(std::span<const LogValue>(), LogReporting, ChannelBattle, true, true);
+  FlushLogChannel(ChannelBattle);
+  FlushLogChannel(ChannelAI);
+  EXPECT_EQ(File(ChannelBattle), File(ChannelAI));
+  EXPECT_NE(File(ChannelAI).find("13:04:05  " + Padded("[Error    ]  TTerrainDef.GetSupply") + " Erroneous Weather: -1\r\n"),
+            std::string::npos);
+  EXPECT_NE(File(ChannelAI).find("13:04:05  [Warning  ]  " + source60.substr(0, 37) + " tail 7\r\n"), std::string::npos);
+}
+
+// Texts of every length a line copies in pieces (none, one to three bytes, four to seven, eight to sixteen, longer)
+// reach the line, the padded column and the box whole and in place, each beside texts of other lengths.
+TEST_F(LogTest, TextsOfEveryShortLengthAreCopiedWhole) {
+  ErrorBoxLevel = 1;
+  Services.Clock.Tick = 50000;
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string expected;
+  size_t boxes = 0;
+  for (size_t size = 0; size <= 40; ++size) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::string text = letters.substr(size % 7, size);
+    const std::string other = letters.substr(40 - size % 17, (size * 5) % 19);
+    Services.Clock.Tick += 10001;  // far apart: no burst question
+    WriteLog({text, other, text}, LogError, ChannelMain, false, false);
+    expected += "13:04:05  [Error    ]  " + text + " " + other + " " + text + "\r\n";
+    Services.Clock.Tick += 10001;
+    WriteLog({text, text, other}, LogWarning, ChannelMain, false, true);
+    const std::string column = ("[Warning  ]  " + text).substr(0, PaddedSourceWidth);
+    expected += "13:04:05  " + Padded(column) + " " + text + " " + other + "\r\n";
+    Services.Clock.Tick += 10001;
+    const std::string_view texts[] = {other, text};
+    WriteLogTexts(texts, LogError);
+    expected += "13:04:05  " + Padded(("[Error    ]  " + other).substr(0, PaddedSourceWidth)) + " " + text + "\r\n";
+    WriteLogText(text, LogReporting, ChannelMain, false);
+    expected += "13:04:05  (Reporting)  " + text + "\r\n";
+    ASSERT_EQ(Services.Dialogs.Messages.size(), boxes + 2);
+    EXPECT_EQ(Services.Dialogs.Messages[boxes], " " + text + " " + other + " " + text);
+    EXPECT_EQ(Services.Dialogs.Messages[boxes + 1], " " + other + " " + text);
+    boxes += 2;
+  }
+  EXPECT_EQ(File(0), expected);
+}
+
 TEST_F(LogTest, TimeOfDayHasTwoDigitsPerFieldAndAnUntaggedLineItsOwnColumn) {
   struct Case {
     int hour, minute, second;
