@@ -411,7 +411,14 @@ bool TRegionCmn::Update(int32_t flags) {
         if (!found[f].Faction) continue;
         stepLabel = "Siege";
         stepFaction = found[f].Faction;
-        if (found[f].Record) found[f].Record->UpdateSiege();
+        TRegion* record = found[f].Record;
+        if (!record) continue;
+        // A record without structures is never besieged, which its siege update writes without reading anything
+        // more: it is written here, its structures counted in place as HasStructures counts them.
+        if (record->Structures.Count() == 0)
+          record->Besieged = false;
+        else
+          record->UpdateSiege();
       }
       CalcOwner();
     }
@@ -443,7 +450,8 @@ bool TRegionCmns::BlockadeUpdates() {
         // still read where reading it does something: under the simple
         // loyalty rule it brings the region's shared loyalty back into its
         // range; otherwise it only gives the record's own value.
-        if (!record->HasStructures() && !record->HarborOperating && !record->NoWaterAccess) {
+        // (The structures are counted in place, as HasStructures counts them.)
+        if (record->Structures.Count() == 0 && !record->HarborOperating && !record->NoWaterAccess) {
           if (rulSimpleLoyalty && record->Groups.empty() && record->Control == 0)
             static_cast<void>(record->GetLoyalty());
           continue;

@@ -370,6 +370,19 @@ TEST_F(RegionUpdatesTest, TheRebuildWorksOutEverySiegeAndLeavesThoseNotReachedWh
   }
   World.Links.FactionHasRgnDecisionIn = defaultDecisions;
   EXPECT_EQ(rules.asked, 1);
+
+  // A region's own rebuild works out the siege of each of its records alike, and of no other region's.
+  TRegion& marisca = World.Record(Mar, 4);
+  for (TRegion* record : records) record->Besieged = true;
+  marisca.Besieged = true;
+  rules.asked = 0;
+  rules.failing = -1;
+  Common(4).Update(RegionUpdateGroups);
+  std::vector<bool> besieged;
+  for (const TRegion* record : records) besieged.push_back(record->Besieged);
+  EXPECT_EQ(besieged, (std::vector<bool>{true, false, true, true, true, true, true}));
+  EXPECT_FALSE(marisca.Besieged);
+  EXPECT_EQ(rules.asked, 1);
 }
 
 // A rebuild of one region lists every faction of a list longer than the ones
