@@ -276,13 +276,16 @@ bool TRegionCmns::BaseUpdates() {
   // regions after it none.
   int32_t rebuilding = 0;
   int32_t written = 0;
+  // The regions whose lists of stacks and structures are emptied already: each is emptied as its summary is
+  // written, while its lines are read anyway, and not in a pass of its own over the map before; after a failure the
+  // others are emptied then, as that pass would have left them.
+  int32_t cleared = 0;
   // The walks, with the records each lists for the siege pass, and the first entry the siege pass has not
   // reached: after a failure the besieged records cleared from there on are put back (RestoreClearedSieges).
   std::vector<TSummaryWalk> walks;
   size_t siegeWalk = 0;
   size_t siegeEntry = 0;
   try {
-    for (int32_t j = 0; j < Count(); ++j) ClearSummary(*Get(j));
     const std::vector<TFaction*> factions = FactionsOf(Factions);
     walks.resize(factions.size());
     for (size_t f = 0; f < factions.size(); ++f) {
@@ -294,7 +297,8 @@ bool TRegionCmns::BaseUpdates() {
     }
     // A faction that makes its missing records gets one of every region of
     // the table: they are made before the walk, all in one pass, and the
-    // walk finds them. Making them changes nothing the summaries read.
+    // walk finds them. Making them changes nothing the summaries read, nor
+    // reads any.
     for (TSummaryWalk& walk : walks) {
       if (!walk.Create || HoldsEveryRecord(*walk.Records, Count())) continue;
       stepFaction = walk.Faction;
@@ -305,6 +309,9 @@ bool TRegionCmns::BaseUpdates() {
       TRegionCmn& common = *Get(j);
       rebuilding = j;
       written = 0;
+      // Writing a region's summary reads no other region's.
+      ClearSummary(common);
+      cleared = j + 1;
       TListedStacks listed;
       for (TSummaryWalk& walk : walks) {
         stepFaction = walk.Faction;
@@ -345,6 +352,7 @@ bool TRegionCmns::BaseUpdates() {
     UpdateLegitOwners();
     return true;
   } catch (const std::exception& e) {
+    for (int32_t j = cleared; j < Count(); ++j) ClearSummary(*Get(j));
     for (int32_t j = rebuilding; j < Count(); ++j) DropInfosFrom(*Get(j), j == rebuilding ? written : 0);
     RestoreClearedSieges(walks, siegeWalk, siegeEntry);
     const std::string step = stepFaction ? NameOf(*stepFaction) + stepLabel : std::string(stepLabel);

@@ -348,12 +348,14 @@ TEST_F(RegionUpdatesTest, TheRebuildWorksOutEverySiegeAndLeavesThoseNotReachedWh
     int32_t failingHostility;   // the hostility asked that fails; -1: none
     bool succeeds;
     std::vector<bool> besieged;  // after the rebuild, of each record above; each was besieged before
+    int32_t soundListings;       // the stacks and structures Grey Sound's summary lists after the rebuild
   };
   const Case cases[] = {
-      {"whole", -1, -1, true, {true, false, false, false, false, false, false}},
-      {"failing summary", 3, -1, false, {true, true, true, true, true, true, true}},
+      {"whole", -1, -1, true, {true, false, false, false, false, false, false}, 2},
+      // The summaries after the failing one list nothing.
+      {"failing summary", 3, -1, false, {true, true, true, true, true, true, true}, 0},
       // Ardenia's sieges in its records' order: -1, 0 (no structures), 1, 2, 3, then 4 fails.
-      {"failing siege", -1, 0, false, {true, true, false, false, true, false, true}},
+      {"failing siege", -1, 0, false, {true, true, false, false, true, false, true}, 2},
   };
   for (const Case& c : cases) {
     for (TRegion* record : records) record->Besieged = true;
@@ -367,6 +369,9 @@ TEST_F(RegionUpdatesTest, TheRebuildWorksOutEverySiegeAndLeavesThoseNotReachedWh
     std::vector<bool> besieged;
     for (const TRegion* record : records) besieged.push_back(record->Besieged);
     EXPECT_EQ(besieged, c.besieged) << c.name;
+    EXPECT_EQ(Common(4).Groups->Count(), c.soundListings) << c.name;
+    EXPECT_EQ(Common(4).Structures.Count(), c.soundListings) << c.name;
+    EXPECT_EQ(Common(1).Groups->Count() + Common(1).Structures.Count(), 0) << c.name;
   }
   World.Links.FactionHasRgnDecisionIn = defaultDecisions;
   EXPECT_EQ(rules.asked, 1);
