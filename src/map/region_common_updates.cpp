@@ -69,6 +69,18 @@ TRegion* FetchForSummary(TFaction& faction, TListRegions* records, int32_t regio
   return CreatesForSummary(faction) ? records->Fetch(regionUID, true) : nullptr;
 }
 
+// A record of a faction's list for the rebuild's siege pass, which works out the siege of each record of every
+// faction, faction after faction, once every summary is written. A record without structures is never besieged, and
+// its siege update writes that without reading anything: the walk of the summaries, which reads the record's
+// structures, writes it there, and the record need not be read again. Those records are listed only where the walk
+// found one besieged (Cleared), to be put back as they were should the rebuild fail before the siege pass reaches
+// them; every other record is listed to have its siege worked out in the pass: one with structures, and one the walk
+// passed over (of no region of the table).
+struct TSiegeEntry {
+  TRegion* Record;
+  bool Cleared;  // cleared by the walk, and besieged before
+};
+
 // One faction's walk through its records for a pass that asks about every
 // region in ascending order. The records stand in ascending order of
 // distinct UIDs, so the record of each region is found where the walk has
@@ -81,7 +93,32 @@ struct TSummaryWalk {
   bool Create = false;
   bool AsksDecisions = true;  // false for a faction that queues no regional decision
   int32_t Next = 0;           // the first record not below the regions already passed
+  // The faction's records for the siege pass, in the order of its list (see TSiegeEntry).
+  std::vector<TSiegeEntry> Sieges;
 };
+
+// Lists a record the walk passes for the siege pass, or writes its siege there (see TSiegeEntry).
+// (Its structures are counted in place, as HasStructures counts them.)
+void NoteSiege(TSummaryWalk& walk, TRegion& record) {
+  if (record.Structures.Count() > 0) {
+    walk.Sieges.push_back({&record, false});
+    return;
+  }
+  if (!record.Besieged) return;
+  // Listed before it is cleared, so that it is put back whatever fails.
+  walk.Sieges.push_back({&record, true});
+  record.Besieged = false;
+}
+
+// Puts back the besieged records the walk cleared that the siege pass had not reached when the rebuild failed: the
+// entries of the walk from first on, and those of every walk after it.
+void RestoreClearedSieges(std::vector<TSummaryWalk>& walks, size_t walk, size_t first) {
+  for (size_t w = walk; w < walks.size(); ++w) {
+    std::vector<TSiegeEntry>& sieges = walks[w].Sieges;
+    for (size_t e = w == walk ? first : 0; e < sieges.size(); ++e)
+      if (sieges[e].Cleared) sieges[e].Record->Besieged = true;
+  }
+}
 
 // Asks for the lines of the record at a position that the summary and siege
 // passes read (its UID, its control, loyalty and colonial fields with the
@@ -98,18 +135,25 @@ struct TSummaryWalk {
   __builtin_prefetch(&record->Groups);
   __builtin_prefetch(reinterpret_cast<const char*>(&record->Structures) + sizeof(TStructures) - 1);
 }
+// Asks for the lines of a record that its siege update reads (its structures and stacks) and writes.
+[[gnu::always_inline]] inline void PrefetchSiegeLines(const TRegion& record) {
+  __builtin_prefetch(&record.Groups);
+  __builtin_prefetch(reinterpret_cast<const char*>(&record.Structures) + sizeof(TStructures) - 1);
+  __builtin_prefetch(&record.Besieged);
+}
 // How many records ahead of the one being read the passes ask for: at one
 // record of each faction per region the summary pass comes back to a faction
 // after a score of other records, time enough for one record ahead.
 constexpr int32_t RecordsAheadInWalk = 2;
 constexpr int32_t RecordsAheadInSiege = 8;
 
-// The walk's answer is FetchForSummary's for the same region.
+// The walk's answer is FetchForSummary's for the same region. A record it passes over is listed for the siege pass.
 TRegion* WalkForSummary(TSummaryWalk& walk, int32_t regionUID) {
   TListRegions* records = walk.Records;
   if (!records) return nullptr;
   const int32_t count = records->Count();
-  while (walk.Next < count && records->Get(walk.Next)->UID < regionUID) ++walk.Next;
+  while (walk.Next < count && records->Get(walk.Next)->UID < regionUID)
+    walk.Sieges.push_back({records->Get(walk.Next++), false});
   if (walk.Next < count && records->Get(walk.Next)->UID == regionUID) return records->Get(walk.Next++);
   if (!walk.Create) return nullptr;
   TRegion* made = records->Fetch(regionUID, true);
@@ -232,10 +276,18 @@ bool TRegionCmns::BaseUpdates() {
   // regions after it none.
   int32_t rebuilding = 0;
   int32_t written = 0;
+  // The regions whose lists of stacks and structures are emptied already: each is emptied as its summary is
+  // written, while its lines are read anyway, and not in a pass of its own over the map before; after a failure the
+  // others are emptied then, as that pass would have left them.
+  int32_t cleared = 0;
+  // The walks, with the records each lists for the siege pass, and the first entry the siege pass has not
+  // reached: after a failure the besieged records cleared from there on are put back (RestoreClearedSieges).
+  std::vector<TSummaryWalk> walks;
+  size_t siegeWalk = 0;
+  size_t siegeEntry = 0;
   try {
-    for (int32_t j = 0; j < Count(); ++j) ClearSummary(*Get(j));
     const std::vector<TFaction*> factions = FactionsOf(Factions);
-    std::vector<TSummaryWalk> walks(factions.size());
+    walks.resize(factions.size());
     for (size_t f = 0; f < factions.size(); ++f) {
       walks[f].Faction = factions[f];
       walks[f].Records = map_links::FactionRegions(*factions[f]);
@@ -245,7 +297,8 @@ bool TRegionCmns::BaseUpdates() {
     }
     // A faction that makes its missing records gets one of every region of
     // the table: they are made before the walk, all in one pass, and the
-    // walk finds them. Making them changes nothing the summaries read.
+    // walk finds them. Making them changes nothing the summaries read, nor
+    // reads any.
     for (TSummaryWalk& walk : walks) {
       if (!walk.Create || HoldsEveryRecord(*walk.Records, Count())) continue;
       stepFaction = walk.Faction;
@@ -256,28 +309,39 @@ bool TRegionCmns::BaseUpdates() {
       TRegionCmn& common = *Get(j);
       rebuilding = j;
       written = 0;
+      // Writing a region's summary reads no other region's.
+      ClearSummary(common);
+      cleared = j + 1;
       TListedStacks listed;
       for (TSummaryWalk& walk : walks) {
         stepFaction = walk.Faction;
         stepLabel = " - I";
         if (walk.Records) PrefetchRecordLines(*walk.Records, walk.Next + RecordsAheadInWalk);
-        if (const TRegion* record = WalkForSummary(walk, j)) {
+        if (TRegion* record = WalkForSummary(walk, j)) {
           AddRecordSummary(common, *walk.Faction, *record, written, listed, walk.AsksDecisions);
           ++written;
+          NoteSiege(walk, *record);
         }
       }
       DropInfosFrom(common, written);
     }
     rebuilding = Count();
-    for (TFaction* faction : factions) {
-      stepFaction = faction;
+    // The records after the last region of the table, which the walk did not reach.
+    for (TSummaryWalk& walk : walks) {
+      if (!walk.Records) continue;
+      for (int32_t i = walk.Next; i < walk.Records->Count(); ++i) walk.Sieges.push_back({walk.Records->Get(i), false});
+    }
+    for (siegeWalk = 0; siegeWalk < walks.size(); ++siegeWalk) {
+      const TSummaryWalk& walk = walks[siegeWalk];
+      stepFaction = walk.Faction;
       stepLabel = "";
-      TListRegions* records = map_links::FactionRegions(*faction);
-      if (!records) continue;
-      for (int32_t i = 0; i < records->Count(); ++i) {
-        PrefetchRecordLines(*records, i + RecordsAheadInSiege);
-        records->Get(i)->UpdateSiege();
+      const std::vector<TSiegeEntry>& sieges = walk.Sieges;
+      for (siegeEntry = 0; siegeEntry < sieges.size(); ++siegeEntry) {
+        if (siegeEntry + RecordsAheadInSiege < sieges.size())
+          PrefetchSiegeLines(*sieges[siegeEntry + RecordsAheadInSiege].Record);
+        if (!sieges[siegeEntry].Cleared) sieges[siegeEntry].Record->UpdateSiege();
       }
+      siegeEntry = 0;
     }
     stepFaction = nullptr;
     stepLabel = "CalcOwner";
@@ -288,7 +352,9 @@ bool TRegionCmns::BaseUpdates() {
     UpdateLegitOwners();
     return true;
   } catch (const std::exception& e) {
+    for (int32_t j = cleared; j < Count(); ++j) ClearSummary(*Get(j));
     for (int32_t j = rebuilding; j < Count(); ++j) DropInfosFrom(*Get(j), j == rebuilding ? written : 0);
+    RestoreClearedSieges(walks, siegeWalk, siegeEntry);
     const std::string step = stepFaction ? NameOf(*stepFaction) + stepLabel : std::string(stepLabel);
     WriteLog({"TRegionCmns.BaseUpdates", "Exception caught:", e.what(), "Step:", step}, LogError);
     return false;
@@ -353,7 +419,14 @@ bool TRegionCmn::Update(int32_t flags) {
         if (!found[f].Faction) continue;
         stepLabel = "Siege";
         stepFaction = found[f].Faction;
-        if (found[f].Record) found[f].Record->UpdateSiege();
+        TRegion* record = found[f].Record;
+        if (!record) continue;
+        // A record without structures is never besieged, which its siege update writes without reading anything
+        // more: it is written here, its structures counted in place as HasStructures counts them.
+        if (record->Structures.Count() == 0)
+          record->Besieged = false;
+        else
+          record->UpdateSiege();
       }
       CalcOwner();
     }
@@ -385,7 +458,8 @@ bool TRegionCmns::BlockadeUpdates() {
         // still read where reading it does something: under the simple
         // loyalty rule it brings the region's shared loyalty back into its
         // range; otherwise it only gives the record's own value.
-        if (!record->HasStructures() && !record->HarborOperating && !record->NoWaterAccess) {
+        // (The structures are counted in place, as HasStructures counts them.)
+        if (record->Structures.Count() == 0 && !record->HarborOperating && !record->NoWaterAccess) {
           if (rulSimpleLoyalty && record->Groups.empty() && record->Control == 0)
             static_cast<void>(record->GetLoyalty());
           continue;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,88 @@ TEST_F(RegionUpdatesTest, StandingRecordsFollowTheFactionsThatHoldARecord) {
   // The full rebuild agrees with the region's own.
   ASSERT_TRUE(World.Commons().BaseUpdates());
   EXPECT_EQ(standings(), steps[std::size(steps) - 1].expected);
+}
+
+// The full rebuild works out the siege of every record of every faction, faction after faction once every summary is
+// written: of records without structures, of those with, and of those of no region of the table. When it fails, each
+// siege it had not worked out yet is as it was, those of records without structures as well.
+TEST_F(RegionUpdatesTest, TheRebuildWorksOutEverySiegeAndLeavesThoseNotReachedWhenItFails) {
+  // Every stack counts combat units; the hostility asked as the failing one throws.
+  struct Rules {
+    region_rule_links::TRegionRuleLinkOverrides rules;
+    int32_t asked = 0;
+    int32_t failing = -1;
+    Rules() {
+      rules.GroupCombatUnits = [](const TGroup&) { return 1; };
+      rules.FactionIsHostileAt = [this](const TFaction&, const TFaction&, int32_t) {
+        if (asked++ == failing) throw std::runtime_error("no relation");
+        return true;
+      };
+      region_rule_links::SetRegionRuleLinkOverrides(&rules);
+    }
+    ~Rules() { region_rule_links::SetRegionRuleLinkOverrides(nullptr); }
+  } rules;
+  // In Grey Sound, Volskaya's stack besieges Ardenia's harbour, whose own stack stays in it; Volskaya's own
+  // structure there has Volskaya's stack beside it. Ardenia's fort in Corvel stands alone.
+  World.AddStructure(Ard, 4, testing::HarbourDef);
+  World.AddStructure(Vol, 4, testing::HarbourDef);
+  World.AddStructure(Ard, 2, testing::FortDef);
+  World.AddStack(Ard, 4, 11, psOffensive, 1);
+  World.AddStack(Vol, 4, 21, psOffensive, 0);
+  ASSERT_GE(Ard.Regions->Add(std::make_unique<TRegion>(-1, Ard.Regions.get())), 0);
+  ASSERT_GE(Cmn.Regions->Add(std::make_unique<TRegion>(9, Cmn.Regions.get())), 0);
+  TRegion* const records[] = {&World.Record(Ard, 4), &World.Record(Vol, 4), &World.Record(Ard, 2),
+                              &World.Record(Ard, 0), &World.Record(Cmn, 3), Ard.Regions->Get(0),
+                              Cmn.Regions->Get(Cmn.Regions->Count() - 1)};
+  ASSERT_EQ(records[5]->UID, -1);
+  ASSERT_EQ(records[6]->UID, 9);
+  const auto defaultDecisions = World.Links.FactionHasRgnDecisionIn;
+  struct Case {
+    const char* name;
+    int32_t failingRegion;      // the region whose summary fails, asking a decision; -1: none
+    int32_t failingHostility;   // the hostility asked that fails; -1: none
+    bool succeeds;
+    std::vector<bool> besieged;  // after the rebuild, of each record above; each was besieged before
+    int32_t soundListings;       // the stacks and structures Grey Sound's summary lists after the rebuild
+  };
+  const Case cases[] = {
+      {"whole", -1, -1, true, {true, false, false, false, false, false, false}, 2},
+      // The summaries after the failing one list nothing.
+      {"failing summary", 3, -1, false, {true, true, true, true, true, true, true}, 0},
+      // Ardenia's sieges in its records' order: -1, 0 (no structures), 1, 2, 3, then 4 fails.
+      {"failing siege", -1, 0, false, {true, true, false, false, true, false, true}, 2},
+  };
+  for (const Case& c : cases) {
+    for (TRegion* record : records) record->Besieged = true;
+    rules.asked = 0;
+    rules.failing = c.failingHostility;
+    World.Links.FactionHasRgnDecisionIn = [&](const TFaction& f, int32_t region) {
+      if (region == c.failingRegion) throw std::runtime_error("no decisions");
+      return defaultDecisions(f, region);
+    };
+    EXPECT_EQ(World.Commons().BaseUpdates(), c.succeeds) << c.name;
+    std::vector<bool> besieged;
+    for (const TRegion* record : records) besieged.push_back(record->Besieged);
+    EXPECT_EQ(besieged, c.besieged) << c.name;
+    EXPECT_EQ(Common(4).Groups->Count(), c.soundListings) << c.name;
+    EXPECT_EQ(Common(4).Structures.Count(), c.soundListings) << c.name;
+    EXPECT_EQ(Common(1).Groups->Count() + Common(1).Structures.Count(), 0) << c.name;
+  }
+  World.Links.FactionHasRgnDecisionIn = defaultDecisions;
+  EXPECT_EQ(rules.asked, 1);
+
+  // A region's own rebuild works out the siege of each of its records alike, and of no other region's.
+  TRegion& marisca = World.Record(Mar, 4);
+  for (TRegion* record : records) record->Besieged = true;
+  marisca.Besieged = true;
+  rules.asked = 0;
+  rules.failing = -1;
+  Common(4).Update(RegionUpdateGroups);
+  std::vector<bool> besieged;
+  for (const TRegion* record : records) besieged.push_back(record->Besieged);
+  EXPECT_EQ(besieged, (std::vector<bool>{true, false, true, true, true, true, true}));
+  EXPECT_FALSE(marisca.Besieged);
+  EXPECT_EQ(rules.asked, 1);
 }
 
 // A rebuild of one region lists every faction of a list longer than the ones
