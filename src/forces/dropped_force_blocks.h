@@ -6,13 +6,15 @@
 
 namespace tolk {
 
-// A game is dropped to read the next one (a hosted turn reads its host file
-// twice), and the reading makes about as many stacks, units and elements
-// again. While the game's list of factions is cleared (a TDroppingGame is
-// alive), the memory of each of these objects freed is kept on its class's
-// list, and the objects made next take it, last freed first, before the
-// system allocator is asked: the allocator would join each freed block to its
-// neighbours and split it off again when asked, for every object of the game.
+// A game is dropped to read the next one: a hosted turn reads its host file
+// twice, the second reading making as many stacks, units and elements as the
+// first game freed. While the game's list of factions is cleared (a
+// TDroppingGame is alive), the memory of each of these objects freed is kept
+// on its class's list, and the objects made next take it, last freed first,
+// before the system allocator is asked: the allocator would join each freed
+// block to its neighbours and split it off again when asked, for every object
+// of the game. A block not taken again stays on its list for the next object
+// of its class (a turn file read after the host's game takes a part of them).
 // An object freed at any other time (a stack killed, the orders' copies of
 // the factions once read) goes back to the system allocator, which reuses its
 // memory for blocks of any size: kept, the memory of the copies alone would
