@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <utility>
 
 #include "core/fields.h"
@@ -13,6 +14,7 @@
 #include "definitions/merchandise.h"
 #include "diplomacy/game_events.h"
 #include "factions/game_links.h"
+#include "forces/dropped_force_blocks.h"
 #include "forces/force_index.h"
 #include "forces/group.h"
 
@@ -84,6 +86,12 @@ void TFactions::Clear() {
   byUID_.clear();
   byTag_.clear();
   byUIDTable_.clear();
+  // The game's own list is cleared only as the game is dropped, mostly for
+  // the next one to be read: its stacks, units and elements keep their
+  // memory for those the reading makes. Other lists (the orders' copies of
+  // the factions) hand theirs back to the system allocator.
+  std::optional<TDroppingGame> dropping;
+  if (indexesForces_) dropping.emplace();
   // Freed from the last, as a game is dropped: nothing a faction frees asks
   // the list, so its look-ups are not rebuilt for each faction that goes.
   while (!items_.empty()) items_.pop_back();

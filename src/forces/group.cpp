@@ -8,6 +8,7 @@
 #include "core/uids.h"
 #include "definitions/terrains.h"
 #include "forces/command_links.h"
+#include "forces/dropped_force_blocks.h"
 #include "forces/faction_links.h"
 #include "forces/force_index.h"
 #include "forces/sub_unit.h"
@@ -51,6 +52,17 @@ TGroup::TGroup() {
   TerrainCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
   SetROE(1);
 }
+
+namespace {
+// The memory of the stacks freed while a game is dropped, for those the next game's reading makes.
+constinit TDroppedForceBlocks freedStacks(sizeof(TGroup));
+}  // namespace
+
+void* TGroup::operator new(std::size_t size) { return freedStacks.Take(size); }
+
+void TGroup::operator delete(void* block, std::size_t size) noexcept { freedStacks.Give(block, size); }
+
+const TDroppedForceBlocks& DroppedStackBlocks() { return freedStacks; }
 
 // The owned lists, records and caches are members; the units go last. The
 // stack leaves the index first, so that no look-up answers a freed stack.

@@ -1,6 +1,7 @@
 // Stacks: a faction's groups of units on the map (an owning list of units), their creation, split and damage records, and lists of stacks.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -130,6 +131,10 @@ class TGroup {
   TGroup();
   // Frees the owned lists and records, then the units.
   virtual ~TGroup();
+  // A stack freed while a game is dropped keeps its memory for the next one
+  // made (see TDroppedForceBlocks); any other goes to the system allocator.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
   TGroup(const TGroup&) = delete;
   TGroup& operator=(const TGroup&) = delete;
 

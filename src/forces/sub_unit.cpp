@@ -9,6 +9,7 @@
 #include "core/uids.h"
 #include "definitions/abilities.h"
 #include "factions/factions.h"
+#include "forces/dropped_force_blocks.h"
 #include "forces/faction_links.h"
 #include "forces/force_index.h"
 #include "forces/forces_constants.h"
@@ -39,6 +40,17 @@ void InitSubUnitStruc(TSubUnitStruc& record) { record = TSubUnitStruc{}; }
 // either: their cache is empty until a cost is first asked (see
 // GetTerrainAbilityCost), as it is for most elements all their life.
 TSubUnit::TSubUnit() = default;
+
+namespace {
+// The memory of the elements freed while a game is dropped, for those the next game's reading makes.
+constinit TDroppedForceBlocks freedSubUnits(sizeof(TSubUnit));
+}  // namespace
+
+void* TSubUnit::operator new(std::size_t size) { return freedSubUnits.Take(size); }
+
+void TSubUnit::operator delete(void* block, std::size_t size) noexcept { freedSubUnits.Give(block, size); }
+
+const TDroppedForceBlocks& DroppedElementBlocks() { return freedSubUnits; }
 
 // The abilities, the kind-21 values and the terrain costs are members and go
 // with the sub-unit. A sub-unit that leaves the game leaves the index with

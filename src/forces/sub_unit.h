@@ -1,6 +1,7 @@
 // Sub-units: the elements of a unit (a regiment, a battery, a ship, a leader), their creation record and their owning list.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -178,6 +179,10 @@ class TSubUnit {
   TSubUnit();
   // Frees the abilities and the caches.
   ~TSubUnit();
+  // A element freed while a game is dropped keeps its memory for the next one
+  // made (see TDroppedForceBlocks); any other goes to the system allocator.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
   TSubUnit(const TSubUnit&) = delete;
   TSubUnit& operator=(const TSubUnit&) = delete;
 

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/not_built.h"
 #include "core/uids.h"
+#include "forces/dropped_force_blocks.h"
 #include "forces/faction_links.h"
 #include "forces/force_index.h"
 #include "forces/group.h"
@@ -43,6 +44,17 @@ void InitUnitStruc(TUnitStruc& record) { record = TUnitStruc{}; }
 // structure, every value cache not computed, no ability kind present, no
 // cached step cost. Every other field starts at 0 or empty.
 TUnit::TUnit() = default;
+
+namespace {
+// The memory of the units freed while a game is dropped, for those the next game's reading makes.
+constinit TDroppedForceBlocks freedUnits(sizeof(TUnit));
+}  // namespace
+
+void* TUnit::operator new(std::size_t size) { return freedUnits.Take(size); }
+
+void TUnit::operator delete(void* block, std::size_t size) noexcept { freedUnits.Give(block, size); }
+
+const TDroppedForceBlocks& DroppedUnitBlocks() { return freedUnits; }
 
 // The sub-units, the cached step costs and the caches are members and go
 // with the unit; the unit leaves the index first, so that no look-up answers

@@ -104,6 +104,10 @@ class TUnit {
   TUnit();
   // Frees the sub-units, the cached step costs and the caches.
   virtual ~TUnit();
+  // A unit freed while a game is dropped keeps its memory for the next one
+  // made (see TDroppedForceBlocks); any other goes to the system allocator.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
   TUnit(const TUnit&) = delete;
   TUnit& operator=(const TUnit&) = delete;
 
