@@ -55,7 +55,50 @@ bool ShowsNames(const TGroup& group) {
          !map_links::HostIsProcessing() && !BackgroundHosting;
 }
 
-void RefreshHQLinks(TGroup& group) {
+// What the walk for the leader at the start of a refresh found, for the commander search of the first pass over the
+// headquarters links (see RefreshHQLinks). Noted only where the walk wrote no log line, for a stack of no more units
+// than the note holds.
+class StartLeaderWalk {
+ public:
+  void Note(const TGroup& group, bool quiet) {
+    count_ = 0;
+    noted_ = quiet && group.Count() <= static_cast<int32_t>(units_.size());
+    if (!noted_) return;
+    refresh_ = group.RefreshCount;
+    kind_ = group.KindCache;
+    noHQ_ = !group.IsHQStack();
+    leader_ = group.LeaderCache;
+    for (int32_t i = 0; i < group.Count(); ++i) units_[count_++] = group.GetUnit(i);
+  }
+  // Whether a commander search made now would choose as the walk did, and leave what it left. Neither search reads
+  // the headquarters of a stack that is no headquarters stack (no element leads one or is attached to one), so each
+  // reads only the units in their order, their elements, the elements' models and rank modifiers, the leaders'
+  // seniorities and the stack's kind. From that walk to the first pass only the sort moves units and only the kind's
+  // own walk may change the kind; nothing changes an element or a model but through a refresh of the stack (a stack
+  // detached from its headquarters is refreshed at once) or a headquarters role taken from a unit, which the caller
+  // rules out. A seniority, once asked, stays what the asking made it, and both searches ask the same ones. So with
+  // no refresh in between, the same units in the same order, the same kind, the stack no headquarters stack at both
+  // and its commander still the one the walk found, the search would choose him again and write nothing.
+  bool Stands(const TGroup& group) const {
+    if (!noted_ || refresh_ != group.RefreshCount || kind_ != group.KindCache || !noHQ_ || group.IsHQStack() ||
+        group.LeaderFound != 1 || group.LeaderCache != leader_ || group.Count() != static_cast<int32_t>(count_))
+      return false;
+    for (size_t i = 0; i < count_; ++i)
+      if (units_[i] != group.GetUnit(static_cast<int32_t>(i))) return false;
+    return true;
+  }
+
+ private:
+  std::array<const TUnit*, 32> units_;  // only the first count_ are read
+  size_t count_ = 0;
+  uint32_t refresh_ = 0;
+  int32_t kind_ = -1;
+  bool noHQ_ = false;
+  const TSubUnit* leader_ = nullptr;
+  bool noted_ = false;
+};
+
+void RefreshHQLinks(TGroup& group, const StartLeaderWalk& startWalk) {
   // The free headquarters names read the headquarters index of every stack of the faction and its units'
   // headquarters names. Between the passes only this stack's index is worked out again: the regions, the parent and
   // the children bound change neither, and a stack detached from its headquarters is refreshed at once, which is
@@ -69,7 +112,8 @@ void RefreshHQLinks(TGroup& group) {
   // headquarters role taken from a unit (which is not made then); and a seniority, once asked, stays what the asking
   // made it. So with no refresh in between, the stack no headquarters stack at both searches, the same kind, and no
   // log line written by the first, the second would choose the same commander, ask the same seniorities and write
-  // nothing.
+  // nothing. The first pass's search is not made either where the walk for the leader at the start of the refresh
+  // stands for it (see StartLeaderWalk).
   bool searchStands = false;
   uint32_t searchedAt = 0;
   int32_t searchedKind = -1;
@@ -89,8 +133,10 @@ void RefreshHQLinks(TGroup& group) {
     }
     group.RefreshHQRegions();
     const bool noHQ = !group.IsHQStack();
-    const bool leaderStands = searchStands && noHQ && !roleTaken && searchedAt == group.RefreshCount &&
-                              searchedKind == group.KindCache && group.LeaderFound == 1;
+    const bool leaderStands =
+        pass == 0 ? noHQ && !roleTaken && startWalk.Stands(group)
+                  : searchStands && noHQ && !roleTaken && searchedAt == group.RefreshCount &&
+                        searchedKind == group.KindCache && group.LeaderFound == 1;
     const uint64_t searchLines = LogLinesAdded;
     group.FindParentHQ(false, leaderStands);
     searchStands = noHQ && LogLinesAdded == searchLines && group.KindCache != -1;
@@ -304,7 +350,10 @@ void TGroup::Update(int32_t level) {
     // The main unit definitions read the units' support and kinds from the walk for the leader: in between, the
     // carrying room and the terrain needs change no unit and no element.
     std::vector<TUnitModelNote>& unitModels = listsInUse.Lists().unitModels;
+    const uint64_t leaderLines = LogLinesAdded;
     FindLeader(&unitModels);
+    StartLeaderWalk leaderWalk;
+    if (level > 2) leaderWalk.Note(*this, LogLinesAdded == leaderLines);
     step = 110;
     // A full refresh sums the carrying room on its walk over the abilities (see NoteAbilityKinds); until then the
     // room is worked out when asked, as the sum here would work it out.
@@ -351,7 +400,7 @@ void TGroup::Update(int32_t level) {
     ResetSpecOrderFlags();
     RevalidateOrders();
     step = 400;
-    RefreshHQLinks(*this);
+    RefreshHQLinks(*this, leaderWalk);
     step = 580;
     ResetSpecOrderFlags();
     step = 600;
