@@ -55,21 +55,57 @@ bool ShowsNames(const TGroup& group) {
          !map_links::HostIsProcessing() && !BackgroundHosting;
 }
 
-// What the walk for the leader at the start of a refresh found, for the commander search of the first pass over the
-// headquarters links (see RefreshHQLinks). Noted only where the walk wrote no log line, for a stack of no more units
-// than the note holds.
-class StartLeaderWalk {
+// The units whose classes the kind's walk at the start of a refresh worked out without writing a log line. A unit's
+// class reads only its element list and its elements' models and ranks; changing the list clears the class, and
+// nothing a refresh does between that walk and the second one asked before the consistency check changes a model or
+// a rank. So a unit noted here whose class has not been cleared since would be given the same class again, and would
+// write no line: the second walk passes it over. A refresh of the stack run in between (a stack detached from its
+// headquarters is refreshed at once) may have changed anything, and then every unit is asked again. A stack of more
+// units than the note holds is asked again as well.
+class QuietUnitClasses {
  public:
   void Note(const TGroup& group, bool quiet) {
     count_ = 0;
+    refresh_ = group.RefreshCount;
     noted_ = quiet && group.Count() <= static_cast<int32_t>(units_.size());
     if (!noted_) return;
-    refresh_ = group.RefreshCount;
-    kind_ = group.KindCache;
-    noHQ_ = !group.IsHQStack();
-    leader_ = group.LeaderCache;
     for (int32_t i = 0; i < group.Count(); ++i) units_[count_++] = group.GetUnit(i);
   }
+  // Whether the stack holds the units noted, in the order noted, with no refresh of it begun since.
+  bool SameUnits(const TGroup& group) const {
+    if (!noted_ || refresh_ != group.RefreshCount || group.Count() != static_cast<int32_t>(count_)) return false;
+    for (size_t i = 0; i < count_; ++i)
+      if (units_[i] != group.GetUnit(static_cast<int32_t>(i))) return false;
+    return true;
+  }
+  // Works the classes out again where they might differ from those noted.
+  void AskAgain(const TGroup& group) const {
+    const bool standing = noted_ && refresh_ == group.RefreshCount;
+    for (int32_t i = 0; i < group.Count(); ++i) {
+      const TUnit* unit = group.GetUnit(i);
+      if (standing && unit->SubTypeCache != -1 &&
+          std::find(units_.begin(), units_.begin() + static_cast<std::ptrdiff_t>(count_), unit) !=
+              units_.begin() + static_cast<std::ptrdiff_t>(count_))
+        continue;
+      unit->GetSubType();
+    }
+  }
+
+ private:
+  std::array<const TUnit*, 32> units_;  // only the first count_ are read
+  size_t count_ = 0;
+  uint32_t refresh_ = 0;
+  bool noted_ = false;
+};
+
+// What the walk for the leader at the start of a refresh found, for the commander search of the first pass over the
+// headquarters links (see RefreshHQLinks); noted only where the walk wrote no log line.
+struct StartLeaderWalk {
+  bool Quiet = false;
+  uint32_t Refresh = 0;
+  int32_t Kind = -1;
+  bool NoHQ = false;
+  const TSubUnit* Leader = nullptr;
   // Whether a commander search made now would choose as the walk did, and leave what it left. Neither search reads
   // the headquarters of a stack that is no headquarters stack (no element leads one or is attached to one), so each
   // reads only the units in their order, their elements, the elements' models and rank modifiers, the leaders'
@@ -77,28 +113,16 @@ class StartLeaderWalk {
   // own walk may change the kind; nothing changes an element or a model but through a refresh of the stack (a stack
   // detached from its headquarters is refreshed at once) or a headquarters role taken from a unit, which the caller
   // rules out. A seniority, once asked, stays what the asking made it, and both searches ask the same ones. So with
-  // no refresh in between, the same units in the same order, the same kind, the stack no headquarters stack at both
-  // and its commander still the one the walk found, the search would choose him again and write nothing.
-  bool Stands(const TGroup& group) const {
-    if (!noted_ || refresh_ != group.RefreshCount || kind_ != group.KindCache || !noHQ_ || group.IsHQStack() ||
-        group.LeaderFound != 1 || group.LeaderCache != leader_ || group.Count() != static_cast<int32_t>(count_))
-      return false;
-    for (size_t i = 0; i < count_; ++i)
-      if (units_[i] != group.GetUnit(static_cast<int32_t>(i))) return false;
-    return true;
+  // no refresh in between, the units the kind's walk noted (those of the walk for the leader: nothing between the two
+  // walks moves a unit) in the same order, the same kind, the stack no headquarters stack at both and its commander
+  // still the one the walk found, the search would choose him again and write nothing.
+  bool Stands(const TGroup& group, const QuietUnitClasses& units) const {
+    return Quiet && NoHQ && Refresh == group.RefreshCount && Kind == group.KindCache && !group.IsHQStack() &&
+           group.LeaderFound == 1 && group.LeaderCache == Leader && units.SameUnits(group);
   }
-
- private:
-  std::array<const TUnit*, 32> units_;  // only the first count_ are read
-  size_t count_ = 0;
-  uint32_t refresh_ = 0;
-  int32_t kind_ = -1;
-  bool noHQ_ = false;
-  const TSubUnit* leader_ = nullptr;
-  bool noted_ = false;
 };
 
-void RefreshHQLinks(TGroup& group, const StartLeaderWalk& startWalk) {
+void RefreshHQLinks(TGroup& group, const StartLeaderWalk& startWalk, const QuietUnitClasses& units) {
   // The free headquarters names read the headquarters index of every stack of the faction and its units'
   // headquarters names. Between the passes only this stack's index is worked out again: the regions, the parent and
   // the children bound change neither, and a stack detached from its headquarters is refreshed at once, which is
@@ -134,7 +158,7 @@ void RefreshHQLinks(TGroup& group, const StartLeaderWalk& startWalk) {
     group.RefreshHQRegions();
     const bool noHQ = !group.IsHQStack();
     const bool leaderStands =
-        pass == 0 ? noHQ && !roleTaken && startWalk.Stands(group)
+        pass == 0 ? noHQ && !roleTaken && startWalk.Stands(group, units)
                   : searchStands && noHQ && !roleTaken && searchedAt == group.RefreshCount &&
                         searchedKind == group.KindCache && group.LeaderFound == 1;
     const uint64_t searchLines = LogLinesAdded;
@@ -302,42 +326,6 @@ class RefreshListsInUse {
   RefreshLists& lists_;
 };
 
-// The units whose classes the kind's walk at the start of a refresh worked out without writing a log line. A unit's
-// class reads only its element list and its elements' models and ranks; changing the list clears the class, and
-// nothing a refresh does between that walk and the second one asked before the consistency check changes a model or
-// a rank. So a unit noted here whose class has not been cleared since would be given the same class again, and would
-// write no line: the second walk passes it over. A refresh of the stack run in between (a stack detached from its
-// headquarters is refreshed at once) may have changed anything, and then every unit is asked again. A stack of more
-// units than the note holds is asked again as well.
-class QuietUnitClasses {
- public:
-  void Note(const TGroup& group, bool quiet) {
-    count_ = 0;
-    refresh_ = group.RefreshCount;
-    noted_ = quiet && group.Count() <= static_cast<int32_t>(units_.size());
-    if (!noted_) return;
-    for (int32_t i = 0; i < group.Count(); ++i) units_[count_++] = group.GetUnit(i);
-  }
-  // Works the classes out again where they might differ from those noted.
-  void AskAgain(const TGroup& group) const {
-    const bool standing = noted_ && refresh_ == group.RefreshCount;
-    for (int32_t i = 0; i < group.Count(); ++i) {
-      const TUnit* unit = group.GetUnit(i);
-      if (standing && unit->SubTypeCache != -1 &&
-          std::find(units_.begin(), units_.begin() + static_cast<std::ptrdiff_t>(count_), unit) !=
-              units_.begin() + static_cast<std::ptrdiff_t>(count_))
-        continue;
-      unit->GetSubType();
-    }
-  }
-
- private:
-  std::array<const TUnit*, 32> units_;  // only the first count_ are read
-  size_t count_ = 0;
-  uint32_t refresh_ = 0;
-  bool noted_ = false;
-};
-
 }  // namespace
 
 void TGroup::Update(int32_t level) {
@@ -352,8 +340,7 @@ void TGroup::Update(int32_t level) {
     std::vector<TUnitModelNote>& unitModels = listsInUse.Lists().unitModels;
     const uint64_t leaderLines = LogLinesAdded;
     FindLeader(&unitModels);
-    StartLeaderWalk leaderWalk;
-    if (level > 2) leaderWalk.Note(*this, LogLinesAdded == leaderLines);
+    const StartLeaderWalk leaderWalk{LogLinesAdded == leaderLines, RefreshCount, KindCache, !IsHQStack(), LeaderCache};
     step = 110;
     // A full refresh sums the carrying room on its walk over the abilities (see NoteAbilityKinds); until then the
     // room is worked out when asked, as the sum here would work it out.
@@ -400,7 +387,7 @@ void TGroup::Update(int32_t level) {
     ResetSpecOrderFlags();
     RevalidateOrders();
     step = 400;
-    RefreshHQLinks(*this, leaderWalk);
+    RefreshHQLinks(*this, leaderWalk, classes);
     step = 580;
     ResetSpecOrderFlags();
     step = 600;
