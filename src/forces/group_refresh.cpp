@@ -138,6 +138,13 @@ void RefreshHQLinks(TGroup& group, const StartLeaderWalk& startWalk, const Quiet
   // log line written by the first, the second would choose the same commander, ask the same seniorities and write
   // nothing. The first pass's search is not made either where the walk for the leader at the start of the refresh
   // stands for it (see StartLeaderWalk).
+  // The headquarters index reads the units in their order, their headquarters names and the faction's definition.
+  // The first pass finding none without a log line, the second would find none again and write nothing: between the
+  // passes a headquarters name is only cleared, by a role taken, and the units change only through a refresh of the
+  // stack.
+  bool indexStands = false;
+  uint32_t indexedAt = 0;
+  int32_t index = -1;
   bool searchStands = false;
   uint32_t searchedAt = 0;
   int32_t searchedKind = -1;
@@ -145,16 +152,24 @@ void RefreshHQLinks(TGroup& group, const StartLeaderWalk& startWalk, const Quiet
   uint32_t namedAt = 0;
   int32_t namedIndex = -1;
   for (int32_t pass = 0; pass < HQRefreshPasses; ++pass) {
-    const int32_t index = group.CalcGHQStackIndex();
-    TFaction* faction = group.GetFaction();
-    bool roleTaken = false;
-    if (faction && !(namesStand && namedAt == group.RefreshCount && namedIndex == index)) {
-      const uint64_t lines = LogLinesAdded;
-      roleTaken = FactionRecalcFreeHQNames(*faction);
-      namesStand = !roleTaken && LogLinesAdded == lines;
-      namedAt = group.RefreshCount;
-      namedIndex = index;
+    if (!(indexStands && indexedAt == group.RefreshCount && !group.IsHQStack())) {
+      const uint64_t indexLines = LogLinesAdded;
+      index = group.CalcGHQStackIndex();
+      indexStands = index == -1 && LogLinesAdded == indexLines;
+      indexedAt = group.RefreshCount;
     }
+    bool roleTaken = false;
+    // The faction is looked up only for the names, which its look-up changes nothing for.
+    if (!(namesStand && namedAt == group.RefreshCount && namedIndex == index)) {
+      if (TFaction* faction = group.GetFaction()) {
+        const uint64_t lines = LogLinesAdded;
+        roleTaken = FactionRecalcFreeHQNames(*faction);
+        namesStand = !roleTaken && LogLinesAdded == lines;
+        namedAt = group.RefreshCount;
+        namedIndex = index;
+      }
+    }
+    if (roleTaken) indexStands = false;
     group.RefreshHQRegions();
     const bool noHQ = !group.IsHQStack();
     const bool leaderStands =
