@@ -51,8 +51,11 @@ constexpr int32_t NameDistanceStep = 50;
 constexpr int32_t NameCountPenalty = 10;
 
 bool ShowsNames(const TGroup& group) {
-  return group.GetFaction() != nullptr && group.GetFaction() == map_links::GamePlayerFaction() &&
-         !map_links::HostIsProcessing() && !BackgroundHosting;
+  // Asked at every refresh: the window-less host mode, which never shows them, is told first, and the faction is
+  // looked up once. None of the questions changes anything.
+  if (BackgroundHosting || map_links::HostIsProcessing()) return false;
+  const TFaction* faction = group.GetFaction();
+  return faction != nullptr && faction == map_links::GamePlayerFaction();
 }
 
 // The units whose classes the kind's walk at the start of a refresh worked out without writing a log line. A unit's
