@@ -518,6 +518,12 @@ int32_t TGroup::GetAbiCommandBonus(bool hqOnly, int32_t regionUID) const {
 }
 
 int32_t TGroup::GetStackCmdPenalty(bool withExtra) const {
+  // Most stacks have the points they need: where both counts are known, that is told before the faction is looked up
+  // (a rebel stack pays nothing either way), and reading them asks nothing.
+  if (CommandNeed != -1 && CommandPoints != -1) {
+    const int32_t points = CommandPoints + (withExtra ? ExtraCommandPoints : 0);
+    if (CommandNeed == 0 || points >= CommandNeed) return 0;
+  }
   const TFaction* faction = GetFaction();
   // The tag is compared where the faction's definition holds it: the penalty is asked at every refresh and power.
   if (faction && faction->FactionTagView() == RebelTag) return 0;

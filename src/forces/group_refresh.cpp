@@ -51,11 +51,81 @@ constexpr int32_t NameDistanceStep = 50;
 constexpr int32_t NameCountPenalty = 10;
 
 bool ShowsNames(const TGroup& group) {
-  return group.GetFaction() != nullptr && group.GetFaction() == map_links::GamePlayerFaction() &&
-         !map_links::HostIsProcessing() && !BackgroundHosting;
+  // Asked at every refresh: the window-less host mode, which never shows them, is told first, and the faction is
+  // looked up once. None of the questions changes anything.
+  if (BackgroundHosting || map_links::HostIsProcessing()) return false;
+  const TFaction* faction = group.GetFaction();
+  return faction != nullptr && faction == map_links::GamePlayerFaction();
 }
 
-void RefreshHQLinks(TGroup& group) {
+// The units whose classes the kind's walk at the start of a refresh worked out without writing a log line. A unit's
+// class reads only its element list and its elements' models and ranks; changing the list clears the class, and
+// nothing a refresh does between that walk and the second one asked before the consistency check changes a model or
+// a rank. So a unit noted here whose class has not been cleared since would be given the same class again, and would
+// write no line: the second walk passes it over. A refresh of the stack run in between (a stack detached from its
+// headquarters is refreshed at once) may have changed anything, and then every unit is asked again. A stack of more
+// units than the note holds is asked again as well.
+class QuietUnitClasses {
+ public:
+  void Note(const TGroup& group, bool quiet) {
+    count_ = 0;
+    refresh_ = group.RefreshCount;
+    noted_ = quiet && group.Count() <= static_cast<int32_t>(units_.size());
+    if (!noted_) return;
+    for (int32_t i = 0; i < group.Count(); ++i) units_[count_++] = group.GetUnit(i);
+  }
+  // Whether the stack holds the units noted, in the order noted, with no refresh of it begun since.
+  bool SameUnits(const TGroup& group) const {
+    if (!noted_ || refresh_ != group.RefreshCount || group.Count() != static_cast<int32_t>(count_)) return false;
+    for (size_t i = 0; i < count_; ++i)
+      if (units_[i] != group.GetUnit(static_cast<int32_t>(i))) return false;
+    return true;
+  }
+  // Works the classes out again where they might differ from those noted.
+  void AskAgain(const TGroup& group) const {
+    const bool standing = noted_ && refresh_ == group.RefreshCount;
+    for (int32_t i = 0; i < group.Count(); ++i) {
+      const TUnit* unit = group.GetUnit(i);
+      if (standing && unit->SubTypeCache != -1 &&
+          std::find(units_.begin(), units_.begin() + static_cast<std::ptrdiff_t>(count_), unit) !=
+              units_.begin() + static_cast<std::ptrdiff_t>(count_))
+        continue;
+      unit->GetSubType();
+    }
+  }
+
+ private:
+  std::array<const TUnit*, 32> units_;  // only the first count_ are read
+  size_t count_ = 0;
+  uint32_t refresh_ = 0;
+  bool noted_ = false;
+};
+
+// What the walk for the leader at the start of a refresh found, for the commander search of the first pass over the
+// headquarters links (see RefreshHQLinks); noted only where the walk wrote no log line.
+struct StartLeaderWalk {
+  bool Quiet = false;
+  uint32_t Refresh = 0;
+  int32_t Kind = -1;
+  bool NoHQ = false;
+  const TSubUnit* Leader = nullptr;
+  // Whether a commander search made now would choose as the walk did, and leave what it left. Neither search reads
+  // the headquarters of a stack that is no headquarters stack (no element leads one or is attached to one), so each
+  // reads only the units in their order, their elements, the elements' models and rank modifiers, the leaders'
+  // seniorities and the stack's kind. From that walk to the first pass only the sort moves units and only the kind's
+  // own walk may change the kind; nothing changes an element or a model but through a refresh of the stack (a stack
+  // detached from its headquarters is refreshed at once) or a headquarters role taken from a unit, which the caller
+  // rules out. A seniority, once asked, stays what the asking made it, and both searches ask the same ones. So with
+  // no refresh in between, the units the kind's walk noted (those of the walk for the leader: nothing between the two
+  // walks moves a unit) in the same order, the same kind, the stack no headquarters stack at both and its commander
+  // still the one the walk found, the search would choose him again and write nothing.
+  bool Stands(const TGroup& group, const QuietUnitClasses& units) const {
+    return Quiet && NoHQ && Refresh == group.RefreshCount && Kind == group.KindCache && !group.IsHQStack() &&
+           group.LeaderFound == 1 && group.LeaderCache == Leader && units.SameUnits(group);
+  }
+};
+
+void RefreshHQLinks(TGroup& group, const StartLeaderWalk& startWalk, const QuietUnitClasses& units) {
   // The free headquarters names read the headquarters index of every stack of the faction and its units'
   // headquarters names. Between the passes only this stack's index is worked out again: the regions, the parent and
   // the children bound change neither, and a stack detached from its headquarters is refreshed at once, which is
@@ -69,7 +139,15 @@ void RefreshHQLinks(TGroup& group) {
   // headquarters role taken from a unit (which is not made then); and a seniority, once asked, stays what the asking
   // made it. So with no refresh in between, the stack no headquarters stack at both searches, the same kind, and no
   // log line written by the first, the second would choose the same commander, ask the same seniorities and write
-  // nothing.
+  // nothing. The first pass's search is not made either where the walk for the leader at the start of the refresh
+  // stands for it (see StartLeaderWalk).
+  // The headquarters index reads the units in their order, their headquarters names and the faction's definition.
+  // The first pass finding none without a log line, the second would find none again and write nothing: between the
+  // passes a headquarters name is only cleared, by a role taken, and the units change only through a refresh of the
+  // stack.
+  bool indexStands = false;
+  uint32_t indexedAt = 0;
+  int32_t index = -1;
   bool searchStands = false;
   uint32_t searchedAt = 0;
   int32_t searchedKind = -1;
@@ -77,20 +155,30 @@ void RefreshHQLinks(TGroup& group) {
   uint32_t namedAt = 0;
   int32_t namedIndex = -1;
   for (int32_t pass = 0; pass < HQRefreshPasses; ++pass) {
-    const int32_t index = group.CalcGHQStackIndex();
-    TFaction* faction = group.GetFaction();
-    bool roleTaken = false;
-    if (faction && !(namesStand && namedAt == group.RefreshCount && namedIndex == index)) {
-      const uint64_t lines = LogLinesAdded;
-      roleTaken = FactionRecalcFreeHQNames(*faction);
-      namesStand = !roleTaken && LogLinesAdded == lines;
-      namedAt = group.RefreshCount;
-      namedIndex = index;
+    if (!(indexStands && indexedAt == group.RefreshCount && !group.IsHQStack())) {
+      const uint64_t indexLines = LogLinesAdded;
+      index = group.CalcGHQStackIndex();
+      indexStands = index == -1 && LogLinesAdded == indexLines;
+      indexedAt = group.RefreshCount;
     }
+    bool roleTaken = false;
+    // The faction is looked up only for the names, which its look-up changes nothing for.
+    if (!(namesStand && namedAt == group.RefreshCount && namedIndex == index)) {
+      if (TFaction* faction = group.GetFaction()) {
+        const uint64_t lines = LogLinesAdded;
+        roleTaken = FactionRecalcFreeHQNames(*faction);
+        namesStand = !roleTaken && LogLinesAdded == lines;
+        namedAt = group.RefreshCount;
+        namedIndex = index;
+      }
+    }
+    if (roleTaken) indexStands = false;
     group.RefreshHQRegions();
     const bool noHQ = !group.IsHQStack();
-    const bool leaderStands = searchStands && noHQ && !roleTaken && searchedAt == group.RefreshCount &&
-                              searchedKind == group.KindCache && group.LeaderFound == 1;
+    const bool leaderStands =
+        pass == 0 ? noHQ && !roleTaken && startWalk.Stands(group, units)
+                  : searchStands && noHQ && !roleTaken && searchedAt == group.RefreshCount &&
+                        searchedKind == group.KindCache && group.LeaderFound == 1;
     const uint64_t searchLines = LogLinesAdded;
     group.FindParentHQ(false, leaderStands);
     searchStands = noHQ && LogLinesAdded == searchLines && group.KindCache != -1;
@@ -256,42 +344,6 @@ class RefreshListsInUse {
   RefreshLists& lists_;
 };
 
-// The units whose classes the kind's walk at the start of a refresh worked out without writing a log line. A unit's
-// class reads only its element list and its elements' models and ranks; changing the list clears the class, and
-// nothing a refresh does between that walk and the second one asked before the consistency check changes a model or
-// a rank. So a unit noted here whose class has not been cleared since would be given the same class again, and would
-// write no line: the second walk passes it over. A refresh of the stack run in between (a stack detached from its
-// headquarters is refreshed at once) may have changed anything, and then every unit is asked again. A stack of more
-// units than the note holds is asked again as well.
-class QuietUnitClasses {
- public:
-  void Note(const TGroup& group, bool quiet) {
-    count_ = 0;
-    refresh_ = group.RefreshCount;
-    noted_ = quiet && group.Count() <= static_cast<int32_t>(units_.size());
-    if (!noted_) return;
-    for (int32_t i = 0; i < group.Count(); ++i) units_[count_++] = group.GetUnit(i);
-  }
-  // Works the classes out again where they might differ from those noted.
-  void AskAgain(const TGroup& group) const {
-    const bool standing = noted_ && refresh_ == group.RefreshCount;
-    for (int32_t i = 0; i < group.Count(); ++i) {
-      const TUnit* unit = group.GetUnit(i);
-      if (standing && unit->SubTypeCache != -1 &&
-          std::find(units_.begin(), units_.begin() + static_cast<std::ptrdiff_t>(count_), unit) !=
-              units_.begin() + static_cast<std::ptrdiff_t>(count_))
-        continue;
-      unit->GetSubType();
-    }
-  }
-
- private:
-  std::array<const TUnit*, 32> units_;  // only the first count_ are read
-  size_t count_ = 0;
-  uint32_t refresh_ = 0;
-  bool noted_ = false;
-};
-
 }  // namespace
 
 void TGroup::Update(int32_t level) {
@@ -304,7 +356,9 @@ void TGroup::Update(int32_t level) {
     // The main unit definitions read the units' support and kinds from the walk for the leader: in between, the
     // carrying room and the terrain needs change no unit and no element.
     std::vector<TUnitModelNote>& unitModels = listsInUse.Lists().unitModels;
+    const uint64_t leaderLines = LogLinesAdded;
     FindLeader(&unitModels);
+    const StartLeaderWalk leaderWalk{LogLinesAdded == leaderLines, RefreshCount, KindCache, !IsHQStack(), LeaderCache};
     step = 110;
     // A full refresh sums the carrying room on its walk over the abilities (see NoteAbilityKinds); until then the
     // room is worked out when asked, as the sum here would work it out.
@@ -351,7 +405,7 @@ void TGroup::Update(int32_t level) {
     ResetSpecOrderFlags();
     RevalidateOrders();
     step = 400;
-    RefreshHQLinks(*this);
+    RefreshHQLinks(*this, leaderWalk, classes);
     step = 580;
     ResetSpecOrderFlags();
     step = 600;

@@ -114,6 +114,35 @@ TEST_F(HQFormingTest, HeadquartersIndexAndNationTag) {
   EXPECT_EQ(nation, "ARD");
 }
 
+// A refresh works the headquarters index out at both passes over the links, or takes the first pass's where it found
+// none without a log line: the stack is left with the index a look-up of its own finds, and a missing reference is
+// reported at each pass.
+TEST_F(HQFormingTest, TheRefreshLeavesTheIndexItsOwnLookUpFindsAndReportsAMissingReferenceAtEachPass) {
+  struct Case {
+    const char* tag;  // the marshal's headquarters name; nil: none
+    int32_t index;
+    int lines;  // the missing references reported by the refresh
+    const char* what;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, -1, 0, "no headquarters unit"},
+      {"First Army", 0, 0, "the first entry"},
+      {"second ARMY", 1, 0, "the second entry"},
+      {"Fourth Army", -1, 2, "a name the faction's entries miss"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetLogger();
+    TGroup& stack = LedStack(5, MarshalDef, true, std::string("Staff of ") + c.what);
+    if (c.tag) stack.GetLeaderUnit()->HQTag = c.tag;
+    stack.SetGHQStackIndex(-1);
+    stack.Update(3);
+    EXPECT_EQ(stack.GetGHQStackIndex(), c.index);
+    EXPECT_EQ(CountLogLinesWith({"TGroup.CalcGHQStackIndex", "Missing reference for GHQ Stack"}), c.lines);
+    EXPECT_EQ(stack.CalcGHQStackIndex(), c.index);
+  }
+}
+
 TEST_F(HQFormingTest, WhoMayFormAHeadquarters) {
   struct Case {
     const char* what;

@@ -466,6 +466,42 @@ TEST_F(LeaderTest, CommandPenaltyFollowsMissingPoints) {
   EXPECT_EQ(stack->GetStackCmdPenalty(false), 20);
 }
 
+// The penalty told from the counts of command points and need where both are known is the one the full reckoning
+// gives: counts known or still to be worked out, with the extra points asked for or not, making up the need or not.
+TEST_F(LeaderTest, ThePenaltyToldFromKnownCountsIsTheFullReckonings) {
+  UnitDefs->Get(BrigadeDef)->CmdCost = 7;
+  ldrCommandMaximaRank2 = 10;
+  struct Case {
+    bool known;  // the counts worked out before the penalty is asked
+    int32_t extra;
+    bool withExtra;
+    int32_t penalty;
+    const char* what;
+  } cases[] = {
+      {true, 0, false, 20, "counts known, points missing"},
+      {false, 0, false, 20, "counts still to be worked out"},
+      {true, 4, true, 0, "extra points that make up the need"},
+      {false, 4, true, 0, "extra points that make up the need, counts still to be worked out"},
+      {true, 4, false, 20, "extra points not asked for"},
+      {true, 2, true, 10, "extra points short of the need"},
+      {true, 9, true, 0, "extra points beyond the need"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto stack = CorpsOfTwoBrigades();
+    UnitDefs->Get(LeaderDef)->CmdCost = 0;
+    stack->ExtraCommandPoints = c.extra;
+    stack->CommandPoints = stack->CommandNeed = -1;
+    if (c.known) {
+      EXPECT_EQ(stack->GetCommandPoints(), 10);
+      EXPECT_EQ(stack->GetCommandNeed(), 14);
+    }
+    EXPECT_EQ(stack->GetStackCmdPenalty(c.withExtra), c.penalty);
+    EXPECT_EQ(stack->CommandPoints, 10);
+    EXPECT_EQ(stack->CommandNeed, 14);
+  }
+}
+
 // A full refresh keeps the command penalty its power was worked out under, which is the penalty asked after it, from
 // none to points missing altogether.
 TEST_F(LeaderTest, ARefreshKeepsTheCommandPenaltyItsPowerCounted) {

@@ -428,6 +428,58 @@ TEST_F(StackRefreshTest, ACommanderSearchTakenAsItStandsLeavesTheStackAsTheSearc
   }
 }
 
+// The first pass over the headquarters links takes the commander the walk at the start of the refresh found only
+// where its own search would find him again: a refresh chooses the commander a search of the refreshed stack
+// chooses, whether the sort moved the units or the kind held before the refresh was another, and leaves the
+// seniorities as that search leaves them.
+TEST_F(StackRefreshTest, TheFirstPassTakesTheCommanderOfTheWalkAtTheStartOnlyWhereItsSearchWouldFindHim) {
+  struct Case {
+    std::vector<int32_t> defs;
+    std::vector<int32_t> seniorityMods;  // of the leaders, in the order of the units
+    int32_t kindBefore;                  // the kind the stack holds before the refresh; -1 none
+    int32_t commander;                   // the index among the leaders; -1 none
+    const char* what;
+  };
+  const std::vector<Case> cases = {
+      {{BrigadeDef}, {}, -1, -1, "no leader"},
+      {{LeaderDef}, {0}, -1, 0, "a lone leader"},
+      {{LeaderDef, BrigadeDef}, {0}, -1, 0, "a general ahead of his brigade"},
+      {{BrigadeDef, BrigadeDef, LeaderDef}, {0}, -1, 0, "a general the sort moves ahead"},
+      {{LeaderDef, BrigadeDef, LeaderDef}, {4, -3}, -1, 1, "two generals, the later one senior"},
+      {{LeaderDef, LeaderDef}, {-100, -100}, -1, 0, "two generals whose seniority is raised when asked"},
+      {{LeaderDef, BrigadeDef}, {0}, NavalKind, 0, "a general ahead of his brigade, of a stack held for a fleet"},
+      {{BrigadeDef, LeaderDef}, {0}, NavalKind, 0, "a general the sort moves ahead, of a stack held for a fleet"},
+      {{LeaderDef, LeaderDef}, {4, -3}, NavalKind, 1, "two generals of a stack held for a fleet"},
+      {{LeaderDef}, {0}, NavalKind, 0, "a lone general of a stack held for a fleet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<TGroup> stack = MakeStack(FactionA, LandRegion, "Searched");
+    std::vector<TSubUnit*> leaders;
+    for (const int32_t def : c.defs) {
+      TUnit* unit = AddUnitOf(*stack, def);
+      ASSERT_NE(unit, nullptr);
+      if (def == LeaderDef) leaders.push_back(unit->GetSubUnit(0));
+    }
+    ASSERT_EQ(leaders.size(), c.seniorityMods.size());
+    for (size_t i = 0; i < leaders.size(); ++i) leaders[i]->SeniorityMod = c.seniorityMods[i];
+    stack->LeaderFound = 0;
+    stack->KindCache = c.kindBefore;
+
+    stack->Update(3);
+    TSubUnit* const expected = c.commander < 0 ? nullptr : leaders[static_cast<size_t>(c.commander)];
+    EXPECT_EQ(stack->LeaderFound, 1);
+    EXPECT_EQ(stack->LeaderCache, expected);
+    EXPECT_EQ(stack->KindCache, LandKind);
+    std::vector<int32_t> mods;
+    for (const TSubUnit* leader : leaders) mods.push_back(leader->SeniorityMod);
+    // A search of the refreshed stack finds the same, and asks no seniority the refresh's searches left unasked.
+    stack->FindLeader();
+    EXPECT_EQ(stack->LeaderCache, expected);
+    for (size_t i = 0; i < leaders.size(); ++i) EXPECT_EQ(leaders[i]->SeniorityMod, mods[i]) << i;
+  }
+}
+
 TEST_F(StackRefreshTest, NothingIsRefreshedAtLevelZeroOrWhileSuspended) {
   TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);
   AddUnitOf(*stack_, LeaderDef);
