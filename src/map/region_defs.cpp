@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -133,10 +134,39 @@ bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   // Keys are mostly written as the reader names them: one comparison of the
   // bytes settles those.
-  if (a == b) return true;
+  if (SameKeyBytes(a, b)) return true;
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperByte(a[i]) != UpperByte(b[i])) return false;
   return true;
+}
+
+// The first "=" in [first, last), or last when there is none: looked for
+// eight bytes at a time while eight remain, since a key and the blanks after
+// it are mostly longer than a few bytes.
+inline const char* FirstEqualSign(const char* first, const char* last) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+  for (; last - first >= 8; first += 8) {
+    uint64_t word;
+    std::memcpy(&word, first, 8);
+    const uint64_t x = word ^ (Ones * '=');
+    // The high bit of each byte that is "=", and of no other byte.
+    const uint64_t marks = ~(((x & Low7) + Low7) | x | Low7);
+    if (marks != 0) {
+      if constexpr (std::endian::native == std::endian::little) return first + (std::countr_zero(marks) >> 3);
+      while (*first != '=') ++first;
+      return first;
+    }
+  }
+  while (first < last && *first != '=') ++first;
+  return first;
+}
+
+// Whether a byte is one of those between a key's "=" and its value: blanks, "=" signs and tabs.
+inline bool IsValueLead(char c) {
+  constexpr uint64_t Leads = (uint64_t{1} << ' ') | (uint64_t{1} << '=') | (uint64_t{1} << '\t');
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 64 && ((Leads >> byte) & 1) != 0;
 }
 
 // The keys of one region record, found in constant time. Both sources go
@@ -159,17 +189,26 @@ class RegionRecord {
     size_t capacity = 16;
     while (capacity < lines.size() * 2) capacity *= 2;
     slots_.assign(capacity, -1);
+    next_ = 0;
     for (std::string_view line : lines) {
-      const std::string_view trimmed = TrimView(line);
-      const size_t eq = trimmed.find('=');
-      if (eq == std::string_view::npos) continue;
-      const std::string_view key = TrimView(trimmed.substr(0, eq));
-      if (key.empty()) continue;
+      // The line's text is its bytes past the blanks at both ends. Its key is
+      // what comes before its first "=", blanks cut off; a key is short, so
+      // the "=" is found by a look at each byte, not by a search call.
+      const char* first = line.data();
+      const char* last = first + line.size();
+      while (first < last && static_cast<unsigned char>(*first) <= 32) ++first;
+      const char* eq = FirstEqualSign(first, last);
+      if (eq == last) continue;
+      const char* keyEnd = eq;
+      while (keyEnd > first && static_cast<unsigned char>(keyEnd[-1]) <= 32) --keyEnd;
+      if (keyEnd == first) continue;
+      // The "=" is no blank: the blanks at the end stop before it.
+      while (static_cast<unsigned char>(last[-1]) <= 32) --last;
       // Past the "=": the blanks, "=" signs and tabs before the value.
-      size_t start = eq;
-      while (start < trimmed.size() && (trimmed[start] == ' ' || trimmed[start] == '=' || trimmed[start] == '\t'))
-        ++start;
-      const std::string_view value = trimmed.substr(start);
+      const char* start = eq;
+      while (start < last && IsValueLead(*start)) ++start;
+      const std::string_view key(first, static_cast<size_t>(keyEnd - first));
+      const std::string_view value(start, static_cast<size_t>(last - start));
       const uint32_t hash = KeyHash(key);
       int32_t& slot = slots_[SlotOf(key, hash)];
       if (slot >= 0) continue;
@@ -180,8 +219,18 @@ class RegionRecord {
 
   // The value of the key; nullptr when the record lacks it.
   const std::string_view* Find(std::string_view key) const {
-    const int32_t slot = slots_.empty() ? -1 : slots_[SlotOf(key, KeyHash(key))];
-    return slot < 0 ? nullptr : &entries_[static_cast<size_t>(slot)].value;
+    // A record is read mostly in the order it is written, its numbered keys
+    // above all: the entry after the one found last is tried first. The
+    // entries hold distinct keys, so one that matches is the one the table
+    // would give.
+    size_t found = next_;
+    if (found >= entries_.size() || !SameKey(entries_[found].key, key)) {
+      const int32_t slot = slots_.empty() ? -1 : slots_[SlotOf(key, KeyHash(key))];
+      if (slot < 0) return nullptr;
+      found = static_cast<size_t>(slot);
+    }
+    next_ = found + 1;
+    return &entries_[found].value;
   }
   // The value of a numbered key such as "Poly12", its name made without an allocation.
   const std::string_view* Find(std::string_view prefix, int32_t index) const {
@@ -240,6 +289,7 @@ class RegionRecord {
   mutable bool contextBuilt_ = false;
   std::vector<Entry> entries_;
   std::vector<int32_t> slots_;  // indices of entries_, -1 when free; a power of two in size, at most half full
+  mutable size_t next_ = 0;     // the entry after the one found last
 };
 
 // The text of a record for log lines: its lines joined by blanks, so that
@@ -266,9 +316,29 @@ const std::string_view* RequiredValue(const RegionRecord& record, const char* ke
   return value;
 }
 
+// An integer written as plain decimal digits, a "-" before them at most, and
+// at most nine of them (so that no limit can be passed): its value, as
+// TryParseInteger reads it. Every point of every region holds three; any
+// other form is left to TryParseInteger.
+inline bool ParseInteger(std::string_view text, int32_t& value) {
+  constexpr size_t MostPlainDigits = 9;
+  const bool negative = !text.empty() && text[0] == '-';
+  const size_t first = negative ? 1 : 0;
+  const size_t digits = text.size() - first;
+  if (digits == 0 || digits > MostPlainDigits) return TryParseInteger(text, value);
+  int32_t number = 0;
+  for (size_t i = first; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9) return TryParseInteger(text, value);
+    number = number * 10 + static_cast<int32_t>(digit);
+  }
+  value = negative ? -number : number;
+  return true;
+}
+
 // An integer key: true with its value when present and an integer.
 bool ReadInteger(const std::string_view* text, int32_t& value) {
-  return text && TryParseInteger(TrimView(*text), value);
+  return text && ParseInteger(TrimView(*text), value);
 }
 
 // An optional integer key whose absence means def. A value written but not an
@@ -293,25 +363,30 @@ bool PlainDecimal(std::string_view text, double& value) {
   static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   constexpr size_t MostDigits = 15;
-  size_t p = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) p = 1;
+  // A sign, the digits and a point: a longer text has more digits, or a byte of another kind.
+  if (text.size() > MostDigits + 2) return false;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  // The digits before the point, then those after it: at most 16 of them
+  // here, which a 64-bit number holds.
+  const char* const whole = p;
   int64_t number = 0;
-  size_t digits = 0, decimals = 0;
-  bool point = false;
-  for (; p < text.size(); ++p) {
-    const char c = text[p];
-    if (c >= '0' && c <= '9') {
-      if (++digits > MostDigits) return false;
-      number = number * 10 + (c - '0');
-      if (point) ++decimals;
-    } else if (c == '.' && !point && digits > 0) {
-      point = true;
-    } else {
-      return false;
-    }
+  for (unsigned digit; p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+    number = number * 10 + digit;
+  const size_t wholeDigits = static_cast<size_t>(p - whole);
+  if (wholeDigits == 0) return false;
+  size_t decimals = 0;
+  if (p < end) {
+    if (*p != '.') return false;
+    const char* const fraction = ++p;
+    for (unsigned digit; p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+      number = number * 10 + digit;
+    decimals = static_cast<size_t>(p - fraction);
+    if (p < end || decimals == 0) return false;
   }
-  if (digits == 0 || (point && decimals == 0)) return false;
+  if (wholeDigits + decimals > MostDigits) return false;
   const double magnitude = static_cast<double>(number) / PowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;
@@ -327,10 +402,13 @@ class ValueFields {
 
   explicit ValueFields(std::string_view text) {
     size_t p = 0;
+    // Fields are a few bytes long: their ends are found by a look at each
+    // byte, not by a search call for each.
     while (count_ < MaxFields) {
       while (p < text.size() && text[p] == '|') ++p;
       if (p == text.size()) break;
-      const size_t end = std::min(text.find('|', p), text.size());
+      size_t end = p + 1;
+      while (end < text.size() && text[end] != '|') ++end;
       fields_[count_++] = text.substr(p, end - p);
       p = end;
     }
@@ -338,7 +416,7 @@ class ValueFields {
   // The field's integer; 0 when it is missing or not an integer.
   int32_t Int(size_t n) const {
     int32_t value = 0;
-    return TryParseInteger(Field(n), value) ? value : 0;
+    return ParseInteger(Field(n), value) ? value : 0;
   }
   // The field's real ('.' or else ',' as decimal separator); 0 when it is missing or not a number.
   double Real(size_t n) const {
