@@ -431,9 +431,20 @@ class ValueFields {
 };
 
 // One point "x|y|z" of a record, scaled; a missing or bad field counts 0.
+// Its three fields are those ValueFields cuts first, read as it reads them,
+// in one pass that goes no further than the third.
 void AddScaledPoint(TListCoo& list, std::string_view text) {
-  const ValueFields fields(text);
-  list.AddXYZ(ScaleCoordinate(fields.Int(1)), ScaleCoordinate(fields.Int(2)), ScaleCoordinate(fields.Int(3)));
+  int32_t values[3] = {0, 0, 0};
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (int32_t& value : values) {
+    while (p < end && *p == '|') ++p;
+    if (p == end) break;
+    const char* const field = p;
+    while (p < end && *p != '|') ++p;
+    if (!ParseInteger(std::string_view(field, static_cast<size_t>(p - field)), value)) value = 0;
+  }
+  list.AddXYZ(ScaleCoordinate(values[0]), ScaleCoordinate(values[1]), ScaleCoordinate(values[2]));
 }
 
 // The larger width and height of a decoration's images (the second counts only when named).
