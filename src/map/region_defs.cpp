@@ -90,19 +90,24 @@ class SourceLines {
   // text that does not (a cache of thousands of regions, as a rule) is
   // searched once, not line by line. Set before the text's lines are added.
   void SetTextNamesAliases(bool namesAliases) { textNamesAliases_ = namesAliases; }
-  void Add(std::string_view line) {
+  // Inlined where the lines are split: every line of the cache passes here.
+  [[gnu::always_inline]] void Add(std::string_view line) {
     if (!textNamesAliases_ || !TFileParser::ReplaceAliasesOnLoad ||
         line.find(TFileParser::AliasMarker) == std::string_view::npos) {
       lines_.push_back(line);
       return;
     }
-    std::string& copy = replaced_.emplace_back(line);
-    TFileParser::ReplaceAliases(copy, TFileParser::AliasMarker);
-    lines_.push_back(copy);
+    AddReplaced(line);
   }
   const std::vector<std::string_view>& Lines() const { return lines_; }
 
  private:
+  void AddReplaced(std::string_view line) {
+    std::string& copy = replaced_.emplace_back(line);
+    TFileParser::ReplaceAliases(copy, TFileParser::AliasMarker);
+    lines_.push_back(copy);
+  }
+
   std::vector<std::string_view> lines_;
   std::deque<std::string> replaced_;  // never moved as more come, so the views stay valid
   bool textNamesAliases_ = true;
