@@ -312,11 +312,11 @@ std::string RecordContext(const TextLines& lines) {
 
 // A required key: logged when missing. In the key's line, UID is looked for
 // "in record" and every other key "in file".
-const std::string_view* RequiredValue(const RegionRecord& record, const char* key, bool withBlank = false) {
+const std::string_view* RequiredValue(const RegionRecord& record, std::string_view key, bool withBlank = false) {
   const std::string_view* value = record.Find(key);
   if (!value)
     WriteLog({LoaderName, withBlank ? "Failed to retrieve key " : "Failed to retrieve key", key,
-              std::string_view(key) == "UID" ? "in record" : "in file", record.Context()},
+              key == "UID" ? "in record" : "in file", record.Context()},
              LogCritical);
   return value;
 }
@@ -348,7 +348,7 @@ bool ReadInteger(const std::string_view* text, int32_t& value) {
 
 // An optional integer key whose absence means def. A value written but not an
 // integer is a typo: it is logged and def is used.
-int32_t OptionalInteger(const RegionRecord& record, const char* key, int32_t def, int32_t uid) {
+int32_t OptionalInteger(const RegionRecord& record, std::string_view key, int32_t def, int32_t uid) {
   const std::string_view* text = record.Find(key);
   int32_t value = def;
   if (!text || ReadInteger(text, value)) return value;
@@ -518,7 +518,7 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
   def.FileName = std::string(record.Value("FileName", name));
   int32_t coords[4] = {0, 0, 0, 0};
   bool coordsOk = true;
-  const char* coordKeys[4] = {"x", "y", "xc", "yc"};
+  const std::string_view coordKeys[4] = {"x", "y", "xc", "yc"};
   for (int i = 0; i < 4; ++i) {
     const std::string_view* text = RequiredValue(record, coordKeys[i]);
     if (!ReadInteger(text, coords[i])) {
