@@ -323,27 +323,33 @@ const std::string_view* RequiredValue(const RegionRecord& record, std::string_vi
 
 // An integer written as plain decimal digits, a "-" before them at most, and
 // at most nine of them (so that no limit can be passed): its value, as
-// TryParseInteger reads it. Every point of every region holds three; any
-// other form is left to TryParseInteger.
-inline bool ParseInteger(std::string_view text, int32_t& value) {
+// TryParseInteger reads it, and true. Every point of every region holds
+// three. Any other form is false, left to TryParseInteger.
+inline bool PlainInteger(std::string_view text, int32_t& value) {
   constexpr size_t MostPlainDigits = 9;
   const bool negative = !text.empty() && text[0] == '-';
   const size_t first = negative ? 1 : 0;
   const size_t digits = text.size() - first;
-  if (digits == 0 || digits > MostPlainDigits) return TryParseInteger(text, value);
+  if (digits == 0 || digits > MostPlainDigits) return false;
   int32_t number = 0;
   for (size_t i = first; i < text.size(); ++i) {
     const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-    if (digit > 9) return TryParseInteger(text, value);
+    if (digit > 9) return false;
     number = number * 10 + static_cast<int32_t>(digit);
   }
   value = negative ? -number : number;
   return true;
 }
 
+// The integer of a text as TryParseInteger reads it.
+inline bool ParseInteger(std::string_view text, int32_t& value) {
+  return PlainInteger(text, value) || TryParseInteger(text, value);
+}
+
 // An integer key: true with its value when present and an integer.
 bool ReadInteger(const std::string_view* text, int32_t& value) {
-  return text && ParseInteger(TrimView(*text), value);
+  // Plain digits have no blank at either end to trim.
+  return text && (PlainInteger(*text, value) || TryParseInteger(TrimView(*text), value));
 }
 
 // An optional integer key whose absence means def. A value written but not an
@@ -489,6 +495,14 @@ void ReadDisplayCoos(const RegionRecord& record, int32_t count, TListCoo& target
     if (!value) {
       if (logMissing)
         WriteLog({LoaderName, "Undefined Coordinate #", i, "into file", record.Context()}, LogCritical);
+      continue;
+    }
+    // A value of one point, as nearly all are, is that point's word.
+    if (value->find('&') == std::string_view::npos) {
+      if (!value->empty() && points < MostPoints) {
+        AddScaledPoint(target, *value);
+        ++points;
+      }
       continue;
     }
     ForEachWord(

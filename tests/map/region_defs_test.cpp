@@ -712,7 +712,7 @@ TEST_F(MapTest, IntegersAreReadAsTheGeneralReadingReadsThem) {
   const std::vector<std::string> values = {
       "0", "-0", "7", "-7", "000000009", "0000000012", "123456789", "-123456789", "999999999", "-999999999",
       "1234567890", "2147483647", "-2147483648", "2147483648", "-2147483649", "99999999999", "+5", "+-5", "-",
-      "--5", " 5", "5 ", "1a", "a1", "1.0", "5-"};
+      "--5", " 5", "5 ", "\v5", "5\v", "1a", "a1", "1.0", "5-"};
   std::string text;
   for (size_t i = 0; i < values.size(); ++i)
     text += "#RegionStart#\r\nUID = " + std::to_string(i) + "\r\nName = N\r\nBitmap = B.png\r\nWinterBmp = B.png\r\n"
