@@ -2,7 +2,6 @@
 #include "map/region_defs.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -403,58 +402,42 @@ bool PlainDecimal(std::string_view text, double& value) {
   return true;
 }
 
-// The first fields of a value, cut once at '|' in word mode (leading
-// separators skipped, a run of them counting as one), read by number (from
-// 1) as GetIntField and GetFloatField read them: a value of nine fields is
-// not scanned again from its start for each one, and nothing is allocated.
-class ValueFields {
- public:
-  static constexpr size_t MaxFields = 9;
-
-  explicit ValueFields(std::string_view text) {
-    size_t p = 0;
-    // Fields are a few bytes long: their ends are found by a look at each
-    // byte, not by a search call for each.
-    while (count_ < MaxFields) {
-      while (p < text.size() && text[p] == '|') ++p;
-      if (p == text.size()) break;
-      size_t end = p + 1;
-      while (end < text.size() && text[end] != '|') ++end;
-      fields_[count_++] = text.substr(p, end - p);
-      p = end;
-    }
-  }
-  // The field's integer; 0 when it is missing or not an integer.
-  int32_t Int(size_t n) const {
-    int32_t value = 0;
-    return ParseInteger(Field(n), value) ? value : 0;
-  }
-  // The field's real ('.' or else ',' as decimal separator); 0 when it is missing or not a number.
-  double Real(size_t n) const {
-    double value = 0;
-    return PlainDecimal(Field(n), value) ? value : GetFloatField(Field(n), 1);
-  }
-
- private:
-  std::string_view Field(size_t n) const { return n >= 1 && n <= count_ ? fields_[n - 1] : std::string_view{}; }
-  std::array<std::string_view, MaxFields> fields_;
-  size_t count_ = 0;
-};
-
-// One point "x|y|z" of a record, scaled; a missing or bad field counts 0.
-// Its three fields are those ValueFields cuts first, read as it reads them,
-// in one pass that goes no further than the third.
-void AddScaledPoint(TListCoo& list, std::string_view text) {
-  int32_t values[3] = {0, 0, 0};
+// Hands the first `count` fields of a value to take(field) in order: the
+// value is cut at '|' in word mode (leading separators skipped, a run of them
+// counting as one), as GetIntField and GetFloatField cut it, and a field past
+// its last is empty. One pass that stops at the last field asked, with
+// nothing allocated: a triangle's value holds nine fields.
+template <typename Take>
+void ForFirstFields(std::string_view text, size_t count, Take&& take) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  for (int32_t& value : values) {
+  for (size_t n = 0; n < count; ++n) {
+    // Fields are a few bytes long: their ends are found by a look at each
+    // byte, not by a search call for each.
     while (p < end && *p == '|') ++p;
-    if (p == end) break;
     const char* const field = p;
     while (p < end && *p != '|') ++p;
-    if (!ParseInteger(std::string_view(field, static_cast<size_t>(p - field)), value)) value = 0;
+    take(std::string_view(field, static_cast<size_t>(p - field)));
   }
+}
+
+// A field's integer; 0 when it is missing or not an integer.
+int32_t FieldInteger(std::string_view field) {
+  int32_t value = 0;
+  return ParseInteger(field, value) ? value : 0;
+}
+
+// A field's real ('.' or else ',' as decimal separator); 0 when it is missing or not a number.
+double FieldReal(std::string_view field) {
+  double value = 0;
+  return PlainDecimal(field, value) ? value : GetFloatField(field, 1);
+}
+
+// One point "x|y|z" of a record, scaled; a missing or bad field counts 0.
+void AddScaledPoint(TListCoo& list, std::string_view text) {
+  int32_t values[3];
+  int32_t* next = values;
+  ForFirstFields(text, 3, [&](std::string_view field) { *next++ = FieldInteger(field); });
   list.AddXYZ(ScaleCoordinate(values[0]), ScaleCoordinate(values[1]), ScaleCoordinate(values[2]));
 }
 
@@ -607,11 +590,13 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
     const std::string_view* text = record.Find("Triangle", i);
     if (!text) break;
     auto triangle = std::make_unique<TTriangle>();
-    const ValueFields fields(*text);
+    double reals[9];
+    double* next = reals;
+    ForFirstFields(*text, 9, [&](std::string_view field) { *next++ = FieldReal(field); });
     for (size_t v = 0; v < 3; ++v) {
-      triangle->Vertices[v].X = ScaleReal(fields.Real(v * 3 + 1));
-      triangle->Vertices[v].Y = ScaleReal(fields.Real(v * 3 + 2));
-      triangle->Vertices[v].Z = ScaleReal(fields.Real(v * 3 + 3));
+      triangle->Vertices[v].X = ScaleReal(reals[v * 3]);
+      triangle->Vertices[v].Y = ScaleReal(reals[v * 3 + 1]);
+      triangle->Vertices[v].Z = ScaleReal(reals[v * 3 + 2]);
     }
     def.Triangles.Add(std::move(triangle));
   }
@@ -642,9 +627,10 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
   for (int32_t i = 0;; ++i) {
     const std::string_view* text = record.Find("Doodad", i);
     if (!text) break;
-    const ValueFields fields(*text);
-    def.Doodads.Add(std::make_unique<TDoodad>(fields.Int(1), ScaleCoordinate(fields.Int(2)),
-                                              ScaleCoordinate(fields.Int(3))));
+    int32_t values[3];
+    int32_t* next = values;
+    ForFirstFields(*text, 3, [&](std::string_view field) { *next++ = FieldInteger(field); });
+    def.Doodads.Add(std::make_unique<TDoodad>(values[0], ScaleCoordinate(values[1]), ScaleCoordinate(values[2])));
   }
 
   // 14. Display box: the outline's box widened by the decorations' images.
