@@ -508,7 +508,14 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
   def.UID = uidOk ? uid : -1;
   const std::string_view* nameText = RequiredValue(record, "Name", true);
   const std::string name = nameText ? std::string(*nameText) : std::string();
-  const std::string alias = TFileParser::GetAliasValue("RegionName" + std::to_string(def.UID), true);
+  // The alias's name, "RegionName" and the UID, made in place.
+  constexpr std::string_view AliasPrefix = "RegionName";
+  char aliasName[AliasPrefix.size() + 12];
+  std::copy(AliasPrefix.begin(), AliasPrefix.end(), aliasName);
+  const auto [aliasEnd, aliasError] = std::to_chars(aliasName + AliasPrefix.size(), std::end(aliasName), def.UID);
+  (void)aliasError;  // room for any 32-bit number was left
+  const std::string alias =
+      TFileParser::GetAliasValue(std::string_view(aliasName, static_cast<size_t>(aliasEnd - aliasName)), true);
   def.Name = alias.empty() ? name : alias;
 
   // 2. File name, points and images.
