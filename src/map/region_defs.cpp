@@ -197,7 +197,7 @@ class RegionRecord {
     for (std::string_view line : lines) {
       // The line's text is its bytes past the blanks at both ends. Its key is
       // what comes before its first "=", blanks cut off; a key is short, so
-      // the "=" is found by a look at each byte, not by a search call.
+      // the "=" is looked for inline, not by a search call.
       const char* first = line.data();
       const char* last = first + line.size();
       while (first < last && static_cast<unsigned char>(*first) <= 32) ++first;
