@@ -187,7 +187,13 @@ void TLineKeyIndex::Build(const TextLines& lines) {
 }
 
 void TLineKeyIndex::Grow() {
-  const size_t room = (mask_ + 1) * 2;
+  // A file read past the keys of its first cells is mostly read on to its
+  // end: the table grows at once to the room of the keys every line left
+  // could add, not by doublings that each clear a table and move every key.
+  // The table grows for the key of the line indexed last, which is not in it yet.
+  const size_t keysAtMost = used_ + 1 + (lineCount_ - std::min(indexed_, lineCount_));
+  size_t room = (mask_ + 1) * 2;
+  while (room < keysAtMost * 2) room *= 2;
   FreeCells(grown_, room);
   const size_t mask = room - 1;
   // The keys are distinct: each goes to the first free cell from its hash on.

@@ -2,7 +2,7 @@
 #include "map/region_defs.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -89,19 +89,24 @@ class SourceLines {
   // text that does not (a cache of thousands of regions, as a rule) is
   // searched once, not line by line. Set before the text's lines are added.
   void SetTextNamesAliases(bool namesAliases) { textNamesAliases_ = namesAliases; }
-  void Add(std::string_view line) {
+  // Inlined where the lines are split: every line of the cache passes here.
+  [[gnu::always_inline]] void Add(std::string_view line) {
     if (!textNamesAliases_ || !TFileParser::ReplaceAliasesOnLoad ||
         line.find(TFileParser::AliasMarker) == std::string_view::npos) {
       lines_.push_back(line);
       return;
     }
-    std::string& copy = replaced_.emplace_back(line);
-    TFileParser::ReplaceAliases(copy, TFileParser::AliasMarker);
-    lines_.push_back(copy);
+    AddReplaced(line);
   }
   const std::vector<std::string_view>& Lines() const { return lines_; }
 
  private:
+  void AddReplaced(std::string_view line) {
+    std::string& copy = replaced_.emplace_back(line);
+    TFileParser::ReplaceAliases(copy, TFileParser::AliasMarker);
+    lines_.push_back(copy);
+  }
+
   std::vector<std::string_view> lines_;
   std::deque<std::string> replaced_;  // never moved as more come, so the views stay valid
   bool textNamesAliases_ = true;
@@ -133,10 +138,39 @@ bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   // Keys are mostly written as the reader names them: one comparison of the
   // bytes settles those.
-  if (a == b) return true;
+  if (SameKeyBytes(a, b)) return true;
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperByte(a[i]) != UpperByte(b[i])) return false;
   return true;
+}
+
+// The first "=" in [first, last), or last when there is none: looked for
+// eight bytes at a time while eight remain, since a key and the blanks after
+// it are mostly longer than a few bytes.
+inline const char* FirstEqualSign(const char* first, const char* last) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+  for (; last - first >= 8; first += 8) {
+    uint64_t word;
+    std::memcpy(&word, first, 8);
+    const uint64_t x = word ^ (Ones * '=');
+    // The high bit of each byte that is "=", and of no other byte.
+    const uint64_t marks = ~(((x & Low7) + Low7) | x | Low7);
+    if (marks != 0) {
+      if constexpr (std::endian::native == std::endian::little) return first + (std::countr_zero(marks) >> 3);
+      while (*first != '=') ++first;
+      return first;
+    }
+  }
+  while (first < last && *first != '=') ++first;
+  return first;
+}
+
+// Whether a byte is one of those between a key's "=" and its value: blanks, "=" signs and tabs.
+inline bool IsValueLead(char c) {
+  constexpr uint64_t Leads = (uint64_t{1} << ' ') | (uint64_t{1} << '=') | (uint64_t{1} << '\t');
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 64 && ((Leads >> byte) & 1) != 0;
 }
 
 // The keys of one region record, found in constant time. Both sources go
@@ -159,17 +193,26 @@ class RegionRecord {
     size_t capacity = 16;
     while (capacity < lines.size() * 2) capacity *= 2;
     slots_.assign(capacity, -1);
+    next_ = 0;
     for (std::string_view line : lines) {
-      const std::string_view trimmed = TrimView(line);
-      const size_t eq = trimmed.find('=');
-      if (eq == std::string_view::npos) continue;
-      const std::string_view key = TrimView(trimmed.substr(0, eq));
-      if (key.empty()) continue;
+      // The line's text is its bytes past the blanks at both ends. Its key is
+      // what comes before its first "=", blanks cut off; a key is short, so
+      // the "=" is looked for inline, not by a search call.
+      const char* first = line.data();
+      const char* last = first + line.size();
+      while (first < last && static_cast<unsigned char>(*first) <= 32) ++first;
+      const char* eq = FirstEqualSign(first, last);
+      if (eq == last) continue;
+      const char* keyEnd = eq;
+      while (keyEnd > first && static_cast<unsigned char>(keyEnd[-1]) <= 32) --keyEnd;
+      if (keyEnd == first) continue;
+      // The "=" is no blank: the blanks at the end stop before it.
+      while (static_cast<unsigned char>(last[-1]) <= 32) --last;
       // Past the "=": the blanks, "=" signs and tabs before the value.
-      size_t start = eq;
-      while (start < trimmed.size() && (trimmed[start] == ' ' || trimmed[start] == '=' || trimmed[start] == '\t'))
-        ++start;
-      const std::string_view value = trimmed.substr(start);
+      const char* start = eq;
+      while (start < last && IsValueLead(*start)) ++start;
+      const std::string_view key(first, static_cast<size_t>(keyEnd - first));
+      const std::string_view value(start, static_cast<size_t>(last - start));
       const uint32_t hash = KeyHash(key);
       int32_t& slot = slots_[SlotOf(key, hash)];
       if (slot >= 0) continue;
@@ -180,8 +223,18 @@ class RegionRecord {
 
   // The value of the key; nullptr when the record lacks it.
   const std::string_view* Find(std::string_view key) const {
-    const int32_t slot = slots_.empty() ? -1 : slots_[SlotOf(key, KeyHash(key))];
-    return slot < 0 ? nullptr : &entries_[static_cast<size_t>(slot)].value;
+    // A record is read mostly in the order it is written, its numbered keys
+    // above all: the entry after the one found last is tried first. The
+    // entries hold distinct keys, so one that matches is the one the table
+    // would give.
+    size_t found = next_;
+    if (found >= entries_.size() || !SameKey(entries_[found].key, key)) {
+      const int32_t slot = slots_.empty() ? -1 : slots_[SlotOf(key, KeyHash(key))];
+      if (slot < 0) return nullptr;
+      found = static_cast<size_t>(slot);
+    }
+    next_ = found + 1;
+    return &entries_[found].value;
   }
   // The value of a numbered key such as "Poly12", its name made without an allocation.
   const std::string_view* Find(std::string_view prefix, int32_t index) const {
@@ -240,6 +293,7 @@ class RegionRecord {
   mutable bool contextBuilt_ = false;
   std::vector<Entry> entries_;
   std::vector<int32_t> slots_;  // indices of entries_, -1 when free; a power of two in size, at most half full
+  mutable size_t next_ = 0;     // the entry after the one found last
 };
 
 // The text of a record for log lines: its lines joined by blanks, so that
@@ -257,23 +311,49 @@ std::string RecordContext(const TextLines& lines) {
 
 // A required key: logged when missing. In the key's line, UID is looked for
 // "in record" and every other key "in file".
-const std::string_view* RequiredValue(const RegionRecord& record, const char* key, bool withBlank = false) {
+const std::string_view* RequiredValue(const RegionRecord& record, std::string_view key, bool withBlank = false) {
   const std::string_view* value = record.Find(key);
   if (!value)
     WriteLog({LoaderName, withBlank ? "Failed to retrieve key " : "Failed to retrieve key", key,
-              std::string_view(key) == "UID" ? "in record" : "in file", record.Context()},
+              key == "UID" ? "in record" : "in file", record.Context()},
              LogCritical);
   return value;
 }
 
+// An integer written as plain decimal digits, a "-" before them at most, and
+// at most nine of them (so that no limit can be passed): its value, as
+// TryParseInteger reads it, and true. Every point of every region holds
+// three. Any other form is false, left to TryParseInteger.
+inline bool PlainInteger(std::string_view text, int32_t& value) {
+  constexpr size_t MostPlainDigits = 9;
+  const bool negative = !text.empty() && text[0] == '-';
+  const size_t first = negative ? 1 : 0;
+  const size_t digits = text.size() - first;
+  if (digits == 0 || digits > MostPlainDigits) return false;
+  int32_t number = 0;
+  for (size_t i = first; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9) return false;
+    number = number * 10 + static_cast<int32_t>(digit);
+  }
+  value = negative ? -number : number;
+  return true;
+}
+
+// The integer of a text as TryParseInteger reads it.
+inline bool ParseInteger(std::string_view text, int32_t& value) {
+  return PlainInteger(text, value) || TryParseInteger(text, value);
+}
+
 // An integer key: true with its value when present and an integer.
 bool ReadInteger(const std::string_view* text, int32_t& value) {
-  return text && TryParseInteger(TrimView(*text), value);
+  // Plain digits have no blank at either end to trim.
+  return text && (PlainInteger(*text, value) || TryParseInteger(TrimView(*text), value));
 }
 
 // An optional integer key whose absence means def. A value written but not an
 // integer is a typo: it is logged and def is used.
-int32_t OptionalInteger(const RegionRecord& record, const char* key, int32_t def, int32_t uid) {
+int32_t OptionalInteger(const RegionRecord& record, std::string_view key, int32_t def, int32_t uid) {
   const std::string_view* text = record.Find(key);
   int32_t value = def;
   if (!text || ReadInteger(text, value)) return value;
@@ -293,69 +373,72 @@ bool PlainDecimal(std::string_view text, double& value) {
   static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   constexpr size_t MostDigits = 15;
-  size_t p = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) p = 1;
+  // A sign, the digits and a point: a longer text has more digits, or a byte of another kind.
+  if (text.size() > MostDigits + 2) return false;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  // The digits before the point, then those after it: at most 16 of them
+  // here, which a 64-bit number holds.
+  const char* const whole = p;
   int64_t number = 0;
-  size_t digits = 0, decimals = 0;
-  bool point = false;
-  for (; p < text.size(); ++p) {
-    const char c = text[p];
-    if (c >= '0' && c <= '9') {
-      if (++digits > MostDigits) return false;
-      number = number * 10 + (c - '0');
-      if (point) ++decimals;
-    } else if (c == '.' && !point && digits > 0) {
-      point = true;
-    } else {
-      return false;
-    }
+  for (unsigned digit; p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+    number = number * 10 + digit;
+  const size_t wholeDigits = static_cast<size_t>(p - whole);
+  if (wholeDigits == 0) return false;
+  size_t decimals = 0;
+  if (p < end) {
+    if (*p != '.') return false;
+    const char* const fraction = ++p;
+    for (unsigned digit; p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+      number = number * 10 + digit;
+    decimals = static_cast<size_t>(p - fraction);
+    if (p < end || decimals == 0) return false;
   }
-  if (digits == 0 || (point && decimals == 0)) return false;
+  if (wholeDigits + decimals > MostDigits) return false;
   const double magnitude = static_cast<double>(number) / PowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;
 }
 
-// The first fields of a value, cut once at '|' in word mode (leading
-// separators skipped, a run of them counting as one), read by number (from
-// 1) as GetIntField and GetFloatField read them: a value of nine fields is
-// not scanned again from its start for each one, and nothing is allocated.
-class ValueFields {
- public:
-  static constexpr size_t MaxFields = 9;
+// Hands the first `count` fields of a value to take(field) in order: the
+// value is cut at '|' in word mode (leading separators skipped, a run of them
+// counting as one), as GetIntField and GetFloatField cut it, and a field past
+// its last is empty. One pass that stops at the last field asked, with
+// nothing allocated: a triangle's value holds nine fields.
+template <typename Take>
+void ForFirstFields(std::string_view text, size_t count, Take&& take) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (size_t n = 0; n < count; ++n) {
+    // Fields are a few bytes long: their ends are found by a look at each
+    // byte, not by a search call for each.
+    while (p < end && *p == '|') ++p;
+    const char* const field = p;
+    while (p < end && *p != '|') ++p;
+    take(std::string_view(field, static_cast<size_t>(p - field)));
+  }
+}
 
-  explicit ValueFields(std::string_view text) {
-    size_t p = 0;
-    while (count_ < MaxFields) {
-      while (p < text.size() && text[p] == '|') ++p;
-      if (p == text.size()) break;
-      const size_t end = std::min(text.find('|', p), text.size());
-      fields_[count_++] = text.substr(p, end - p);
-      p = end;
-    }
-  }
-  // The field's integer; 0 when it is missing or not an integer.
-  int32_t Int(size_t n) const {
-    int32_t value = 0;
-    return TryParseInteger(Field(n), value) ? value : 0;
-  }
-  // The field's real ('.' or else ',' as decimal separator); 0 when it is missing or not a number.
-  double Real(size_t n) const {
-    double value = 0;
-    return PlainDecimal(Field(n), value) ? value : GetFloatField(Field(n), 1);
-  }
+// A field's integer; 0 when it is missing or not an integer.
+int32_t FieldInteger(std::string_view field) {
+  int32_t value = 0;
+  return ParseInteger(field, value) ? value : 0;
+}
 
- private:
-  std::string_view Field(size_t n) const { return n >= 1 && n <= count_ ? fields_[n - 1] : std::string_view{}; }
-  std::array<std::string_view, MaxFields> fields_;
-  size_t count_ = 0;
-};
+// A field's real ('.' or else ',' as decimal separator); 0 when it is missing or not a number.
+double FieldReal(std::string_view field) {
+  double value = 0;
+  return PlainDecimal(field, value) ? value : GetFloatField(field, 1);
+}
 
 // One point "x|y|z" of a record, scaled; a missing or bad field counts 0.
 void AddScaledPoint(TListCoo& list, std::string_view text) {
-  const ValueFields fields(text);
-  list.AddXYZ(ScaleCoordinate(fields.Int(1)), ScaleCoordinate(fields.Int(2)), ScaleCoordinate(fields.Int(3)));
+  int32_t values[3];
+  int32_t* next = values;
+  ForFirstFields(text, 3, [&](std::string_view field) { *next++ = FieldInteger(field); });
+  list.AddXYZ(ScaleCoordinate(values[0]), ScaleCoordinate(values[1]), ScaleCoordinate(values[2]));
 }
 
 // The larger width and height of a decoration's images (the second counts only when named).
@@ -397,6 +480,14 @@ void ReadDisplayCoos(const RegionRecord& record, int32_t count, TListCoo& target
         WriteLog({LoaderName, "Undefined Coordinate #", i, "into file", record.Context()}, LogCritical);
       continue;
     }
+    // A value of one point, as nearly all are, is that point's word.
+    if (value->find('&') == std::string_view::npos) {
+      if (!value->empty() && points < MostPoints) {
+        AddScaledPoint(target, *value);
+        ++points;
+      }
+      continue;
+    }
     ForEachWord(
         *value, [](char c) { return c == '&'; },
         [&](std::string_view point) {
@@ -417,14 +508,21 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
   def.UID = uidOk ? uid : -1;
   const std::string_view* nameText = RequiredValue(record, "Name", true);
   const std::string name = nameText ? std::string(*nameText) : std::string();
-  const std::string alias = TFileParser::GetAliasValue("RegionName" + std::to_string(def.UID), true);
+  // The alias's name, "RegionName" and the UID, made in place.
+  constexpr std::string_view AliasPrefix = "RegionName";
+  char aliasName[AliasPrefix.size() + 12];
+  std::copy(AliasPrefix.begin(), AliasPrefix.end(), aliasName);
+  const auto [aliasEnd, aliasError] = std::to_chars(aliasName + AliasPrefix.size(), std::end(aliasName), def.UID);
+  (void)aliasError;  // room for any 32-bit number was left
+  const std::string alias =
+      TFileParser::GetAliasValue(std::string_view(aliasName, static_cast<size_t>(aliasEnd - aliasName)), true);
   def.Name = alias.empty() ? name : alias;
 
   // 2. File name, points and images.
   def.FileName = std::string(record.Value("FileName", name));
   int32_t coords[4] = {0, 0, 0, 0};
   bool coordsOk = true;
-  const char* coordKeys[4] = {"x", "y", "xc", "yc"};
+  const std::string_view coordKeys[4] = {"x", "y", "xc", "yc"};
   for (int i = 0; i < 4; ++i) {
     const std::string_view* text = RequiredValue(record, coordKeys[i]);
     if (!ReadInteger(text, coords[i])) {
@@ -499,11 +597,13 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
     const std::string_view* text = record.Find("Triangle", i);
     if (!text) break;
     auto triangle = std::make_unique<TTriangle>();
-    const ValueFields fields(*text);
+    double reals[9];
+    double* next = reals;
+    ForFirstFields(*text, 9, [&](std::string_view field) { *next++ = FieldReal(field); });
     for (size_t v = 0; v < 3; ++v) {
-      triangle->Vertices[v].X = ScaleReal(fields.Real(v * 3 + 1));
-      triangle->Vertices[v].Y = ScaleReal(fields.Real(v * 3 + 2));
-      triangle->Vertices[v].Z = ScaleReal(fields.Real(v * 3 + 3));
+      triangle->Vertices[v].X = ScaleReal(reals[v * 3]);
+      triangle->Vertices[v].Y = ScaleReal(reals[v * 3 + 1]);
+      triangle->Vertices[v].Z = ScaleReal(reals[v * 3 + 2]);
     }
     def.Triangles.Add(std::move(triangle));
   }
@@ -534,9 +634,10 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
   for (int32_t i = 0;; ++i) {
     const std::string_view* text = record.Find("Doodad", i);
     if (!text) break;
-    const ValueFields fields(*text);
-    def.Doodads.Add(std::make_unique<TDoodad>(fields.Int(1), ScaleCoordinate(fields.Int(2)),
-                                              ScaleCoordinate(fields.Int(3))));
+    int32_t values[3];
+    int32_t* next = values;
+    ForFirstFields(*text, 3, [&](std::string_view field) { *next++ = FieldInteger(field); });
+    def.Doodads.Add(std::make_unique<TDoodad>(values[0], ScaleCoordinate(values[1]), ScaleCoordinate(values[2])));
   }
 
   // 14. Display box: the outline's box widened by the decorations' images.

@@ -15,6 +15,7 @@
 #include "core/file_parser.h"
 #include "core/global_paths.h"
 #include "core/log.h"
+#include "core/strings.h"
 #include "core/trigonometry.h"
 #include "definitions/doodads.h"
 #include "map/region_defs.h"
@@ -699,6 +700,40 @@ TEST_F(MapTest, TriangleRealsAreTheNearestToTheirDecimals) {
       const float read = v % 3 == 0 ? vertices[v / 3].X : v % 3 == 1 ? vertices[v / 3].Y : vertices[v / 3].Z;
       EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << " read " << read;
     }
+  }
+}
+
+TEST_F(MapTest, IntegersAreReadAsTheGeneralReadingReadsThem) {
+  // A point's fields and an integer key are read as TryParseInteger reads
+  // them, plain digits and every other form alike: signs, leading zeros, the
+  // limits and one past them, more digits than fit, blanks, letters (a
+  // hexadecimal's "$" would name an alias in the cache). A field that is no integer counts 0; a key that is none keeps its default.
+  sysMapCoordinatesCoeff = 100;
+  const std::vector<std::string> values = {
+      "0", "-0", "7", "-7", "000000009", "0000000012", "123456789", "-123456789", "999999999", "-999999999",
+      "1234567890", "2147483647", "-2147483648", "2147483648", "-2147483649", "99999999999", "+5", "+-5", "-",
+      "--5", " 5", "5 ", "\v5", "5\v", "1a", "a1", "1.0", "5-"};
+  std::string text;
+  for (size_t i = 0; i < values.size(); ++i)
+    text += "#RegionStart#\r\nUID = " + std::to_string(i) + "\r\nName = N\r\nBitmap = B.png\r\nWinterBmp = B.png\r\n"
+            "x = 1\r\ny = 1\r\nxc = 1\r\nyc = 1\r\nDisplayNb = 0\r\nKind = " + values[i] + "\r\nPoly0 = 3|" +
+            values[i] + "|" + values[i] + "|4\r\n#RegionEnd#\r\n";
+  Temp.Write("Regions/Regions.Cached", text);
+  TMap map;
+  map.LoadCachedRegions(Folder());
+  ASSERT_EQ(map.Count(), static_cast<int32_t>(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::string& value = values[i];
+    int32_t field = 0;
+    if (!TryParseInteger(value, field)) field = 0;
+    int32_t key = 0;
+    if (!TryParseInteger(TrimmedView(value), key)) key = 0;
+    const TRegionDef& def = Region(map, static_cast<int32_t>(i));
+    ASSERT_EQ(def.Polygon.Count(), 1) << value;
+    EXPECT_EQ(def.Polygon.Get(0).X, 3) << value;
+    EXPECT_EQ(def.Polygon.Get(0).Y, field) << value;
+    EXPECT_EQ(def.Polygon.Get(0).Z, field) << value;
+    EXPECT_EQ(def.Kind, key) << value;
   }
 }
 
