@@ -69,6 +69,10 @@ class TDroppedForceBlocks {
 
 // Each class's list: the stacks', the units' and the elements' (for tests).
 const TDroppedForceBlocks& DroppedStackBlocks();
+// Whether the engine keeps blocks (TDroppedForceBlocks::Keeps as the engine
+// was compiled): code compiled without the sanitizer that the engine was
+// compiled with would read its own Keeps otherwise.
+bool DroppedForceBlocksKept();
 const TDroppedForceBlocks& DroppedUnitBlocks();
 const TDroppedForceBlocks& DroppedElementBlocks();
 

@@ -64,6 +64,8 @@ void TGroup::operator delete(void* block, std::size_t size) noexcept { freedStac
 
 const TDroppedForceBlocks& DroppedStackBlocks() { return freedStacks; }
 
+bool DroppedForceBlocksKept() { return TDroppedForceBlocks::Keeps; }
+
 // The owned lists, records and caches are members; the units go last. The
 // stack leaves the index first, so that no look-up answers a freed stack.
 TGroup::~TGroup() {

@@ -104,7 +104,7 @@ TEST_F(DroppedForceBlocksTest, OnlyObjectsFreedWhileAGameIsDroppedKeepTheirMemor
       }
     }
     ASSERT_EQ(stack, nullptr);
-    const bool kept = c.Kept && TDroppedForceBlocks::Keeps;
+    const bool kept = c.Kept && DroppedForceBlocksKept();
     const std::array<size_t, 3> keptNow = Kept();
     EXPECT_EQ(keptNow[0], before[0] + (kept ? 1 : 0));
     EXPECT_EQ(keptNow[1], before[1] + (kept ? 1 : 0));
