@@ -36,6 +36,12 @@ class TFreedBlocks {
     return ::operator new(size);
   }
 
+  // Whether a block is kept for the next object taken.
+  bool HasBlocks() const { return first_ != nullptr; }
+  // Puts on the list a block of the list's size that no object has used yet,
+  // cut by the caller from memory never handed back (only where Keeps).
+  void KeepUnused(void* block) noexcept { first_ = ::new (block) TBlock{first_}; }
+
   void Give(void* block, std::size_t size) noexcept {
     if (!block) return;
     if (!Keeps || size != size_ || size < sizeof(TBlock)) {

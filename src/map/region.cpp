@@ -65,9 +65,34 @@ namespace {
 // The memory of freed records, for the next record made.
 constinit TFreedBlocks freedRecords(sizeof(TRegion));
 
+// How many records' memory is asked of the system at once when no freed
+// record's is left: a game's first rebuild makes a whole map's records of
+// every faction, and asking for each alone cost the system allocator's
+// search and its bookkeeping of each block. The blocks not yet used wait on
+// the list of freed records, which keeps them, as it keeps every record's,
+// for the rest of the program.
+constexpr std::size_t RecordsAskedAtOnce = 16;
+
+// Memory for one more record, from a fresh run of RecordsAskedAtOnce records
+// whose other blocks go to the list of freed records. (Out of line: it runs
+// once for a run of records, and the records' operator new stays small.)
+[[gnu::noinline]] void* RecordFromFreshRun() {
+  static_assert(sizeof(TRegion) % alignof(TRegion) == 0, "the blocks of a run must each be aligned as a record");
+  char* run = static_cast<char*>(::operator new(sizeof(TRegion) * RecordsAskedAtOnce));
+  // The last blocks are given first, so that records made one after the
+  // other take the run's blocks in their order.
+  for (std::size_t i = RecordsAskedAtOnce - 1; i > 0; --i) freedRecords.KeepUnused(run + i * sizeof(TRegion));
+  return run;
+}
+
 }  // namespace
 
-void* TRegion::operator new(std::size_t size) { return freedRecords.Take(size); }
+void* TRegion::operator new(std::size_t size) {
+  // A run's blocks are kept for good; in a build that gives every record
+  // memory of its own (or for a class of another size) each is asked alone.
+  if (TFreedBlocks::Keeps && size == sizeof(TRegion) && !freedRecords.HasBlocks()) return RecordFromFreshRun();
+  return freedRecords.Take(size);
+}
 
 void TRegion::operator delete(void* block, std::size_t size) noexcept { freedRecords.Give(block, size); }
 

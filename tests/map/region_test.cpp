@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -242,6 +243,47 @@ TEST_F(RegionTest, OnlyPlainRecordsShareTheMemoryOfFreedRecords) {
   EXPECT_NE(static_cast<const void*>(next.get()), largerBlock);
   EXPECT_EQ(next->UID, 3);
   EXPECT_EQ(next->Name, "Dunmere");
+}
+
+TEST_F(RegionTest, RecordsMadeTogetherEachHaveMemoryOfTheirOwn) {
+  // Counts around the records asked of the system at once when no freed
+  // record's memory is left (16) and a few times that, and one far past what
+  // earlier tests freed, so that fresh runs are cut whatever was kept before.
+  for (const size_t count : {size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{33}, size_t{64}, size_t{1000}}) {
+    TListRegions list(Ard.AsFaction());
+    std::vector<std::unique_ptr<TRegion>> made;
+    for (size_t i = 0; i < count; ++i) {
+      made.push_back(std::make_unique<TRegion>(3, &list));
+      made.back()->SetControl(static_cast<int32_t>(i % 101));
+      made.back()->DisplayNameCache = "record " + std::to_string(i);
+    }
+    std::vector<const char*> blocks;
+    for (size_t i = 0; i < count; ++i) {
+      const TRegion& record = *made[i];
+      EXPECT_EQ(record.UID, 3) << count << " " << i;
+      EXPECT_EQ(record.Name, "Dunmere") << count << " " << i;
+      EXPECT_EQ(record.Control, static_cast<int32_t>(i % 101)) << count << " " << i;
+      EXPECT_EQ(record.DisplayNameCache, "record " + std::to_string(i)) << count << " " << i;
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(&record) % alignof(TRegion), 0u) << count << " " << i;
+      blocks.push_back(reinterpret_cast<const char*>(&record));
+    }
+    std::sort(blocks.begin(), blocks.end());
+    for (size_t i = 1; i < blocks.size(); ++i)
+      EXPECT_GE(static_cast<size_t>(blocks[i] - blocks[i - 1]), sizeof(TRegion)) << count << " " << i;
+    // Freed, their memory serves the records made next, and only theirs.
+    made.clear();
+    std::vector<const char*> again;
+    for (size_t i = 0; i < count; ++i) {
+      made.push_back(std::make_unique<TRegion>(2, &list));
+      again.push_back(reinterpret_cast<const char*>(made.back().get()));
+      EXPECT_EQ(made.back()->Control, 0) << count << " " << i;
+      EXPECT_EQ(made.back()->DisplayNameCache, "") << count << " " << i;
+    }
+    std::sort(again.begin(), again.end());
+    if (TRegion::KeepsFreedMemory()) {
+      EXPECT_EQ(again, blocks) << count;
+    }
+  }
 }
 
 TEST_F(RegionTest, FetchNeighborsMakesRecordsAroundTheRecordsInUse) {
