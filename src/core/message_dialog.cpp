@@ -80,16 +80,21 @@ bool KeptCaptionsInUse = false;
 }  // namespace
 
 DialogResult LocalMessageDlg(const std::string& text, DialogKind kind, unsigned buttons) {
+  // A service that shows no button (the window-less host's, asked after
+  // every few errors of a burst) is asked the plain question, as its
+  // AskWithCaptions would: the captions would be built for nothing.
+  platform::DialogService& service = platform::Dialogs();
+  if (!service.ShowsButtonCaptions()) return service.Ask(text, kind, buttons, WindowCaption(kind));
   if (KeptCaptionsInUse) {
     std::vector<platform::ButtonCaption> captions;
     captions.reserve(std::size(DialogButtons));
     SetCaptions(captions, buttons);
-    return platform::Dialogs().AskWithCaptions(text, kind, buttons, WindowCaption(kind), captions);
+    return service.AskWithCaptions(text, kind, buttons, WindowCaption(kind), captions);
   }
   KeptCaptionsInUse = true;
   std::vector<platform::ButtonCaption>& captions = KeptCaptions();
   SetCaptions(captions, buttons);
-  const DialogResult answer = platform::Dialogs().AskWithCaptions(text, kind, buttons, WindowCaption(kind), captions);
+  const DialogResult answer = service.AskWithCaptions(text, kind, buttons, WindowCaption(kind), captions);
   KeptCaptionsInUse = false;
   return answer;
 }

@@ -3,8 +3,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/text_encoding.h"
@@ -54,6 +58,36 @@ void PutToStandardError(const char* data, size_t size) {
   }
 }
 
+constexpr uint64_t HighBitOfEachByte = 0x8080808080808080ULL;
+
+// Copies the text to out (room for its size) and tells whether every byte of
+// it is below 0x80, which UTF-8 writes as Windows-1252 does. Eight bytes are
+// copied and looked at in one step; the last eight of a text of eight or
+// more are taken again from its end for the bytes the steps left over.
+bool CopyIfAllAscii(char* out, std::string_view text) {
+  const size_t size = text.size();
+  const char* const in = text.data();
+  uint64_t seen = 0;
+  if (size >= sizeof(uint64_t)) {
+    uint64_t word;
+    for (size_t at = 0; at + sizeof word <= size; at += sizeof word) {
+      std::memcpy(&word, in + at, sizeof word);
+      std::memcpy(out + at, &word, sizeof word);
+      seen |= word;
+    }
+    std::memcpy(&word, in + size - sizeof word, sizeof word);
+    std::memcpy(out + size - sizeof word, &word, sizeof word);
+    seen |= word;
+    return (seen & HighBitOfEachByte) == 0;
+  }
+  unsigned char bytes = 0;
+  for (size_t at = 0; at < size; ++at) {
+    out[at] = in[at];
+    bytes |= static_cast<unsigned char>(in[at]);
+  }
+  return bytes < 0x80;
+}
+
 // The line is built in a text kept from one message to the next (a burst of
 // error lines echoes every one of them here) and written in one piece.
 // Writing calls nothing that writes here again. Never destroyed, so that a
@@ -61,6 +95,16 @@ void PutToStandardError(const char* data, size_t size) {
 void WriteToStandardError(const std::string& cp1252Text) {
   static auto* kept = new std::string;
   std::string& line = *kept;
+  // A text of plain ASCII (every error box of a burst, as a rule) is the
+  // same in UTF-8: it is copied as it is, before its line end, into the
+  // kept text, which is only grown for it and sent by its length.
+  const size_t size = cp1252Text.size();
+  if (line.size() < size + 1) line.resize(std::max<size_t>(size + 1, 256));
+  if (CopyIfAllAscii(line.data(), cp1252Text)) {
+    line[size] = '\n';
+    PutToStandardError(line.data(), size + 1);
+    return;
+  }
   line.clear();
   AppendCp1252AsUtf8(line, cp1252Text);
   line += '\n';

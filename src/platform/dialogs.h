@@ -47,6 +47,10 @@ class DialogService {
                                        const std::string& caption, const std::vector<ButtonCaption>&) {
     return Ask(text, kind, buttons, caption);
   }
+  // False for a service that never shows button captions: its
+  // AskWithCaptions is its Ask, so that a caller may ask the plain question
+  // without building the captions.
+  virtual bool ShowsButtonCaptions() const { return true; }
 };
 
 // Where a question that nobody could be asked is recorded, with the answer taken for it.
@@ -65,6 +69,8 @@ class HeadlessDialogs final : public DialogService {
   void ShowMessage(const std::string& text) override;
   DialogResult Ask(const std::string& text, DialogKind kind, unsigned buttons,
                    const std::string& caption) override;
+  // Nobody sees a button here: a question is answered by the buttons it offers.
+  bool ShowsButtonCaptions() const override { return false; }
   static DialogResult CautiousAnswer(unsigned buttons);
   // The name of an answer as a log line shows it ("No", "Cancel" ...).
   static const char* AnswerName(DialogResult result);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/local_string_keys.h"
@@ -164,6 +165,52 @@ TEST_F(MessageDialogTest, EachQuestionCarriesOnlyItsOwnButtonCaptions) {
                                                              {DialogResult::Abort, "Abandonner"}}));
   EXPECT_EQ(dialogs.Captions[1],
             (std::vector<ButtonCaption>{{DialogResult::Yes, "Oui"}, {DialogResult::No, "Non"}}));
+}
+
+// A service that shows no button captions is asked the plain question: the
+// window caption of the kind still leads the text it is given, and the
+// answer is the one its plain question gives.
+TEST_F(MessageDialogTest, AServiceWithoutButtonCaptionsGetsTheWindowCaptionAndGivesItsAnswer) {
+  std::vector<std::pair<std::string, DialogResult>> logged;
+  platform::HeadlessDialogs headless(false, [&](const std::string& text, DialogResult answer) {
+    logged.emplace_back(text, answer);
+  });
+  EXPECT_FALSE(headless.ShowsButtonCaptions());
+  EXPECT_TRUE(Services.Dialogs.ShowsButtonCaptions());
+  const struct {
+    DialogKind Kind;
+    unsigned Buttons;
+    const char* Logged;
+    DialogResult Answer;
+  } cases[] = {
+      {DialogKind::Confirmation, platform::dbYes | platform::dbNo | platform::dbCancel, "Confirmation: Which?",
+       DialogResult::No},
+      {DialogKind::Warning, platform::dbOK | platform::dbCancel, "Avertissement: Which?", DialogResult::Cancel},
+      {DialogKind::Error, platform::dbOK, "Erreur: Which?", DialogResult::Ok},
+      {DialogKind::Information, platform::dbAbort | platform::dbRetry | platform::dbIgnore, "Information: Which?",
+       DialogResult::Abort},
+      {DialogKind::Custom, platform::dbHelp, "Message: Which?", DialogResult::Help},
+      {static_cast<DialogKind>(9), 0, "Message: Which?", DialogResult::None},
+  };
+  platform::SetDialogService(&headless);
+  for (const auto& c : cases) {
+    logged.clear();
+    EXPECT_EQ(LocalMessageDlg("Which?", c.Kind, c.Buttons), c.Answer) << c.Logged;
+    ASSERT_EQ(logged.size(), 1u) << c.Logged;
+    EXPECT_EQ(logged[0].first, c.Logged);
+    EXPECT_EQ(logged[0].second, c.Answer) << c.Logged;
+  }
+  // Before the captions are loaded the question goes as it is.
+  ResetLocalStrings();
+  logged.clear();
+  EXPECT_EQ(LocalMessageDlg("Early?", DialogKind::Error, platform::dbYes | platform::dbNo), DialogResult::No);
+  platform::SetDialogService(&Services.Dialogs);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].first, "Early?");
+  // The service that shows captions is still given them.
+  LocalMessageDlg("Shown", DialogKind::Confirmation, platform::dbYes);
+  ASSERT_EQ(Services.Dialogs.Asked.size(), 1u);
+  EXPECT_EQ(Services.Dialogs.Asked[0].ButtonCaptions, (std::vector<ButtonCaption>{{DialogResult::Yes, ""}}));
 }
 
 TEST_F(MessageDialogTest, AHeadlessServiceAnswersWithoutTheCaptions) {

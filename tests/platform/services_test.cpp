@@ -259,6 +259,42 @@ TEST(DialogsTest, HeadlessEchoWritesEachMessageWhole) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
 }
 
+// A message of plain ASCII is written as it is, one of any other byte
+// converted: the sizes around the eight-byte steps, and a byte from 0x80
+// first, last, at a step's edge and in the bytes taken again from the end.
+TEST(DialogsTest, HeadlessEchoCopiesPlainTextAndConvertsTheRest) {
+  HeadlessDialogs loud(true);
+  const std::string seventeen = "0123456789abcdefg";
+  const struct {
+    std::string Message, Echoed;
+  } cases[] = {
+      {"a", "a\n"},
+      {"\x80", "\xE2\x82\xAC\n"},
+      {"seven..", "seven..\n"},
+      {"seven.\xE9", "seven.\xC3\xA9\n"},
+      {"eight...", "eight...\n"},
+      {"\xA4ight...", "\xC2\xA4ight...\n"},
+      {"eight..\x7F", "eight..\x7F\n"},
+      {"eight..\xFF", "eight..\xC3\xBF\n"},
+      {"nine.....", "nine.....\n"},
+      {"nine....\xA7", "nine....\xC2\xA7\n"},
+      {"nine...\xA7.", "nine...\xC2\xA7.\n"},
+      {seventeen, seventeen + "\n"},
+      {seventeen.substr(0, 16) + "\x80", seventeen.substr(0, 16) + "\xE2\x82\xAC\n"},
+      {seventeen.substr(0, 9) + "\x81" + seventeen.substr(10), seventeen.substr(0, 9) + "\xC2\x81" +
+                                                                   seventeen.substr(10) + "\n"},
+      {std::string(300, 'x'), std::string(300, 'x') + "\n"},
+      {std::string(299, 'y') + "\xE9", std::string(299, 'y') + "\xC3\xA9\n"},
+      {"short", "short\n"},
+      {"", "\n"},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    loud.ShowMessage(c.Message);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.Echoed) << c.Message;
+  }
+}
+
 // Without a window nobody can answer: with a question log the question goes
 // there with its answer, and nothing reaches the console.
 TEST(DialogsTest, HeadlessQuestionsGoToTheQuestionLogNotTheConsole) {

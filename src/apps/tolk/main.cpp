@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,11 +91,19 @@ void BlankLineEnds(std::string& text) {
 // console, only logged with the answer taken. The line is added without the
 // logger's own checks, which may be what asked.
 void LogUnaskedQuestion(const std::string& text, platform::DialogResult answer) {
+  // The values after the source are joined by blanks, as the line joins its
+  // values: the line's text is built once, in one value that is given to the
+  // line, not in four copied into it.
+  constexpr std::string_view Asked = "Question not asked: ";
+  constexpr std::string_view Answered = " Answered: ";
+  const std::string_view name = platform::HeadlessDialogs::AnswerName(answer);
+  std::string values;
+  values.reserve(Asked.size() + text.size() + Answered.size() + name.size());
+  values.append(Asked).append(text);
   // One log line, whatever line ends the question holds.
-  std::string question = text;
-  BlankLineEnds(question);
-  AddLogLine({"BgHosting", "Question not asked:", std::move(question), "Answered:", platform::HeadlessDialogs::AnswerName(answer)},
-             LogWarning, ChannelMain, false, true);
+  BlankLineEnds(values);
+  values.append(Answered).append(name);
+  AddLogLine({"BgHosting", std::move(values)}, LogWarning, ChannelMain, false, true);
 }
 
 // "host" and a game file: one turn without a window, then the program ends.
