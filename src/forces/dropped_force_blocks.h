@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <new>
 
+#include "core/freed_blocks.h"
+
 namespace tolk {
 
 // A game is dropped to read the next one: a hosted turn reads its host file
@@ -23,33 +25,24 @@ namespace tolk {
 // the main thread only.
 class TDroppedForceBlocks {
  public:
-  // Under the address sanitizer every object has memory of its own, so that
-  // an object used after it was freed is still reported.
-#if defined(__SANITIZE_ADDRESS__)
-  static constexpr bool Keeps = false;
-#else
-  static constexpr bool Keeps = true;
-#endif
+  // As every list of freed blocks: none kept under the address sanitizer.
+  static constexpr bool Keeps = TFreedBlocks::Keeps;
 
-  explicit constexpr TDroppedForceBlocks(std::size_t size) : size_(size) {}
+  explicit constexpr TDroppedForceBlocks(std::size_t size) : blocks_(size), size_(size) {}
 
   void* Take(std::size_t size) {
-    if (size == size_ && first_) {
-      TBlock* block = first_;
-      first_ = block->Next;
-      --kept_;
-      return block;
-    }
-    return ::operator new(size);
+    if (size != size_ || !blocks_.HasBlocks()) return ::operator new(size);
+    --kept_;
+    return blocks_.Take(size);
   }
 
   void Give(void* block, std::size_t size) noexcept {
     if (!block) return;
-    if (!Keeps || droppingGames_ == 0 || size != size_ || size < sizeof(TBlock)) {
+    if (!Keeps || droppingGames_ == 0 || size != size_) {
       ::operator delete(block, size);
       return;
     }
-    first_ = ::new (block) TBlock{first_};
+    blocks_.Give(block, size);
     ++kept_;
   }
 
@@ -58,23 +51,20 @@ class TDroppedForceBlocks {
 
  private:
   friend class TDroppingGame;
-  struct TBlock {
-    TBlock* Next;
-  };
   static inline int droppingGames_ = 0;
+  TFreedBlocks blocks_;
   std::size_t size_;
-  TBlock* first_ = nullptr;
   std::size_t kept_ = 0;
 };
 
 // Each class's list: the stacks', the units' and the elements' (for tests).
 const TDroppedForceBlocks& DroppedStackBlocks();
+const TDroppedForceBlocks& DroppedUnitBlocks();
+const TDroppedForceBlocks& DroppedElementBlocks();
 // Whether the engine keeps blocks (TDroppedForceBlocks::Keeps as the engine
 // was compiled): code compiled without the sanitizer that the engine was
 // compiled with would read its own Keeps otherwise.
 bool DroppedForceBlocksKept();
-const TDroppedForceBlocks& DroppedUnitBlocks();
-const TDroppedForceBlocks& DroppedElementBlocks();
 
 // Alive while a game's objects are freed for the next game to be read.
 class TDroppingGame {
