@@ -25,6 +25,19 @@ class StackRefreshTest : public ForceTablesTest {
  protected:
   StackRefreshTest() { stack_ = MakeStack(FactionA, LandRegion, "Refreshed"); }
 
+  // A stack of units of the definitions in their order; the leaders' elements, with their seniority modifiers in
+  // that order, go to leaders.
+  static std::unique_ptr<TGroup> SearchedStack(const std::vector<int32_t>& defs, const std::vector<int32_t>& mods,
+                                               std::vector<TSubUnit*>& leaders) {
+    std::unique_ptr<TGroup> stack = MakeStack(FactionA, LandRegion, "Searched");
+    for (const int32_t def : defs) {
+      TUnit* unit = AddUnitOf(*stack, def);
+      if (unit && def == LeaderDef) leaders.push_back(unit->GetSubUnit(0));
+    }
+    for (size_t i = 0; i < leaders.size() && i < mods.size(); ++i) leaders[i]->SeniorityMod = mods[i];
+    return stack;
+  }
+
   // A new ability of family 9 of the kind and scope, numbered after those made before it and kept among them.
   static TAbiDef& AddAbilityDef(std::vector<std::unique_ptr<TAbiDef>>& defs, int32_t kind, int32_t appliance) {
     auto def = std::make_unique<TAbiDef>();
@@ -399,15 +412,10 @@ TEST_F(StackRefreshTest, ACommanderSearchTakenAsItStandsLeavesTheStackAsTheSearc
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::unique_ptr<TGroup> stack = MakeStack(FactionA, LandRegion, "Searched");
     std::vector<TSubUnit*> leaders;
-    for (const int32_t def : c.defs) {
-      TUnit* unit = AddUnitOf(*stack, def);
-      ASSERT_NE(unit, nullptr);
-      if (def == LeaderDef) leaders.push_back(unit->GetSubUnit(0));
-    }
+    std::unique_ptr<TGroup> stack = SearchedStack(c.defs, c.seniorityMods, leaders);
+    ASSERT_EQ(stack->Count(), static_cast<int32_t>(c.defs.size()));
     ASSERT_EQ(leaders.size(), c.seniorityMods.size());
-    for (size_t i = 0; i < leaders.size(); ++i) leaders[i]->SeniorityMod = c.seniorityMods[i];
     stack->FindParentHQ(false);
     TSubUnit* const chosen = stack->GetLeader();
     std::vector<int32_t> mods;
@@ -454,15 +462,10 @@ TEST_F(StackRefreshTest, TheFirstPassTakesTheCommanderOfTheWalkAtTheStartOnlyWhe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::unique_ptr<TGroup> stack = MakeStack(FactionA, LandRegion, "Searched");
     std::vector<TSubUnit*> leaders;
-    for (const int32_t def : c.defs) {
-      TUnit* unit = AddUnitOf(*stack, def);
-      ASSERT_NE(unit, nullptr);
-      if (def == LeaderDef) leaders.push_back(unit->GetSubUnit(0));
-    }
+    std::unique_ptr<TGroup> stack = SearchedStack(c.defs, c.seniorityMods, leaders);
+    ASSERT_EQ(stack->Count(), static_cast<int32_t>(c.defs.size()));
     ASSERT_EQ(leaders.size(), c.seniorityMods.size());
-    for (size_t i = 0; i < leaders.size(); ++i) leaders[i]->SeniorityMod = c.seniorityMods[i];
     stack->LeaderFound = 0;
     stack->KindCache = c.kindBefore;
 
