@@ -9,6 +9,7 @@
 #include "core/global_paths.h"
 #include "core/local_texts.h"
 #include "core/message_dialog.h"
+#include "core/strings.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -126,42 +127,9 @@ void ReportAccessFailure() {
   platform::Termination().RequestTermination(ExitOnCritical);
 }
 
-// Copies a text to out and gives the byte after it. Most texts of a line are
-// a word, a method's name or a number: up to 32 characters are copied as two
-// blocks of 16, 8 or 4 that may overlap, without a call; an empty text may
-// have no characters at all to copy from.
-inline char* Put(char* out, std::string_view text) {
-  const char* from = text.data();
-  const size_t size = text.size();
-  if (size > 32) {
-    std::memcpy(out, from, size);
-  } else if (size >= 16) {
-    struct Block {
-      char Bytes[16];
-    } head, tail;
-    std::memcpy(&head, from, 16);
-    std::memcpy(&tail, from + size - 16, 16);
-    std::memcpy(out, &head, 16);
-    std::memcpy(out + size - 16, &tail, 16);
-  } else if (size >= 8) {
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + size - 8, 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + size - 8, &tail, 8);
-  } else if (size >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + size - 4, 4);
-    std::memcpy(out, &head, 4);
-    std::memcpy(out + size - 4, &tail, 4);
-  } else if (size > 0) {
-    out[0] = from[0];
-    out[size / 2] = from[size / 2];
-    out[size - 1] = from[size - 1];
-  }
-  return out + size;
-}
+// Copies a text of a line to out and gives the byte after it: most are a
+// word, a method's name or a number, copied without a call.
+inline char* Put(char* out, std::string_view text) { return PutShortBytes(out, text.data(), text.size()); }
 
 // A whole line its caller joined itself (see WriteLogText): a type of its
 // own, so that the line code made for it is fitted to its one unpadded text,

@@ -437,32 +437,6 @@ constexpr char Blanks[ShortIndent + 1] = "                                      
   return out + indent;
 }
 
-// Copies a short run of bytes (a tag, a name) to out and answers the byte
-// after it. Up to sixteen bytes are copied by two loads and stores of a
-// fixed size that overlap as the size asks, read only within the run: most
-// tags and names are that short, and a call of the library's copy costs more
-// than the copy itself.
-[[gnu::always_inline]] inline char* PutShortBytes(char* out, const char* from, size_t size) {
-  if (size >= 8 && size <= 16) {
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + size - 8, 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + size - 8, &tail, 8);
-  } else if (size >= 4 && size < 8) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + size - 4, 4);
-    std::memcpy(out, &head, 4);
-    std::memcpy(out + size - 4, &tail, 4);
-  } else if (size < 4) {
-    for (size_t i = 0; i < size; ++i) out[i] = from[i];
-  } else {
-    std::memcpy(out, from, size);
-  }
-  return out + size;
-}
-
 char* PutLineEnd(char* out) {
   out[0] = '\r';
   out[1] = '\n';

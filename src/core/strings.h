@@ -119,6 +119,40 @@ inline std::string_view TrimmedLineView(std::string_view line) {
   return std::string_view(first, static_cast<size_t>(last - first));
 }
 
+// Copies a short run of bytes (a tag, a name, a word of a log line) to out
+// and answers the byte after it. Up to 32 bytes are copied by two loads and
+// stores of a fixed size (4, 8 or 16) that overlap as the size asks, read only
+// within the run: most such texts are that short, and a call of the library's
+// copy costs more than the copy itself. An empty run may have no bytes at all.
+[[gnu::always_inline]] inline char* PutShortBytes(char* out, const char* from, size_t size) {
+  if (size >= 8 && size <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + size - 8, &tail, 8);
+  } else if (size >= 4 && size < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + size - 4, &tail, 4);
+  } else if (size < 4) {
+    for (size_t i = 0; i < size; ++i) out[i] = from[i];
+  } else if (size <= 32) {
+    struct Block {
+      char Bytes[16];
+    } head, tail;
+    std::memcpy(&head, from, 16);
+    std::memcpy(&tail, from + size - 16, 16);
+    std::memcpy(out, &head, 16);
+    std::memcpy(out + size - 16, &tail, 16);
+  } else {
+    std::memcpy(out, from, size);
+  }
+  return out + size;
+}
+
 void ReplaceChar(std::string& s, char oldChar, char newChar);
 std::string RemoveChar(std::string_view s, char c);
 // Replaces every occurrence of oldText, again where a replacement forms a new
