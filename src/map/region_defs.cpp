@@ -320,35 +320,10 @@ const std::string_view* RequiredValue(const RegionRecord& record, std::string_vi
   return value;
 }
 
-// An integer written as plain decimal digits, a "-" before them at most, and
-// at most nine of them (so that no limit can be passed): its value, as
-// TryParseInteger reads it, and true. Every point of every region holds
-// three. Any other form is false, left to TryParseInteger.
-inline bool PlainInteger(std::string_view text, int32_t& value) {
-  constexpr size_t MostPlainDigits = 9;
-  const bool negative = !text.empty() && text[0] == '-';
-  const size_t first = negative ? 1 : 0;
-  const size_t digits = text.size() - first;
-  if (digits == 0 || digits > MostPlainDigits) return false;
-  int32_t number = 0;
-  for (size_t i = first; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-    if (digit > 9) return false;
-    number = number * 10 + static_cast<int32_t>(digit);
-  }
-  value = negative ? -number : number;
-  return true;
-}
-
-// The integer of a text as TryParseInteger reads it.
-inline bool ParseInteger(std::string_view text, int32_t& value) {
-  return PlainInteger(text, value) || TryParseInteger(text, value);
-}
-
 // An integer key: true with its value when present and an integer.
 bool ReadInteger(const std::string_view* text, int32_t& value) {
   // Plain digits have no blank at either end to trim.
-  return text && (PlainInteger(*text, value) || TryParseInteger(TrimView(*text), value));
+  return text && (ReadPlainNumber(*text, value) || TryParseInteger(TrimView(*text), value));
 }
 
 // An optional integer key whose absence means def. A value written but not an
@@ -409,22 +384,14 @@ bool PlainDecimal(std::string_view text, double& value) {
 // nothing allocated: a triangle's value holds nine fields.
 template <typename Take>
 void ForFirstFields(std::string_view text, size_t count, Take&& take) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  for (size_t n = 0; n < count; ++n) {
-    // Fields are a few bytes long: their ends are found by a look at each
-    // byte, not by a search call for each.
-    while (p < end && *p == '|') ++p;
-    const char* const field = p;
-    while (p < end && *p != '|') ++p;
-    take(std::string_view(field, static_cast<size_t>(p - field)));
-  }
+  size_t p = 0;
+  for (size_t n = 0; n < count; ++n) take(NextWord(text, p, [](char c) { return c == '|'; }));
 }
 
 // A field's integer; 0 when it is missing or not an integer.
 int32_t FieldInteger(std::string_view field) {
   int32_t value = 0;
-  return ParseInteger(field, value) ? value : 0;
+  return TryParseUsualInteger(field, value) ? value : 0;
 }
 
 // A field's real ('.' or else ',' as decimal separator); 0 when it is missing or not a number.
