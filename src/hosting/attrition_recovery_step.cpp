@@ -358,6 +358,48 @@ void MendNavalElement(TFaction& faction, TRegion& record, TSubUnit& element, int
   element.SetHits(element.Hits + mended);
 }
 
+// The records of a faction drawn one after another by their weights, each taken out with all its tickets once drawn,
+// as a ticket bag of records picking with every ticket of the one picked removed: the same draws, from the same
+// ticket counts, give the same records in the same order. Each record is added once, its tickets together (counted,
+// and reported when cut, under the bag's name, as the bag counts them), so in the bag they stand together, and
+// taking them out leaves the others in their order: the ticket at a drawn place belongs to the record whose run of
+// tickets, counted over the records still in, holds that place. The runs are walked rather than every ticket, and
+// taking a record out moves the runs after it rather than every ticket after its own.
+class TRepairDraw {
+ public:
+  void Clear() {
+    runs_.clear();
+    tickets_ = 0;
+  }
+  void Add(TRegion* record, double weight) {
+    const int32_t tickets = random_bag::TicketCount(weight, true, random_bag::PointerTicketCap, tickets_,
+                                                    "TRandomPntBag.Add: Too much occurences:");
+    if (tickets <= 0) return;
+    runs_.push_back({record, tickets});
+    tickets_ += static_cast<size_t>(tickets);
+  }
+  bool Empty() const { return tickets_ == 0; }
+  // The next record drawn, taken out; nil when none is left.
+  TRegion* Pick() {
+    const int64_t drawn = random_bag::DrawIndex(tickets_);
+    if (drawn < 0) return nullptr;
+    auto run = runs_.begin();
+    for (int64_t before = drawn; before >= run->Tickets; ++run) before -= run->Tickets;
+    TRegion* const record = run->Record;
+    tickets_ -= static_cast<size_t>(run->Tickets);
+    runs_.erase(run);
+    return record;
+  }
+
+ private:
+  struct TRun {
+    TRegion* Record;
+    int32_t Tickets;
+  };
+  std::vector<TRun> runs_;
+  size_t tickets_ = 0;
+};
+
 void RepairRecord(THost& host, TFaction& faction, TRegion& record) {
   RecordRepair repair = RecordPercentages(faction, record);
   bool logged = false;
@@ -476,7 +518,7 @@ bool THost::SimpleRecoverHits() {
 bool THost::AdvancedRecoverHits() {
   if (rulRecoverHit != RecoverAdvanced) return true;
   try {
-    TRandomPntBag<TRegion> bag;
+    TRepairDraw bag;
     HostLog({"Starting Advanced RecoverHits"}, false, LogReporting);
     TFactions& factions = *Sim->Factions;
     for (int32_t f = 0; f < factions.Count(); ++f) {
@@ -485,10 +527,10 @@ bool THost::AdvancedRecoverHits() {
       bag.Clear();
       for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
         TRegion* record = faction->Regions->Get(r);
-        if (record && !record->Groups.empty()) bag.Add(record, true, RepairDrawWeight(*record));
+        if (record && !record->Groups.empty()) bag.Add(record, RepairDrawWeight(*record));
       }
-      while (bag.Count() > 0) {
-        TRegion* record = bag.Pick(true, true);
+      while (!bag.Empty()) {
+        TRegion* record = bag.Pick();
         RepairRecord(*this, *faction, *record);
       }
     }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/assets.h"
+#include "core/log.h"
 #include "core/random.h"
+#include "core/random_bag.h"
 #include "definitions/structures.h"
 #include "definitions/terrains.h"
 #include "diplomacy/game_events.h"
@@ -445,6 +447,90 @@ INSTANTIATE_TEST_SUITE_P(
                       AdvancedCase{"AStructureAddsItsPoints", 5, true, 20, 65},
                       AdvancedCase{"TheMendStopsAtFullHits", 5, true, 200, 100}),
     [](const ::testing::TestParamInfo<AdvancedCase>& info) { return std::string(info.param.name); });
+
+// Under the advanced rule each faction's records holding stacks are repaired in the order of a weighted draw without
+// putting back: a record holds a base of 10 tickets, for each element as many as a fifth of the supply at hand (a
+// hundredth under the second supply rule), and for each stack's leader 20 a rank, once or twice over by how senior he
+// is; once drawn, its tickets all go. The order the repair lines name the records in is the order a bag of those tickets
+// gives from the same seed, a record's repair drawing once (its rounding of the land rate) before the next draw, for
+// draws that land on the first and last tickets of the records' runs and between.
+TEST_F(AttritionRecoveryStepTest, RecordsAreRepairedInTheOrderOfAWeightedDrawWithoutPuttingBack) {
+  ASSERT_TRUE(loaded_);
+  rulRecoverHit = 2;
+  TFactions& factions = *game_.Factions;
+  // Every element whole and at work and every unit supplied: a repair then draws nothing but its rounding.
+  for (int32_t f = 0; f < factions.Count(); ++f)
+    for (TGroup* stack : factions.GetFaction(f)->Groups())
+      for (int32_t u = 0; u < stack->Count(); ++u) {
+        TUnit* unit = stack->GetUnit(u);
+        unit->Supplied = 1;
+        for (int32_t e = 0; e < unit->Count(); ++e) {
+          unit->GetSubUnit(e)->Halted = 0;
+          unit->GetSubUnit(e)->Hits = unit->GetSubUnit(e)->MaxHits();
+        }
+      }
+  const auto weight = [](TRegion& record) {
+    const double available = record.GetSupplyAvailable();
+    int64_t tickets = 10;
+    for (const TGroup* stack : record.Groups) {
+      int32_t elements = 0;
+      for (int32_t u = 0; u < stack->Count(); ++u) elements += stack->GetUnit(u)->Count();
+      tickets += static_cast<int64_t>(std::nearbyint(elements * available / (rulSupply == 2 ? 100.0 : 5.0)));
+      TSubUnit* leader = stack->GetLeader();
+      if (leader && leader->GetLeaderRank() >= 1)
+        tickets += static_cast<int64_t>(std::nearbyint((200 - std::min(100, leader->GetSeniority())) / 100.0)) *
+                   leader->GetLeaderRank() * 20;
+    }
+    return static_cast<double>(tickets);
+  };
+  // A record writes its line when a stack of it not shut in by a siege holds a unit with an element.
+  const auto writesLine = [](TRegion& record) {
+    for (TGroup* stack : record.Groups)
+      if (!(stack->IsBesieged() && !record.HarborOperating))
+        for (int32_t u = 0; u < stack->Count(); ++u)
+          if (stack->GetUnit(u)->Count() > 0) return true;
+    return false;
+  };
+  // How many draws landed on the first and on the last ticket of a record's run.
+  int32_t onFirst = 0, onLast = 0;
+  for (const uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::vector<int32_t> expected;
+    SetRandSeed(seed);
+    for (int32_t f = 0; f < factions.Count(); ++f) {
+      TFaction& faction = *factions.GetFaction(f);
+      TRandomPntBag<TRegion> bag;
+      for (int32_t r = 0; r < faction.Regions->Count(); ++r)
+        if (TRegion* record = faction.Regions->Get(r); !record->Groups.empty()) bag.Add(record, true, weight(*record));
+      // Drawn as the bag picks with every ticket of the record drawn removed, the place drawn seen.
+      while (bag.Count() > 0) {
+        const std::vector<TRegion*>& tickets = bag.Items();
+        const auto at = static_cast<size_t>(random_bag::DrawIndex(tickets.size()));
+        TRegion* record = tickets[at];
+        onFirst += at == 0 || tickets[at - 1] != record;
+        onLast += at + 1 == tickets.size() || tickets[at + 1] != record;
+        bag.Remove(record, true);
+        if (writesLine(*record)) expected.push_back(record->UID);
+        Dice(100);
+      }
+    }
+    ASSERT_GT(expected.size(), 3u);
+    for (auto& buffer : LogBuffers) buffer.clear();
+    SetRandSeed(seed);
+    ASSERT_TRUE(game_.Host->AdvancedRecoverHits());
+    std::vector<int32_t> named;
+    for (const auto& buffer : LogBuffers)
+      for (const std::string& line : buffer) {
+        if (line.find("will probably replace some losses") == std::string::npos) continue;
+        const size_t at = line.find("Region ");
+        ASSERT_NE(at, std::string::npos) << line;
+        named.push_back(std::stoi(line.substr(at + 7)));
+      }
+    EXPECT_EQ(named, expected);
+  }
+  EXPECT_GT(onFirst, 0);
+  EXPECT_GT(onLast, 0);
+}
 
 // ---- Ships under the advanced rule ----
 

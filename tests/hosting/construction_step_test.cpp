@@ -149,6 +149,42 @@ TEST_F(ConstructionStepTest, ABuildOfThreeDaysStartedOnDayOneEndsOnDayThree) {
   EXPECT_EQ(CountEvents(ardenia, 6), 1);
 }
 
+// The day's building passes over the records that hold no structure and reaches every one that holds some: a build
+// in the first record of the faction's list, the second, the last but one and the last, and in records just before
+// and after a run of empty ones, each advances by a day every day: the first alone, then with the last, and so on
+// (a record takes one build of the kind).
+TEST_F(ConstructionStepTest, EveryRecordHoldingAStructureAdvancesWhereverItStandsInTheList) {
+  ASSERT_TRUE(loaded_);
+  StrucDefs->Get(FortDefUID)->BuildCost.Days = 20;
+  TFaction& ardenia = Faction("ARD");
+  TListRegions& records = *ardenia.Regions;
+  const int32_t last = records.Count() - 1;
+  ASSERT_GT(last, 8);
+  // The empty records of the list: a run of them is found between two that hold none before or after.
+  std::vector<int32_t> empty;
+  for (int32_t r = 0; r <= last; ++r)
+    if (records.Get(r)->Structures.Count() == 0) empty.push_back(r);
+  int32_t runStart = -1;
+  for (size_t i = 0; i + 2 < empty.size() && runStart < 0; ++i)
+    if (empty[i] > 1 && empty[i + 2] == empty[i] + 2 && empty[i] + 3 < last) runStart = empty[i];
+  ASSERT_GE(runStart, 0) << "the list holds a run of three empty records";
+  // The run's first and last records get a build each; the one between stays empty.
+  const std::vector<std::vector<int32_t>> cases = {
+      {0}, {last}, {1, last - 1}, {runStart, runStart + 2}};
+  std::vector<TStructure*> builds;
+  int32_t day = 1;
+  for (const std::vector<int32_t>& positions : cases) {
+    SCOPED_TRACE("builds at " + std::to_string(positions.front()) + " to " + std::to_string(positions.back()));
+    for (int32_t position : positions)
+      builds.push_back(Place(ardenia, records.Get(position)->UID, FortDefUID, 1, true));
+    std::vector<int32_t> remaining;
+    for (const TStructure* build : builds) remaining.push_back(build->RemainingCost);
+    ASSERT_TRUE(Build(day++));
+    for (size_t i = 0; i < builds.size(); ++i) EXPECT_EQ(builds[i]->RemainingCost, remaining[i] - 1) << i;
+  }
+  EXPECT_EQ(records.Get(runStart + 1)->Structures.Count(), 0);
+}
+
 // The on-built effects of the day come only after every faction's structures
 // advanced, and a structure kept by the maintenance check stays: each
 // faction's fort completes, and the victory points of both arrive with them.
