@@ -1151,6 +1151,48 @@ TEST_F(StackRefreshPowerTest, TheRefreshsSumIsKeptOnlyWhileTheFactionIsRead) {
   EXPECT_EQ(after, stack_->PowerCache);
 }
 
+// The stack's power counts the elements its units hold when it is asked, whatever the stack's element list held when
+// it was last built: an element taken out of a unit or put back into one after the list was built changes the power
+// as it does when the list is built again first, and leaves the rank weight as that gives it.
+TEST_F(StackRefreshPowerTest, ThePowerCountsTheElementsTheUnitsHoldWhateverTheElementListHeld) {
+  TUnit* brigade = nullptr;
+  for (int32_t i = 0; i < stack_->Count(); ++i)
+    if (stack_->GetUnit(i)->UnitType == BrigadeDef) brigade = stack_->GetUnit(i);
+  ASSERT_NE(brigade, nullptr);
+  ASSERT_GT(brigade->Count(), 1);
+  std::unique_ptr<TSubUnit> taken;
+  const auto takeOut = [&] { taken = brigade->ExtractSubUnit(brigade->GetSubUnit(0)); };
+  const auto putBack = [&] { brigade->AppendSubUnit(std::move(taken)); };
+  struct Case {
+    const char* change;
+    std::function<void()> beforeList;  // before the list is built
+    std::function<void()> afterList;   // between the list and the power
+    std::function<void()> undo;
+  };
+  const auto none = [] {};
+  const Case cases[] = {
+      {"an element taken out", none, takeOut, putBack},
+      {"an element put back", takeOut, putBack, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.beforeList();
+    stack_->CalcPower();
+    const int32_t listed = stack_->PowerCache;
+    stack_->BuildSubUnitList();
+    c.afterList();
+    stack_->CalcPower();
+    const int32_t power = stack_->PowerCache;
+    const int32_t weight = stack_->LeaderRankWeight;
+    stack_->BuildSubUnitList();
+    stack_->CalcPower();
+    EXPECT_EQ(power, stack_->PowerCache);
+    EXPECT_EQ(weight, stack_->LeaderRankWeight);
+    EXPECT_NE(power, listed) << "the change counts in the power";
+    c.undo();
+  }
+}
+
 // The three kinds' main unit definitions worked out in one walk are those each kind's own walk gives: over units of
 // the three kinds mixed, ties of counts, support units left out beside a combat unit of any kind and counted in a
 // stack of none, and a stack of more unit types than the walk keeps in its short list.
