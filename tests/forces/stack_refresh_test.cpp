@@ -966,6 +966,41 @@ TEST_F(StackRefreshPowerTest, TheSortNotesEachElementsCohesionPercentageBesideIt
   EXPECT_EQ(stack_->AvgCohesionPctCache, stack_->GetAvgCohesionPct());
 }
 
+// The refresh's mean cohesion takes the percentages the sort noted for the elements of units without a leader, and
+// leaves a pure leader out of his unit's mean, as the mean asked without the notes does: a pure leader beside
+// troops, before or after the units noted, a leader alone (left out whole) and a stack of noted units only.
+TEST_F(StackRefreshPowerTest, TheMeanCohesionTakesTheNotedPercentagesAndLeavesPureLeadersOut) {
+  struct Case {
+    const char* stack;
+    std::vector<std::vector<int32_t>> units;  // the models of each unit's elements
+  };
+  const Case cases[] = {
+      {"a pure leader beside troops after a unit noted", {{Infantry, Infantry}, {Leader, Infantry}}},
+      {"a pure leader beside troops before a unit noted", {{Leader, Infantry, Guns}, {Infantry}}},
+      {"a leader alone beside a unit noted", {{Leader}, {Infantry, Guns}}},
+      {"units noted only", {{Infantry, Guns}, {Infantry}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stack);
+    auto owned = MakeStack(faction_->UID, LandRegion, "Mean");
+    TGroup* stack = owned.get();
+    faction_->AddGroup(std::move(owned));
+    int32_t cohesion = 10;
+    for (const std::vector<int32_t>& models : c.units) {
+      TUnit* unit = ElementsOfModels(*stack, models);
+      for (int32_t i = 0; i < unit->Count(); ++i) {
+        unit->GetSubUnit(i)->RebuildAbilities();
+        unit->GetSubUnit(i)->SetCohesion(cohesion);
+        cohesion += 7;
+      }
+    }
+    stack->Update(3);
+    EXPECT_EQ(stack->AvgCohesionPctCache, stack->GetAvgCohesionPct());
+    EXPECT_LT(stack->AvgCohesionPctCache, 100) << "the troops' shares count";
+    faction_->KillGroup(stack, true);
+  }
+}
+
 // An element whose power writes a log line (here the guns, of a home area the table does not hold) is not noted:
 // the sum asks it again and writes its line again, as a sum without the sort's powers does. The others are noted.
 TEST_F(StackRefreshPowerTest, AnElementWhosePowerWritesALogLineIsAskedAgain) {
