@@ -205,7 +205,8 @@ constexpr size_t SmallSortSize = 16;
 // stack's flags. Nor is one whose power wrote a log line: asked again, it writes that line again. leaderless: the
 // sort found no leader in the unit without writing a line; the elements' powers change no element, so the unit's
 // leader is not looked for again. An element alike to the one before it takes its power (see
-// TSubUnit::PowerReadsAlike).
+// TSubUnit::PowerReadsAlike). The sort asks it only of a unit it found no leader in, none of whose elements leads
+// then: the refresh's mean cohesion takes a noted element for one that leads not (see TUnit::TNotedCohesion).
 int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, TGroup::TSortPowers* noted, TPowerScope& scope,
                         bool leaderless) {
   if (!noted) return unit.GetPower(scope);

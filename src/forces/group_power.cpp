@@ -61,7 +61,8 @@ bool TGroup::NotedPowersStand(const TSortPowers* noted) const {
 
 void TGroup::CalcPower(const TSortPowers* noted, int32_t* cmdPenalty) const {
   LeaderRankWeight = 0;
-  BuildSubUnitList();
+  // The elements are walked in their units, in the order the stack's element list would hold them: that list is
+  // built again by each of its readers before it is read, so it is left as its last reader built it.
   const TSubUnit* commander = GetLeader();
   const int32_t kind = GetKind();
   const bool standing = NotedPowersStand(noted);
@@ -71,22 +72,26 @@ void TGroup::CalcPower(const TSortPowers* noted, int32_t* cmdPenalty) const {
   double factor = 100.0;
   const uint64_t lines = LogLinesAdded;
   TPowerScope powerScope;
-  for (TSubUnit* subUnit : SubUnits) {
-    const double* notedPower = nullptr;
-    if (standing && next < noted->Powers.size() && noted->Powers[next].first == subUnit)
-      notedPower = &noted->Powers[next++].second;
-    // Whether it leads is read of the model found, unless finding it wrote a line, which asking again writes again.
-    const uint64_t modelLines = LogLinesAdded;
-    const TModel* model = subUnit->GetModel();
-    const bool leader = LogLinesAdded == modelLines ? model && subUnit->LeadsAs(*model) : subUnit->IsLeader();
-    if (!leader && !(model && model->Kind == kind)) continue;
-    if (subUnit == commander) factor = subUnit->GetLeaderPowerFactor();
-    if (!leader || subUnit->Hits > 1) sum += notedPower ? *notedPower : subUnit->GetPower(nullptr, &powerScope);
-    if (leader) {
-      const int32_t rank = subUnit->GetLeaderRank();
-      LeaderRankWeight += rank < 2 ? JuniorRankWeight : rank == 2 ? RankTwoWeight : SeniorRankWeight;
+  size_t elements = 0;
+  for (const auto& unit : units_)
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      TSubUnit* subUnit = unit->GetSubUnit(i);
+      ++elements;
+      const double* notedPower = nullptr;
+      if (standing && next < noted->Powers.size() && noted->Powers[next].first == subUnit)
+        notedPower = &noted->Powers[next++].second;
+      // Whether it leads is read of the model found, unless finding it wrote a line, which asking again writes again.
+      const uint64_t modelLines = LogLinesAdded;
+      const TModel* model = subUnit->GetModel();
+      const bool leader = LogLinesAdded == modelLines ? model && subUnit->LeadsAs(*model) : subUnit->IsLeader();
+      if (!leader && !(model && model->Kind == kind)) continue;
+      if (subUnit == commander) factor = subUnit->GetLeaderPowerFactor();
+      if (!leader || subUnit->Hits > 1) sum += notedPower ? *notedPower : subUnit->GetPower(nullptr, &powerScope);
+      if (leader) {
+        const int32_t rank = subUnit->GetLeaderRank();
+        LeaderRankWeight += rank < 2 ? JuniorRankWeight : rank == 2 ? RankTwoWeight : SeniorRankWeight;
+      }
     }
-  }
   // A refresh keeps its element sum while the stack's faction is being read, the only time it is taken again; a sum
   // that wrote a log line is not kept, as asked again it writes it again.
   const TFaction* loading = noted ? GetFaction() : nullptr;
@@ -96,7 +101,7 @@ void TGroup::CalcPower(const TSortPowers* noted, int32_t* cmdPenalty) const {
     if (!RefreshPowerSum) RefreshPowerSum = std::make_unique<TRefreshPowerSum>();
     TRefreshPowerSum& kept = *RefreshPowerSum;
     kept.Elements.clear();
-    kept.Elements.reserve(SubUnits.size());  // the elements listed above, all of them kept
+    kept.Elements.reserve(elements);  // the elements walked above, all of them kept
     for (const auto& unit : units_)
       for (int32_t i = 0; i < unit->Count(); ++i)
         kept.Elements.push_back({unit->GetSubUnit(i), unit.get(), unit->UnitType});
@@ -148,7 +153,6 @@ void TGroup::CalcPowerAfterRefresh() const {
     CalcPower();
     return;
   }
-  BuildSubUnitList();
   if (!RefreshPowerSumStands()) {
     CalcPower();
     return;

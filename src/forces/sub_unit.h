@@ -359,6 +359,8 @@ class TSubUnit {
   int32_t Strategic() const;
   int32_t Offensive() const;
   int32_t Defensive() const;
+  // Strategic + Offensive + Defensive, asked in that order; GetRatingSum gives it for a leader, and 0 for another.
+  int32_t GetRatingTotal() const;
   int32_t GetRatingSum() const;
   int32_t POLValue();  // reads the seniority, which may raise SeniorityMod
   int32_t GetCommand() const;
@@ -513,6 +515,8 @@ class TSubUnit {
   bool IsInHomeArea(int32_t regionUID) const;
   bool IsOutsideHomeArea(int32_t regionUID) const;
   bool IsOutsideHome() const;
+  // IsOutsideHome given GetModel's answer and GetFaction's.
+  bool IsOutsideHomeOf(const TModel* model, const TFaction* faction) const;
 
   // ---- Model change and technology upgrade ----
   void SetModelUID(int32_t modelUID);
@@ -740,13 +744,9 @@ class TSubUnit {
   int32_t CohesionRegainPctIn(TRegainScope& scope) const;
   // The day's regain given the maximum and, where the caller holds it, the cohesion (-1: worked out here).
   double CohesionRegainOf(int32_t maxCohesion, int32_t knownCohesion, TRegainScope& scope) const;
-  // IsOutsideHome, GetHomeArea and IsInHomeArea given GetModel's answer (and GetFaction's).
-  bool IsOutsideHomeOf(const TModel* model, const TFaction* faction) const;
+  // GetHomeArea and IsInHomeArea given GetModel's answer.
   int32_t HomeAreaOf(const TModel* model) const;
   bool IsInHomeAreaOf(const TModel* model, int32_t regionUID) const;
-  // A leader rating after its capped start value: bonus, home area, stack terms and faction row.
-  int32_t FinishRating(int32_t value, int32_t bonus, int32_t outsideHome, int32_t loss, int32_t landColumn,
-                       int32_t otherColumn, int32_t factionRow) const;
 
   // Set by the force index when the element is registered, cleared when a removal takes it out: while it is clear,
   // no entry of the index is this element, and freeing it has nothing to take out. The copies read for orders are

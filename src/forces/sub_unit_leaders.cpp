@@ -77,63 +77,148 @@ struct RatingRule {
   int32_t factionRow;
 };
 
-}  // namespace
+// What a leader's ratings look up of him: his model, his faction, whether he stands outside his home area, his unit
+// and its stack. An answer is kept once looking it up wrote no log line: nothing a rating does changes what these
+// read, so looked up again it would be the same and write nothing. One that wrote a line is looked up at every ask
+// and writes its line each time, as asking it in place does. Kept for the ratings of one question (one rating, or
+// the three of a leader's sum), which each look these up several times.
+class RatingLookUps {
+ public:
+  explicit RatingLookUps(const TSubUnit& leader) : leader_(leader) {}
+  const TModel* Model() {
+    if (modelKept_) return model_;
+    const uint64_t lines = LogLinesAdded;
+    model_ = leader_.GetModel();
+    modelKept_ = LogLinesAdded == lines;
+    return model_;
+  }
+  const TFaction* Faction() {
+    if (factionKept_) return faction_;
+    const uint64_t lines = LogLinesAdded;
+    faction_ = leader_.GetFaction();
+    factionKept_ = LogLinesAdded == lines;
+    return faction_;
+  }
+  // IsOutsideHome, which asks the faction and then the model first.
+  bool OutsideHome() {
+    if (outsideKept_) return outside_;
+    const uint64_t lines = LogLinesAdded;
+    const TFaction* faction = Faction();
+    outside_ = leader_.IsOutsideHomeOf(Model(), faction);
+    outsideKept_ = LogLinesAdded == lines;
+    return outside_;
+  }
+  bool LandLeader() {
+    const TModel* model = Model();
+    return model && model->LandLeader;
+  }
+  const TUnit* Unit() {
+    if (unitKept_) return unit_;
+    const uint64_t lines = LogLinesAdded;
+    unit_ = leader_.GetUnit();
+    unitKept_ = LogLinesAdded == lines;
+    return unit_;
+  }
+  // GetGroup, which asks the unit first.
+  const TGroup* Group() {
+    const TUnit* unit = Unit();
+    return unit ? unit->GetParentGroup() : nullptr;
+  }
+
+ private:
+  const TSubUnit& leader_;
+  const TModel* model_ = nullptr;
+  const TFaction* faction_ = nullptr;
+  const TUnit* unit_ = nullptr;
+  bool outside_ = false;
+  bool modelKept_ = false, factionKept_ = false, outsideKept_ = false, unitKept_ = false;
+};
 
 // The steps shared by the three ratings, from the capped start value on.
-int32_t TSubUnit::FinishRating(int32_t value, int32_t bonus, int32_t outsideHome, int32_t loss, int32_t landColumn,
-                               int32_t otherColumn, int32_t factionRow) const {
+int32_t FinishRating(RatingLookUps& asks, int32_t value, int32_t bonus, int32_t outsideHome, int32_t loss,
+                     int32_t landColumn, int32_t otherColumn, int32_t factionRow) {
   int64_t wide = static_cast<int64_t>(value) + bonus;
-  if (IsOutsideHome()) wide += outsideHome;
-  const TGroup* group = GetGroup();
-  const TUnit* unit = GetUnit();
+  if (asks.OutsideHome()) wide += outsideHome;
+  const TGroup* group = asks.Group();
+  const TUnit* unit = asks.Unit();
   if (!group || !unit) return BoundRating(wide);
   if (unit->FormedLevel >= 1 && unit->FormedLevel <= 3 && unit->FormedFlag == 0) wide -= loss;
-  const TFaction* faction = GetFaction();
-  if (faction) wide += FactionTheaterCmdMod(*faction, group->StartSubSpace, IsLandLeader() ? landColumn : otherColumn);
+  const TFaction* faction = asks.Faction();
+  if (faction)
+    wide += FactionTheaterCmdMod(*faction, group->StartSubSpace, asks.LandLeader() ? landColumn : otherColumn);
   if (unit->RedeployFrom != -1) wide -= loss;
   value = BoundRating(wide);
   if (faction) {
-    const TModel* model = GetModel();
+    const TModel* model = asks.Model();
     const int32_t percent = FactionModifierValue(*faction, factionRow, model ? model->Family : -1);
     value = BoundRating(RoundToInt32(static_cast<double>(value) * (100.0 + percent) / 100.0));
   }
   return value;
 }
 
-int32_t TSubUnit::Strategic() const {
-  const TModel* model = GetModel();
+int32_t StrategicOf(const TSubUnit& leader, RatingLookUps& asks) {
+  const TModel* model = asks.Model();
   if (!model) return 0;
-  int32_t value = CappedRating(model->Strategic, StrategicMod);
-  if (const TFaction* faction = GetFaction()) {
+  int32_t value = CappedRating(model->Strategic, leader.StrategicMod);
+  if (const TFaction* faction = asks.Faction()) {
     const int32_t aiLevel = FactionAILevel(*faction);
     if (aiLevel == 3) value += 1;
     if (aiLevel == 4) value += 2;
   }
-  value = FinishRating(value, StrategicBonus, areaOutsideHomeStr, StrategicLoss, 29, 30, StrategicFactionRow);
-  if (!GetGroup() || !GetUnit()) return value;
-  if (value < 6 && GetExpLevel() > 4) value += 1;
+  value = FinishRating(asks, value, leader.StrategicBonus, areaOutsideHomeStr, StrategicLoss, 29, 30,
+                       StrategicFactionRow);
+  if (!asks.Group() || !asks.Unit()) return value;
+  if (value < 6 && leader.GetExpLevel() > 4) value += 1;
   return std::max(0, value);
+}
+
+int32_t OffensiveOf(const TSubUnit& leader, RatingLookUps& asks) {
+  const TModel* model = asks.Model();
+  if (!model) return 0;
+  int32_t value = CappedRating(model->Offensive, static_cast<int64_t>(leader.GetExpLevel() / 2) + leader.OffensiveMod);
+  value = FinishRating(asks, value, leader.OffensiveBonus, areaOutsideHomeOff, OffensiveLoss, 31, 32,
+                       OffensiveFactionRow);
+  if (!asks.Group() || !asks.Unit()) return value;
+  return std::max(0, value);
+}
+
+int32_t DefensiveOf(const TSubUnit& leader, RatingLookUps& asks) {
+  const TModel* model = asks.Model();
+  if (!model) return 0;
+  int32_t value =
+      CappedRating(model->Defensive, (static_cast<int64_t>(leader.GetExpLevel()) + 1) / 2 + leader.DefensiveMod);
+  value = FinishRating(asks, value, leader.DefensiveBonus, areaOutsideHomeDef, DefensiveLoss, 33, 34,
+                       DefensiveFactionRow);
+  if (!asks.Group() || !asks.Unit()) return value;
+  return std::max(0, value);
+}
+
+}  // namespace
+
+int32_t TSubUnit::Strategic() const {
+  RatingLookUps asks(*this);
+  return StrategicOf(*this, asks);
 }
 
 int32_t TSubUnit::Offensive() const {
-  const TModel* model = GetModel();
-  if (!model) return 0;
-  int32_t value = CappedRating(model->Offensive, static_cast<int64_t>(GetExpLevel() / 2) + OffensiveMod);
-  value = FinishRating(value, OffensiveBonus, areaOutsideHomeOff, OffensiveLoss, 31, 32, OffensiveFactionRow);
-  if (!GetGroup() || !GetUnit()) return value;
-  return std::max(0, value);
+  RatingLookUps asks(*this);
+  return OffensiveOf(*this, asks);
 }
 
 int32_t TSubUnit::Defensive() const {
-  const TModel* model = GetModel();
-  if (!model) return 0;
-  int32_t value = CappedRating(model->Defensive, (static_cast<int64_t>(GetExpLevel()) + 1) / 2 + DefensiveMod);
-  value = FinishRating(value, DefensiveBonus, areaOutsideHomeDef, DefensiveLoss, 33, 34, DefensiveFactionRow);
-  if (!GetGroup() || !GetUnit()) return value;
-  return std::max(0, value);
+  RatingLookUps asks(*this);
+  return DefensiveOf(*this, asks);
 }
 
-int32_t TSubUnit::GetRatingSum() const { return IsLeader() ? Strategic() + Offensive() + Defensive() : 0; }
+int32_t TSubUnit::GetRatingSum() const { return IsLeader() ? GetRatingTotal() : 0; }
+
+int32_t TSubUnit::GetRatingTotal() const {
+  // The three ratings, asked one after another as each alone asks them, look their leader up once between them.
+  RatingLookUps asks(*this);
+  const int32_t strategic = StrategicOf(*this, asks);
+  const int32_t offensive = OffensiveOf(*this, asks);
+  return strategic + offensive + DefensiveOf(*this, asks);
+}
 
 int32_t TSubUnit::GetSeniority() {
   const TModel* model = GetModel();

@@ -274,7 +274,7 @@ bool TSubUnit::PowerReadsAlike(const TSubUnit& before, const TUnit& unit) const 
 }
 
 int32_t TSubUnit::GetLeaderPowerFactor() const {
-  const double factor = (Strategic() + Offensive() + Defensive()) * cbtLeaderBonus / 2.5 + 100.0;
+  const double factor = GetRatingTotal() * cbtLeaderBonus / 2.5 + 100.0;
   return static_cast<int32_t>(std::nearbyint(factor)) + cbtLeaderBonus * CountCombatAbilities(*this);
 }
 

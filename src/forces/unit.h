@@ -371,7 +371,9 @@ class TUnit {
   // The same, with the faction's terms of the elements' maximum cohesion kept in scope.
   int32_t GetAvgCohesionPct(TMaxCohesionScope& scope) const;
   // Cohesion percentages some elements had worked out already (-1 for one that had not), in the order the elements
-  // come: the one noted for the element that comes next is taken, and any other element works its own out.
+  // come: the one noted for the element that comes next is taken, and any other element works its own out. An
+  // element given a percentage of 0 or more is taken to lead not, its model found without a log line: a refresh's
+  // sort notes only the elements of units it finds no leader in, whose powers wrote no line.
   struct TNotedCohesion {
     const std::vector<std::pair<const TSubUnit*, double>>* Elements = nullptr;  // the elements, with their powers
     const std::vector<int32_t>* Pcts = nullptr;                                 // beside each, its percentage

@@ -76,7 +76,9 @@ int32_t TUnit::GetAvgCohesionPct(TMaxCohesionScope& scope, TNotedCohesion* noted
     int32_t known = -1;
     if (noted && noted->Next < noted->Elements->size() && (*noted->Elements)[noted->Next].first == &subUnit)
       known = (*noted->Pcts)[noted->Next++];
-    if (subUnit.IsPureLeader()) {
+    // An element whose percentage was noted leads not, and its model is found without a line (see TNotedCohesion):
+    // it is no pure leader.
+    if (known < 0 && subUnit.IsPureLeader()) {
       ++leaders;
       continue;
     }

@@ -1,6 +1,7 @@
 // Promotion, titles and pictures of leaders, model changes, attributes, and the power of sub-units, units and stacks.
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -265,6 +266,57 @@ TEST_F(LeaderValueTest, RatingsFromModifiersNearTheIntegerLimitsStayBounded) {
     EXPECT_EQ(leader->GetRatingSum(), c.strategic + c.offensive + c.defensive);
     EXPECT_EQ(leader->GetLeaderPowerFactor(), c.factor);
   }
+}
+
+// A leader's three ratings asked together (the rating total, and the power factor it gives) are those asked one
+// after another, with the same log lines: for a leader of a faction at home, for one whose look-ups write a line at
+// every ask (a home area the area table does not hold, a model moved off its place in the table), which the ratings
+// asked together ask as often, and for one of a model past the table, who takes the table's first model.
+TEST_F(LeaderValueTest, TheRatingTotalIsTheThreeRatingsAskedOneAfterAnother) {
+  ResetGameFactions();
+  TFaction* faction = AddGameFaction(40);
+  Models->Get(Leader)->Strategic = 3;
+  Models->Get(Leader)->Offensive = 2;
+  Models->Get(Leader)->Defensive = 1;
+  struct Case {
+    const char* leader;
+    std::function<void(TSubUnit&)> make, undo;
+    bool writes;  // whether asking writes lines
+  };
+  const auto none = [](TSubUnit&) {};
+  const Case cases[] = {
+      {"at home", none, none, false},
+      {"of a home area the table does not hold", [](TSubUnit&) { Models->Get(Leader)->HomeArea = 9999; },
+       [](TSubUnit&) { Models->Get(Leader)->HomeArea = -1; }, true},
+      {"of a model moved off its place", [](TSubUnit&) { Models->TUIDObjectList::Get(Leader)->UID = 77; },
+       [](TSubUnit&) { Models->TUIDObjectList::Get(Leader)->UID = Leader; }, true},
+      {"of a model past the table", [](TSubUnit& leader) { leader.ModelUID = ModelPastTheTable; },
+       [](TSubUnit& leader) { leader.ModelUID = Leader; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leader);
+    stacks_.push_back(MakeStack(faction->UID, LandRegion, "Staff"));
+    TSubUnit& leader = *AddUnitOf(*stacks_.back(), LeaderDef)->GetSubUnit(0);
+    leader.StrategicBonus = 1;
+    c.make(leader);
+    uint64_t lines = LogLinesAdded;
+    const int32_t total = leader.GetRatingTotal();
+    const uint64_t totalLines = LogLinesAdded - lines;
+    lines = LogLinesAdded;
+    const int32_t strategic = leader.Strategic();
+    const int32_t offensive = leader.Offensive();
+    const int32_t each = strategic + offensive + leader.Defensive();
+    EXPECT_EQ(totalLines, LogLinesAdded - lines);
+    EXPECT_EQ(totalLines > 0, c.writes);
+    EXPECT_EQ(total, each);
+    lines = LogLinesAdded;
+    const int32_t factor = leader.GetLeaderPowerFactor();
+    EXPECT_EQ(LogLinesAdded - lines, totalLines);
+    EXPECT_EQ(factor, static_cast<int32_t>(std::nearbyint(each * cbtLeaderBonus / 2.5 + 100.0)));
+    c.undo(leader);
+  }
+  stacks_.clear();
+  ResetGameFactions();
 }
 
 TEST_F(LeaderValueTest, UnitAndStackPowerWithTheCommanderAndThePenalty) {

@@ -966,6 +966,41 @@ TEST_F(StackRefreshPowerTest, TheSortNotesEachElementsCohesionPercentageBesideIt
   EXPECT_EQ(stack_->AvgCohesionPctCache, stack_->GetAvgCohesionPct());
 }
 
+// The refresh's mean cohesion takes the percentages the sort noted for the elements of units without a leader, and
+// leaves a pure leader out of his unit's mean, as the mean asked without the notes does: a pure leader beside
+// troops, before or after the units noted, a leader alone (left out whole) and a stack of noted units only.
+TEST_F(StackRefreshPowerTest, TheMeanCohesionTakesTheNotedPercentagesAndLeavesPureLeadersOut) {
+  struct Case {
+    const char* stack;
+    std::vector<std::vector<int32_t>> units;  // the models of each unit's elements
+  };
+  const Case cases[] = {
+      {"a pure leader beside troops after a unit noted", {{Infantry, Infantry}, {Leader, Infantry}}},
+      {"a pure leader beside troops before a unit noted", {{Leader, Infantry, Guns}, {Infantry}}},
+      {"a leader alone beside a unit noted", {{Leader}, {Infantry, Guns}}},
+      {"units noted only", {{Infantry, Guns}, {Infantry}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stack);
+    auto owned = MakeStack(faction_->UID, LandRegion, "Mean");
+    TGroup* stack = owned.get();
+    faction_->AddGroup(std::move(owned));
+    int32_t cohesion = 10;
+    for (const std::vector<int32_t>& models : c.units) {
+      TUnit* unit = ElementsOfModels(*stack, models);
+      for (int32_t i = 0; i < unit->Count(); ++i) {
+        unit->GetSubUnit(i)->RebuildAbilities();
+        unit->GetSubUnit(i)->SetCohesion(cohesion);
+        cohesion += 7;
+      }
+    }
+    stack->Update(3);
+    EXPECT_EQ(stack->AvgCohesionPctCache, stack->GetAvgCohesionPct());
+    EXPECT_LT(stack->AvgCohesionPctCache, 100) << "the troops' shares count";
+    faction_->KillGroup(stack, true);
+  }
+}
+
 // An element whose power writes a log line (here the guns, of a home area the table does not hold) is not noted:
 // the sum asks it again and writes its line again, as a sum without the sort's powers does. The others are noted.
 TEST_F(StackRefreshPowerTest, AnElementWhosePowerWritesALogLineIsAskedAgain) {
@@ -1149,6 +1184,48 @@ TEST_F(StackRefreshPowerTest, TheRefreshsSumIsKeptOnlyWhileTheFactionIsRead) {
   const int32_t after = stack_->PowerCache;
   stack_->CalcPower();
   EXPECT_EQ(after, stack_->PowerCache);
+}
+
+// The stack's power counts the elements its units hold when it is asked, whatever the stack's element list held when
+// it was last built: an element taken out of a unit or put back into one after the list was built changes the power
+// as it does when the list is built again first, and leaves the rank weight as that gives it.
+TEST_F(StackRefreshPowerTest, ThePowerCountsTheElementsTheUnitsHoldWhateverTheElementListHeld) {
+  TUnit* brigade = nullptr;
+  for (int32_t i = 0; i < stack_->Count(); ++i)
+    if (stack_->GetUnit(i)->UnitType == BrigadeDef) brigade = stack_->GetUnit(i);
+  ASSERT_NE(brigade, nullptr);
+  ASSERT_GT(brigade->Count(), 1);
+  std::unique_ptr<TSubUnit> taken;
+  const auto takeOut = [&] { taken = brigade->ExtractSubUnit(brigade->GetSubUnit(0)); };
+  const auto putBack = [&] { brigade->AppendSubUnit(std::move(taken)); };
+  struct Case {
+    const char* change;
+    std::function<void()> beforeList;  // before the list is built
+    std::function<void()> afterList;   // between the list and the power
+    std::function<void()> undo;
+  };
+  const auto none = [] {};
+  const Case cases[] = {
+      {"an element taken out", none, takeOut, putBack},
+      {"an element put back", takeOut, putBack, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.beforeList();
+    stack_->CalcPower();
+    const int32_t listed = stack_->PowerCache;
+    stack_->BuildSubUnitList();
+    c.afterList();
+    stack_->CalcPower();
+    const int32_t power = stack_->PowerCache;
+    const int32_t weight = stack_->LeaderRankWeight;
+    stack_->BuildSubUnitList();
+    stack_->CalcPower();
+    EXPECT_EQ(power, stack_->PowerCache);
+    EXPECT_EQ(weight, stack_->LeaderRankWeight);
+    EXPECT_NE(power, listed) << "the change counts in the power";
+    c.undo();
+  }
 }
 
 // The three kinds' main unit definitions worked out in one walk are those each kind's own walk gives: over units of
