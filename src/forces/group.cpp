@@ -185,13 +185,15 @@ TSubUnit* TGroup::GetSubUnitByUID(int32_t uid, bool silent) const {
 }
 
 void TGroup::BuildSubUnitList() const {
-  SubUnits.clear();
-  // The list is sized once for the elements of all the units rather than grown as they are added.
+  // The list is sized once for the elements of all the units and each slot written in place, rather than grown
+  // as they are added: a list kept from the last call keeps its memory, and no slot is checked against it.
   size_t elements = 0;
   for (const auto& unit : units_) elements += static_cast<size_t>(unit->Count());
-  SubUnits.reserve(elements);
+  SubUnits.resize(elements);
+  TSubUnit** slot = SubUnits.data();
   for (const auto& unit : units_) {
-    for (int32_t i = 0; i < unit->Count(); ++i) SubUnits.push_back(unit->GetSubUnit(i));
+    const int32_t count = unit->Count();
+    for (int32_t i = 0; i < count; ++i) *slot++ = unit->GetSubUnit(i);
   }
 }
 

@@ -283,5 +283,43 @@ TEST_F(ForceObjectsTest, PositionsChangeOnlyInsideTheirWindow) {
   EXPECT_EQ(unit->MoveDays, 0);
 }
 
+// The stack's list of elements is refilled in place: whether the list kept from the last call is longer, shorter
+// or empty, it holds every element of every unit, in the units' order, and nothing else.
+TEST_F(ForceObjectsTest, SubUnitListFollowsTheUnitsAsTheyChange) {
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  const auto expected = [&stack] {
+    std::vector<TSubUnit*> all;
+    for (int32_t u = 0; u < stack->Count(); ++u)
+      for (int32_t i = 0; i < stack->GetUnit(u)->Count(); ++i) all.push_back(stack->GetUnit(u)->GetSubUnit(i));
+    return all;
+  };
+  stack->BuildSubUnitList();
+  EXPECT_TRUE(stack->SubUnits.empty()) << "a stack without units";
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  TUnit* empty = stack->CreateUnit(BrigadeDef, -2, 2, "Cadre");
+  ASSERT_NE(AddUnitOf(*stack, LeaderDef), nullptr);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_EQ(empty->Count(), 0);
+  struct Case {
+    const char* what;
+    int32_t brigadeElements;  // the brigade keeps this many of its five
+    int32_t emptyElements;    // the cadre gets this many infantry
+    size_t listed;
+  };
+  // From an empty list to a full one, then one fewer, down to the leader alone, and up again past the first size.
+  const Case cases[] = {{"grown from empty", 5, 0, 6},  {"one fewer", 4, 0, 5}, {"the leader alone", 0, 0, 1},
+                        {"one more", 1, 0, 2},          {"a unit between grows", 1, 2, 4},
+                        {"past the first size", 1, 6, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (brigade->Count() > c.brigadeElements) brigade->ExtractSubUnit(brigade->GetSubUnit(0)).reset();
+    while (brigade->Count() < c.brigadeElements) brigade->CreateSubUnits(Infantry, 1, -1, -1, "E");
+    while (empty->Count() < c.emptyElements) empty->CreateSubUnits(Infantry, 1, -1, -1, "E");
+    stack->BuildSubUnitList();
+    EXPECT_EQ(stack->SubUnits.size(), c.listed);
+    EXPECT_EQ(stack->SubUnits, expected());
+  }
+}
+
 }  // namespace
 }  // namespace tolk
