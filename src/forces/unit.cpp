@@ -228,7 +228,14 @@ bool TUnit::HasMoved() const {
 
 // ---- Lookups ----
 
-TUnitDef* TUnit::GetUnitDef() const { return UnitDefs ? UnitDefs->Get(UnitType) : nullptr; }
+// The definition at the position of its UID, the usual answer, is taken here rather than through the table's
+// own look-up; any other answer (out of range, a gap in the numbering) is left to it, with its line.
+TUnitDef* TUnit::GetUnitDef() const {
+  if (!UnitDefs) return nullptr;
+  const TUIDObjectList& table = *UnitDefs;
+  if (TUIDObject* def = table.Get(UnitType); def && def->UID == UnitType) return static_cast<TUnitDef*>(def);
+  return UnitDefs->Get(UnitType);
+}
 
 TFaction* TUnit::GetFaction() const { return FindFaction(FactionUID, true); }
 

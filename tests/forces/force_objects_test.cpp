@@ -321,5 +321,40 @@ TEST_F(ForceObjectsTest, SubUnitListFollowsTheUnitsAsTheyChange) {
   }
 }
 
+// A unit's definition is the table's entry at the position of its UID, or else what the table's own look-up
+// answers, with its line: a definition found past a gap in the numbering, or none.
+TEST_F(ForceObjectsTest, UnitDefinitionAtItsPositionOrTheTablesAnswer) {
+  // Position 4 holds the definition of UID 7: 4 is a gap, 7 lies past the end of the table.
+  TUnitDef* past = AddDef(7, "Reserve Brigade", {{Infantry, 2}});
+  auto stack = MakeStack(FactionA, LandRegion, "Depot");
+  TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Depot");
+  ASSERT_NE(unit, nullptr);
+  struct Case {
+    int32_t type;
+    int32_t expectedUID;  // -1: no definition
+    int lines;            // the table's lines for a miss
+  };
+  const Case cases[] = {{BrigadeDef, BrigadeDef, 0}, {SmallDef, SmallDef, 0}, {4, -1, 1},
+                        {5, -1, 1},                  {7, 7, 0},               {-1, -1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    unit->UnitType = c.type;
+    ResetLogger();
+    const TUnitDef* def = unit->GetUnitDef();
+    EXPECT_EQ(CountLogLines("ListUnitDefs Index out of range"), c.lines);
+    ResetLogger();
+    EXPECT_EQ(def, UnitDefs->Get(c.type)) << "the table's own answer";
+    EXPECT_EQ(CountLogLines("ListUnitDefs Index out of range"), c.lines);
+    if (c.expectedUID < 0) {
+      EXPECT_EQ(def, nullptr);
+    } else {
+      ASSERT_NE(def, nullptr);
+      EXPECT_EQ(def->UID, c.expectedUID);
+    }
+  }
+  unit->UnitType = 7;
+  EXPECT_EQ(unit->GetUnitDef(), past);
+}
+
 }  // namespace
 }  // namespace tolk
