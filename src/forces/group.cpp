@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/uids.h"
 #include "definitions/terrains.h"
+#include "factions/factions.h"
 #include "forces/command_links.h"
 #include "forces/dropped_force_blocks.h"
 #include "forces/faction_links.h"
@@ -197,7 +198,9 @@ void TGroup::BuildSubUnitList() const {
   }
 }
 
-TFaction* TGroup::GetFaction() const { return FindFaction(FactionUID, false); }
+// The game's list is asked directly, as FindFaction does, without the call between: a stack's rules ask its
+// faction hundreds of thousands of times a turn.
+TFaction* TGroup::GetFaction() const { return GameFactions().GetFactionByUID(FactionUID, false); }
 
 std::string TGroup::GetName() const { return ShownName(); }
 

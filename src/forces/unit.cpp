@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/not_built.h"
 #include "core/uids.h"
+#include "factions/factions.h"
 #include "forces/dropped_force_blocks.h"
 #include "forces/faction_links.h"
 #include "forces/force_index.h"
@@ -237,7 +238,8 @@ TUnitDef* TUnit::GetUnitDef() const {
   return UnitDefs->Get(UnitType);
 }
 
-TFaction* TUnit::GetFaction() const { return FindFaction(FactionUID, true); }
+// The game's list is asked directly, as FindFaction does, without the call between.
+TFaction* TUnit::GetFaction() const { return GameFactions().GetFactionByUID(FactionUID, true); }
 
 TRegion* TUnit::GetRegion() const {
   TFaction* faction = GetFaction();

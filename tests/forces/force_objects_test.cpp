@@ -356,5 +356,33 @@ TEST_F(ForceObjectsTest, UnitDefinitionAtItsPositionOrTheTablesAnswer) {
   EXPECT_EQ(unit->GetUnitDef(), past);
 }
 
+// A stack and a unit ask the game's faction list; only the unit's miss is reported.
+TEST_F(ForceObjectsTest, FactionOfAStackAndOfAUnit) {
+  ResetGameFactions();
+  TFaction* faction = AddGameFaction(FactionA);
+  auto stack = MakeStack(FactionA, LandRegion, "Home");
+  TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Home");
+  ASSERT_NE(unit, nullptr);
+  struct Case {
+    int32_t factionUID;
+    TFaction* expected;
+    int unitLines;
+  };
+  const Case cases[] = {{FactionA, faction, 0}, {FactionB, nullptr, 1}, {-1, nullptr, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factionUID);
+    stack->FactionUID = c.factionUID;
+    unit->FactionUID = c.factionUID;
+    ResetLogger();
+    EXPECT_EQ(stack->GetFaction(), c.expected);
+    EXPECT_EQ(CountLogLines("The faction of UID"), 0);
+    EXPECT_EQ(unit->GetFaction(), c.expected);
+    EXPECT_EQ(CountLogLinesWith({"[Critical", "The faction of UID", "was not found"}), c.unitLines);
+  }
+  stack->FactionUID = FactionA;
+  unit->FactionUID = FactionA;
+  ResetGameFactions();
+}
+
 }  // namespace
 }  // namespace tolk
