@@ -2,6 +2,7 @@
 #include "forces/group.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/log.h"
@@ -47,10 +48,23 @@ void InitDamageOrder(TDamageOrder& order) { order = TDamageOrder{}; }
 // CacheSlot). ROE starts at 1 when
 // the rules of engagement are played; without them it is never read. The AI
 // agendas list starts empty; the computer opponent's phases fill it.
+namespace {
+// Not-computed terrain needs for a terrain table of up to its length: a new stack's needs are copied from it as one
+// block of memory, where filling them would set each entry in turn. A longer table is filled.
+constexpr auto NotComputedTerrainNeeds = [] {
+  std::array<int32_t, 64> needs{};
+  needs.fill(CacheNotComputed);
+  return needs;
+}();
+}  // namespace
+
 TGroup::TGroup() {
   Agendas = NewStackAgendas();
-  const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
-  TerrainCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
+  const size_t terrainCount = TerrainDefs ? static_cast<size_t>(TerrainDefs->Count()) : 0;
+  if (terrainCount <= NotComputedTerrainNeeds.size())
+    TerrainCache.assign(NotComputedTerrainNeeds.begin(), NotComputedTerrainNeeds.begin() + terrainCount);
+  else
+    TerrainCache.assign(terrainCount, CacheNotComputed);
   SetROE(1);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "definitions/terrains.h"
 #include "forces/force_fixture.h"
 
 namespace tolk {
@@ -382,6 +383,26 @@ TEST_F(ForceObjectsTest, FactionOfAStackAndOfAUnit) {
   stack->FactionUID = FactionA;
   unit->FactionUID = FactionA;
   ResetGameFactions();
+}
+
+// A new stack knows none of its terrain needs: one not-computed entry for each terrain of the table, whether the
+// table is short enough for the entries to be copied in one block or longer.
+TEST_F(ForceObjectsTest, NewStackKnowsNoTerrainNeed) {
+  struct TableScope {
+    ~TableScope() { ResetTerrainDefs(); }
+  } table;
+  for (const int32_t terrains : {0, 1, 63, 64, 65, 130}) {
+    SCOPED_TRACE(terrains);
+    TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
+    for (int32_t uid = 0; uid < terrains; ++uid) {
+      auto terrain = std::make_unique<TTerrainDef>();
+      terrain->UID = uid;
+      TerrainDefs->Add(std::move(terrain));
+    }
+    auto stack = MakeStack(FactionA, LandRegion, "Camp");
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->TerrainCache, std::vector<int32_t>(static_cast<size_t>(terrains), CacheNotComputed));
+  }
 }
 
 }  // namespace
