@@ -359,7 +359,11 @@ TEST_F(ForceObjectsTest, UnitDefinitionAtItsPositionOrTheTablesAnswer) {
 
 // A stack and a unit ask the game's faction list; only the unit's miss is reported.
 TEST_F(ForceObjectsTest, FactionOfAStackAndOfAUnit) {
-  ResetGameFactions();
+  // The game's list holds the faction for this test alone, however it ends.
+  struct GameListScope {
+    GameListScope() { ResetGameFactions(); }
+    ~GameListScope() { ResetGameFactions(); }
+  } list;
   TFaction* faction = AddGameFaction(FactionA);
   auto stack = MakeStack(FactionA, LandRegion, "Home");
   TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Home");
@@ -380,9 +384,6 @@ TEST_F(ForceObjectsTest, FactionOfAStackAndOfAUnit) {
     EXPECT_EQ(unit->GetFaction(), c.expected);
     EXPECT_EQ(CountLogLinesWith({"[Critical", "The faction of UID", "was not found"}), c.unitLines);
   }
-  stack->FactionUID = FactionA;
-  unit->FactionUID = FactionA;
-  ResetGameFactions();
 }
 
 // A new stack knows none of its terrain needs: one not-computed entry for each terrain of the table, whether the
