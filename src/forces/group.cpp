@@ -2,11 +2,13 @@
 #include "forces/group.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/log.h"
 #include "core/uids.h"
 #include "definitions/terrains.h"
+#include "factions/factions.h"
 #include "forces/command_links.h"
 #include "forces/dropped_force_blocks.h"
 #include "forces/faction_links.h"
@@ -46,10 +48,23 @@ void InitDamageOrder(TDamageOrder& order) { order = TDamageOrder{}; }
 // CacheSlot). ROE starts at 1 when
 // the rules of engagement are played; without them it is never read. The AI
 // agendas list starts empty; the computer opponent's phases fill it.
+namespace {
+// Not-computed terrain needs for a terrain table of up to its length: a new stack's needs are copied from it as one
+// block of memory, where filling them would set each entry in turn. A longer table is filled.
+constexpr auto NotComputedTerrainNeeds = [] {
+  std::array<int32_t, 64> needs{};
+  needs.fill(CacheNotComputed);
+  return needs;
+}();
+}  // namespace
+
 TGroup::TGroup() {
   Agendas = NewStackAgendas();
-  const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
-  TerrainCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
+  const size_t terrainCount = TerrainDefs ? static_cast<size_t>(TerrainDefs->Count()) : 0;
+  if (terrainCount <= NotComputedTerrainNeeds.size())
+    TerrainCache.assign(NotComputedTerrainNeeds.begin(), NotComputedTerrainNeeds.begin() + terrainCount);
+  else
+    TerrainCache.assign(terrainCount, CacheNotComputed);
   SetROE(1);
 }
 
@@ -185,17 +200,21 @@ TSubUnit* TGroup::GetSubUnitByUID(int32_t uid, bool silent) const {
 }
 
 void TGroup::BuildSubUnitList() const {
-  SubUnits.clear();
-  // The list is sized once for the elements of all the units rather than grown as they are added.
+  // The list is sized once for the elements of all the units and each slot written in place, rather than grown
+  // as they are added: a list kept from the last call keeps its memory, and no slot is checked against it.
   size_t elements = 0;
   for (const auto& unit : units_) elements += static_cast<size_t>(unit->Count());
-  SubUnits.reserve(elements);
+  SubUnits.resize(elements);
+  TSubUnit** slot = SubUnits.data();
   for (const auto& unit : units_) {
-    for (int32_t i = 0; i < unit->Count(); ++i) SubUnits.push_back(unit->GetSubUnit(i));
+    const int32_t count = unit->Count();
+    for (int32_t i = 0; i < count; ++i) *slot++ = unit->GetSubUnit(i);
   }
 }
 
-TFaction* TGroup::GetFaction() const { return FindFaction(FactionUID, false); }
+// The game's list is asked directly, as FindFaction does, without the call between: a stack's rules ask its
+// faction hundreds of thousands of times a turn.
+TFaction* TGroup::GetFaction() const { return GameFactions().GetFactionByUID(FactionUID, false); }
 
 std::string TGroup::GetName() const { return ShownName(); }
 

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/not_built.h"
 #include "core/uids.h"
+#include "factions/factions.h"
 #include "forces/dropped_force_blocks.h"
 #include "forces/faction_links.h"
 #include "forces/force_index.h"
@@ -228,9 +229,17 @@ bool TUnit::HasMoved() const {
 
 // ---- Lookups ----
 
-TUnitDef* TUnit::GetUnitDef() const { return UnitDefs ? UnitDefs->Get(UnitType) : nullptr; }
+// The definition at the position of its UID, the usual answer, is taken here rather than through the table's
+// own look-up; any other answer (out of range, a gap in the numbering) is left to it, with its line.
+TUnitDef* TUnit::GetUnitDef() const {
+  if (!UnitDefs) return nullptr;
+  const TUIDObjectList& table = *UnitDefs;
+  if (TUIDObject* def = table.Get(UnitType); def && def->UID == UnitType) return static_cast<TUnitDef*>(def);
+  return UnitDefs->Get(UnitType);
+}
 
-TFaction* TUnit::GetFaction() const { return FindFaction(FactionUID, true); }
+// The game's list is asked directly, as FindFaction does, without the call between.
+TFaction* TUnit::GetFaction() const { return GameFactions().GetFactionByUID(FactionUID, true); }
 
 TRegion* TUnit::GetRegion() const {
   TFaction* faction = GetFaction();

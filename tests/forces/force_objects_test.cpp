@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "definitions/terrains.h"
 #include "forces/force_fixture.h"
 
 namespace tolk {
@@ -281,6 +282,128 @@ TEST_F(ForceObjectsTest, PositionsChangeOnlyInsideTheirWindow) {
   EXPECT_EQ(stack->StartSubSpace, 9);
   EXPECT_EQ(unit->StartSubSpace, 9);
   EXPECT_EQ(unit->MoveDays, 0);
+}
+
+// The stack's list of elements is refilled in place: whether the list kept from the last call is longer, shorter
+// or empty, it holds every element of every unit, in the units' order, and nothing else.
+TEST_F(ForceObjectsTest, SubUnitListFollowsTheUnitsAsTheyChange) {
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  const auto expected = [&stack] {
+    std::vector<TSubUnit*> all;
+    for (int32_t u = 0; u < stack->Count(); ++u)
+      for (int32_t i = 0; i < stack->GetUnit(u)->Count(); ++i) all.push_back(stack->GetUnit(u)->GetSubUnit(i));
+    return all;
+  };
+  stack->BuildSubUnitList();
+  EXPECT_TRUE(stack->SubUnits.empty()) << "a stack without units";
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  TUnit* empty = stack->CreateUnit(BrigadeDef, -2, 2, "Cadre");
+  ASSERT_NE(AddUnitOf(*stack, LeaderDef), nullptr);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_EQ(empty->Count(), 0);
+  struct Case {
+    const char* what;
+    int32_t brigadeElements;  // the brigade keeps this many of its five
+    int32_t emptyElements;    // the cadre gets this many infantry
+    size_t listed;
+  };
+  // From an empty list to a full one, then one fewer, down to the leader alone, and up again past the first size.
+  const Case cases[] = {{"grown from empty", 5, 0, 6},  {"one fewer", 4, 0, 5}, {"the leader alone", 0, 0, 1},
+                        {"one more", 1, 0, 2},          {"a unit between grows", 1, 2, 4},
+                        {"past the first size", 1, 6, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (brigade->Count() > c.brigadeElements) brigade->ExtractSubUnit(brigade->GetSubUnit(0)).reset();
+    while (brigade->Count() < c.brigadeElements) brigade->CreateSubUnits(Infantry, 1, -1, -1, "E");
+    while (empty->Count() < c.emptyElements) empty->CreateSubUnits(Infantry, 1, -1, -1, "E");
+    stack->BuildSubUnitList();
+    EXPECT_EQ(stack->SubUnits.size(), c.listed);
+    EXPECT_EQ(stack->SubUnits, expected());
+  }
+}
+
+// A unit's definition is the table's entry at the position of its UID, or else what the table's own look-up
+// answers, with its line: a definition found past a gap in the numbering, or none.
+TEST_F(ForceObjectsTest, UnitDefinitionAtItsPositionOrTheTablesAnswer) {
+  // Position 4 holds the definition of UID 7: 4 is a gap, 7 lies past the end of the table.
+  TUnitDef* past = AddDef(7, "Reserve Brigade", {{Infantry, 2}});
+  auto stack = MakeStack(FactionA, LandRegion, "Depot");
+  TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Depot");
+  ASSERT_NE(unit, nullptr);
+  struct Case {
+    int32_t type;
+    int32_t expectedUID;  // -1: no definition
+    int lines;            // the table's lines for a miss
+  };
+  const Case cases[] = {{BrigadeDef, BrigadeDef, 0}, {SmallDef, SmallDef, 0}, {4, -1, 1},
+                        {5, -1, 1},                  {7, 7, 0},               {-1, -1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    unit->UnitType = c.type;
+    ResetLogger();
+    const TUnitDef* def = unit->GetUnitDef();
+    EXPECT_EQ(CountLogLines("ListUnitDefs Index out of range"), c.lines);
+    ResetLogger();
+    EXPECT_EQ(def, UnitDefs->Get(c.type)) << "the table's own answer";
+    EXPECT_EQ(CountLogLines("ListUnitDefs Index out of range"), c.lines);
+    if (c.expectedUID < 0) {
+      EXPECT_EQ(def, nullptr);
+    } else {
+      ASSERT_NE(def, nullptr);
+      EXPECT_EQ(def->UID, c.expectedUID);
+    }
+  }
+  unit->UnitType = 7;
+  EXPECT_EQ(unit->GetUnitDef(), past);
+}
+
+// A stack and a unit ask the game's faction list; only the unit's miss is reported.
+TEST_F(ForceObjectsTest, FactionOfAStackAndOfAUnit) {
+  // The game's list holds the faction for this test alone, however it ends.
+  struct GameListScope {
+    GameListScope() { ResetGameFactions(); }
+    ~GameListScope() { ResetGameFactions(); }
+  } list;
+  TFaction* faction = AddGameFaction(FactionA);
+  auto stack = MakeStack(FactionA, LandRegion, "Home");
+  TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Home");
+  ASSERT_NE(unit, nullptr);
+  struct Case {
+    int32_t factionUID;
+    TFaction* expected;
+    int unitLines;
+  };
+  const Case cases[] = {{FactionA, faction, 0}, {FactionB, nullptr, 1}, {-1, nullptr, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factionUID);
+    stack->FactionUID = c.factionUID;
+    unit->FactionUID = c.factionUID;
+    ResetLogger();
+    EXPECT_EQ(stack->GetFaction(), c.expected);
+    EXPECT_EQ(CountLogLines("The faction of UID"), 0);
+    EXPECT_EQ(unit->GetFaction(), c.expected);
+    EXPECT_EQ(CountLogLinesWith({"[Critical", "The faction of UID", "was not found"}), c.unitLines);
+  }
+}
+
+// A new stack knows none of its terrain needs: one not-computed entry for each terrain of the table, whether the
+// table is short enough for the entries to be copied in one block or longer.
+TEST_F(ForceObjectsTest, NewStackKnowsNoTerrainNeed) {
+  struct TableScope {
+    ~TableScope() { ResetTerrainDefs(); }
+  } table;
+  for (const int32_t terrains : {0, 1, 63, 64, 65, 130}) {
+    SCOPED_TRACE(terrains);
+    TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
+    for (int32_t uid = 0; uid < terrains; ++uid) {
+      auto terrain = std::make_unique<TTerrainDef>();
+      terrain->UID = uid;
+      TerrainDefs->Add(std::move(terrain));
+    }
+    auto stack = MakeStack(FactionA, LandRegion, "Camp");
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->TerrainCache, std::vector<int32_t>(static_cast<size_t>(terrains), CacheNotComputed));
+  }
 }
 
 }  // namespace
