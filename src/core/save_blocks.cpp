@@ -281,6 +281,9 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
 #else
   constexpr size_t Block = 8;
 #endif
+  // The room is looked at once for a run of blocks when it surely holds
+  // their line ends, rather than before every block.
+  constexpr size_t RunBlocks = 16;
   uint32_t* next = starts.get() + 1;
   uint32_t* end = starts.get() + room;
   const auto makeRoom = [&starts, &room, &next, &end] {
@@ -298,7 +301,9 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
   // a bit for each, `shift` bits past the byte's own place), and between them
   // the line of each "{" of `braces` (a bit for each at the same place): the
   // count of line ends noted before it.
-  const auto noteEnds = [&braceLines, &starts, &next](size_t at, uint64_t ends, uint64_t braces, unsigned shift) {
+  // Made inline in both loops over the blocks, below.
+  const auto noteEnds = [&braceLines, &starts, &next](size_t at, uint64_t ends, uint64_t braces, unsigned shift)
+                            __attribute__((always_inline)) {
     for (; braces != 0; braces &= braces - 1) {
       const uint64_t below = (braces & (~braces + 1)) - 1;  // the bits below the lowest
       for (uint64_t before = ends & below; before != 0; before &= before - 1)
@@ -320,12 +325,11 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
   // Sixty-four bytes at a time: a bit for each byte that ends a line, in the
   // order of the bytes. Most such bytes hold no "{": one test of the four
   // loads together tells, and only those that hold one have theirs found.
-  for (; i + Block <= size; i += Block) {
-    makeRoom();
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 48));
+  const auto noteBlock = [&](size_t at) __attribute__((always_inline)) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 48));
     const uint64_t ends = bits(_mm_cmpeq_epi8(a, newlines)) | bits(_mm_cmpeq_epi8(b, newlines)) << 16 |
                           bits(_mm_cmpeq_epi8(c, newlines)) << 32 | bits(_mm_cmpeq_epi8(d, newlines)) << 48;
     const __m128i ab = _mm_or_si128(_mm_cmpeq_epi8(a, opening), _mm_cmpeq_epi8(b, opening));
@@ -334,19 +338,35 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
     if (_mm_movemask_epi8(_mm_or_si128(ab, cd)) != 0)
       braces = bits(_mm_cmpeq_epi8(a, opening)) | bits(_mm_cmpeq_epi8(b, opening)) << 16 |
                bits(_mm_cmpeq_epi8(c, opening)) << 32 | bits(_mm_cmpeq_epi8(d, opening)) << 48;
-    noteEnds(i, ends, braces, 0);
-  }
+    noteEnds(at, ends, braces, 0);
+  };
+  constexpr bool inBlocks = true;
 #else
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + Block <= size; i += Block) {
-      makeRoom();
-      uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      // A "{" is found as a "\n" of the word with its bytes turned from one to the other.
-      noteEnds(i, LineEndBits(word), LineEndBits(word ^ (0x0101010101010101ULL * ('{' ^ '\n'))), 3);
+  const auto noteBlock = [&](size_t at) __attribute__((always_inline)) {
+    uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    // A "{" is found as a "\n" of the word with its bytes turned from one to the other.
+    noteEnds(at, LineEndBits(word), LineEndBits(word ^ (0x0101010101010101ULL * ('{' ^ '\n'))), 3);
+  };
+  constexpr bool inBlocks = std::endian::native == std::endian::little;
+#endif
+  if constexpr (inBlocks) {
+    while (i + Block <= size) {
+      const size_t runEnd = i + std::min(RunBlocks, (size - i) / Block) * Block;
+      // A run has no more line ends than bytes: while the room left holds
+      // that many, the run's blocks are noted without a look at it. The
+      // room of a short text, or of the end of one of short lines, is
+      // looked at before each block, and made larger when it must be.
+      if (end - next >= static_cast<std::ptrdiff_t>(runEnd - i)) {
+        for (; i < runEnd; i += Block) noteBlock(i);
+      } else {
+        for (; i < runEnd; i += Block) {
+          makeRoom();
+          noteBlock(i);
+        }
+      }
     }
   }
-#endif
   // The bytes left are fewer than a block, or looked at one by one.
   for (; i < size; ++i) {
     makeRoom();
