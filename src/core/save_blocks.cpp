@@ -380,6 +380,9 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
   return static_cast<size_t>(next - starts.get());
 }
 
+// The number of the last text assignment (see TBraceLines).
+uint64_t lastTextAssignment = 0;
+
 }  // namespace
 
 void TFileText::Assign(std::string bytes) {
@@ -416,7 +419,7 @@ void TFileText::Assign(std::string bytes) {
   count_ = noted - 1 + (unended ? 1 : 0);
   // A last line without an end (or cut after its "\r") ends one past the text, as if it had one.
   if (unended) starts_[noted] = static_cast<uint32_t>(text.size() + 1);
-  braces_ = TBraceLines{starts_.get(), braceLines_.data(), braceLines_.size()};
+  braces_ = TBraceLines{starts_.get(), braceLines_.data(), braceLines_.size(), ++lastTextAssignment};
 }
 
 BlockLines TFileText::Lines() const {
