@@ -621,11 +621,24 @@ class LineStage {
         // the run is given LongestIntLine bytes, the store needs 16 after
         // its number, and the first indentation 16.
         out = PutIndent(out, indent);
+#if defined(__SSE2__)
+        // The sixteen bytes are held in a register for the whole run: copied
+        // from the constant at each line, they would be loaded again after
+        // every store of the line before, which may be, for all the compiler
+        // knows, a store into the constant.
+        const __m128i lineEnd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(LineEndThenBlanks));
+        for (; i < runEnd; ++i) {
+          out = PutIntDigits(out, values[i]);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lineEnd);
+          out += 2 + indent;
+        }
+#else
         for (; i < runEnd; ++i) {
           out = PutIntDigits(out, values[i]);
           std::memcpy(out, LineEndThenBlanks, 16);
           out += 2 + indent;
         }
+#endif
         end_ = out - indent;
       } else {
         for (; i < runEnd; ++i) out = PutIntLine(out, indent, values[i]);
