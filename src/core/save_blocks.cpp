@@ -1723,8 +1723,10 @@ bool TBlockKeys::FillAsWritten(const BlockLines& lines, size_t from, std::span<c
     const char* value = line.data() + size + 1;
     const char* const lineEnd = line.data() + line.size();
     while (value < lineEnd && static_cast<unsigned char>(*value) <= 32) ++value;
-    entries_.push_back(
-        Entry{KeyFingerprint(key), line.substr(0, size), std::string_view(value, static_cast<size_t>(lineEnd - value))});
+    // No fingerprint is made: a key asked by name that is not the one tried
+    // first is found among these entries by the fingerprints of their keys,
+    // made then (see Find), as the keys written are seldom asked so.
+    entries_.push_back(Entry{0, line.substr(0, size), std::string_view(value, static_cast<size_t>(lineEnd - value))});
   }
   return true;
 }
@@ -1787,7 +1789,8 @@ const std::string_view* TBlockKeys::Find(std::string_view key) const {
     if (next_ < entries_.size() && SameText(entries_[next_].key, key)) return &entries_[next_++].value;
     const uint64_t fold = KeyFingerprint(key);
     for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].fold == fold && SameText(entries_[i].key, key)) {
+      if ((asWritten_ ? KeyFingerprint(entries_[i].key) : entries_[i].fold) == fold &&
+          SameText(entries_[i].key, key)) {
         next_ = i + 1;
         return &entries_[i].value;
       }

@@ -614,7 +614,9 @@ class TBlockKeys {
 
  private:
   struct Entry {
-    uint64_t fold;  // the key told apart without regard to case (its length and three bytes)
+    // The key told apart without regard to case (its length and three
+    // bytes); 0, not made, for the entries of lines matched to the keys written.
+    uint64_t fold;
     std::string_view key;
     std::string_view value;
   };
