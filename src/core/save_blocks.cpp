@@ -1196,7 +1196,9 @@ class TDigitLines : TNumberLinePatterns {
         if (FittingBytes(_mm_sub_epi8(bytes, plain_), plainMost_) == 0xFFFF) {
           value = static_cast<int32_t>(static_cast<unsigned char>(next[blanks])) - '0';
           next += blanks + 3;
-        } else if (FittingBytes(_mm_sub_epi8(bytes, pair_), pairMost_) == 0xFFFF) {
+        } else if (next[blanks + 2] == '\r' && FittingBytes(_mm_sub_epi8(bytes, pair_), pairMost_) == 0xFFFF) {
+          // (A line of two characters has its "\r" right after them: the
+          // pattern is not tried for any other, a longer number most often.)
           const auto lead = static_cast<unsigned char>(next[blanks]);
           const int32_t second = static_cast<int32_t>(static_cast<unsigned char>(next[blanks + 1])) - '0';
           if (lead == '-')
