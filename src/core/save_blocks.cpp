@@ -281,6 +281,9 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
 #else
   constexpr size_t Block = 8;
 #endif
+  // The room is looked at once for a run of blocks when it surely holds
+  // their line ends, rather than before every block.
+  constexpr size_t RunBlocks = 16;
   uint32_t* next = starts.get() + 1;
   uint32_t* end = starts.get() + room;
   const auto makeRoom = [&starts, &room, &next, &end] {
@@ -298,7 +301,9 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
   // a bit for each, `shift` bits past the byte's own place), and between them
   // the line of each "{" of `braces` (a bit for each at the same place): the
   // count of line ends noted before it.
-  const auto noteEnds = [&braceLines, &starts, &next](size_t at, uint64_t ends, uint64_t braces, unsigned shift) {
+  // Made inline in both loops over the blocks, below.
+  const auto noteEnds = [&braceLines, &starts, &next](size_t at, uint64_t ends, uint64_t braces, unsigned shift)
+                            __attribute__((always_inline)) {
     for (; braces != 0; braces &= braces - 1) {
       const uint64_t below = (braces & (~braces + 1)) - 1;  // the bits below the lowest
       for (uint64_t before = ends & below; before != 0; before &= before - 1)
@@ -320,12 +325,11 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
   // Sixty-four bytes at a time: a bit for each byte that ends a line, in the
   // order of the bytes. Most such bytes hold no "{": one test of the four
   // loads together tells, and only those that hold one have theirs found.
-  for (; i + Block <= size; i += Block) {
-    makeRoom();
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 48));
+  const auto noteBlock = [&](size_t at) __attribute__((always_inline)) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 48));
     const uint64_t ends = bits(_mm_cmpeq_epi8(a, newlines)) | bits(_mm_cmpeq_epi8(b, newlines)) << 16 |
                           bits(_mm_cmpeq_epi8(c, newlines)) << 32 | bits(_mm_cmpeq_epi8(d, newlines)) << 48;
     const __m128i ab = _mm_or_si128(_mm_cmpeq_epi8(a, opening), _mm_cmpeq_epi8(b, opening));
@@ -334,19 +338,35 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
     if (_mm_movemask_epi8(_mm_or_si128(ab, cd)) != 0)
       braces = bits(_mm_cmpeq_epi8(a, opening)) | bits(_mm_cmpeq_epi8(b, opening)) << 16 |
                bits(_mm_cmpeq_epi8(c, opening)) << 32 | bits(_mm_cmpeq_epi8(d, opening)) << 48;
-    noteEnds(i, ends, braces, 0);
-  }
+    noteEnds(at, ends, braces, 0);
+  };
+  constexpr bool inBlocks = true;
 #else
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + Block <= size; i += Block) {
-      makeRoom();
-      uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      // A "{" is found as a "\n" of the word with its bytes turned from one to the other.
-      noteEnds(i, LineEndBits(word), LineEndBits(word ^ (0x0101010101010101ULL * ('{' ^ '\n'))), 3);
+  const auto noteBlock = [&](size_t at) __attribute__((always_inline)) {
+    uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    // A "{" is found as a "\n" of the word with its bytes turned from one to the other.
+    noteEnds(at, LineEndBits(word), LineEndBits(word ^ (0x0101010101010101ULL * ('{' ^ '\n'))), 3);
+  };
+  constexpr bool inBlocks = std::endian::native == std::endian::little;
+#endif
+  if constexpr (inBlocks) {
+    while (i + Block <= size) {
+      const size_t runEnd = i + std::min(RunBlocks, (size - i) / Block) * Block;
+      // A run has no more line ends than bytes: while the room left holds
+      // that many, the run's blocks are noted without a look at it. The
+      // room of a short text, or of the end of one of short lines, is
+      // looked at before each block, and made larger when it must be.
+      if (end - next >= static_cast<std::ptrdiff_t>(runEnd - i)) {
+        for (; i < runEnd; i += Block) noteBlock(i);
+      } else {
+        for (; i < runEnd; i += Block) {
+          makeRoom();
+          noteBlock(i);
+        }
+      }
     }
   }
-#endif
   // The bytes left are fewer than a block, or looked at one by one.
   for (; i < size; ++i) {
     makeRoom();
@@ -359,6 +379,9 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
   makeRoom();
   return static_cast<size_t>(next - starts.get());
 }
+
+// The number of the last text assignment (see TBraceLines).
+uint64_t lastTextAssignment = 0;
 
 }  // namespace
 
@@ -396,7 +419,7 @@ void TFileText::Assign(std::string bytes) {
   count_ = noted - 1 + (unended ? 1 : 0);
   // A last line without an end (or cut after its "\r") ends one past the text, as if it had one.
   if (unended) starts_[noted] = static_cast<uint32_t>(text.size() + 1);
-  braces_ = TBraceLines{starts_.get(), braceLines_.data(), braceLines_.size()};
+  braces_ = TBraceLines{starts_.get(), braceLines_.data(), braceLines_.size(), ++lastTextAssignment};
 }
 
 BlockLines TFileText::Lines() const {
@@ -598,11 +621,24 @@ class LineStage {
         // the run is given LongestIntLine bytes, the store needs 16 after
         // its number, and the first indentation 16.
         out = PutIndent(out, indent);
+#if defined(__SSE2__)
+        // The sixteen bytes are held in a register for the whole run: copied
+        // from the constant at each line, they would be loaded again after
+        // every store of the line before, which may be, for all the compiler
+        // knows, a store into the constant.
+        const __m128i lineEnd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(LineEndThenBlanks));
+        for (; i < runEnd; ++i) {
+          out = PutIntDigits(out, values[i]);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lineEnd);
+          out += 2 + indent;
+        }
+#else
         for (; i < runEnd; ++i) {
           out = PutIntDigits(out, values[i]);
           std::memcpy(out, LineEndThenBlanks, 16);
           out += 2 + indent;
         }
+#endif
         end_ = out - indent;
       } else {
         for (; i < runEnd; ++i) out = PutIntLine(out, indent, values[i]);
@@ -1160,7 +1196,9 @@ class TDigitLines : TNumberLinePatterns {
         if (FittingBytes(_mm_sub_epi8(bytes, plain_), plainMost_) == 0xFFFF) {
           value = static_cast<int32_t>(static_cast<unsigned char>(next[blanks])) - '0';
           next += blanks + 3;
-        } else if (FittingBytes(_mm_sub_epi8(bytes, pair_), pairMost_) == 0xFFFF) {
+        } else if (next[blanks + 2] == '\r' && FittingBytes(_mm_sub_epi8(bytes, pair_), pairMost_) == 0xFFFF) {
+          // (A line of two characters has its "\r" right after them: the
+          // pattern is not tried for any other, a longer number most often.)
           const auto lead = static_cast<unsigned char>(next[blanks]);
           const int32_t second = static_cast<int32_t>(static_cast<unsigned char>(next[blanks + 1])) - '0';
           if (lead == '-')
@@ -1687,8 +1725,10 @@ bool TBlockKeys::FillAsWritten(const BlockLines& lines, size_t from, std::span<c
     const char* value = line.data() + size + 1;
     const char* const lineEnd = line.data() + line.size();
     while (value < lineEnd && static_cast<unsigned char>(*value) <= 32) ++value;
-    entries_.push_back(
-        Entry{KeyFingerprint(key), line.substr(0, size), std::string_view(value, static_cast<size_t>(lineEnd - value))});
+    // No fingerprint is made: a key asked by name that is not the one tried
+    // first is found among these entries by the fingerprints of their keys,
+    // made then (see Find), as the keys written are seldom asked so.
+    entries_.push_back(Entry{0, line.substr(0, size), std::string_view(value, static_cast<size_t>(lineEnd - value))});
   }
   return true;
 }
@@ -1751,7 +1791,8 @@ const std::string_view* TBlockKeys::Find(std::string_view key) const {
     if (next_ < entries_.size() && SameText(entries_[next_].key, key)) return &entries_[next_++].value;
     const uint64_t fold = KeyFingerprint(key);
     for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].fold == fold && SameText(entries_[i].key, key)) {
+      if ((asWritten_ ? KeyFingerprint(entries_[i].key) : entries_[i].fold) == fold &&
+          SameText(entries_[i].key, key)) {
         next_ = i + 1;
         return &entries_[i].value;
       }

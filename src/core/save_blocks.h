@@ -46,6 +46,11 @@ struct TBraceLines {
   const uint32_t* starts = nullptr;  // the offsets of the text's lines, which the indexes count
   const uint32_t* lines = nullptr;
   size_t count = 0;
+  // The assignment that made the text: each TFileText::Assign takes a number
+  // of its own, never given again, so that a reader that kept what it found
+  // in a text's lines knows them again, and never takes another text's
+  // lines, held at the same place later, for them. 0 for none.
+  uint64_t assignment = 0;
 };
 
 // The lines of a block being read: views into bytes kept elsewhere (the text
@@ -609,7 +614,9 @@ class TBlockKeys {
 
  private:
   struct Entry {
-    uint64_t fold;  // the key told apart without regard to case (its length and three bytes)
+    // The key told apart without regard to case (its length and three
+    // bytes); 0, not made, for the entries of lines matched to the keys written.
+    uint64_t fold;
     std::string_view key;
     std::string_view value;
   };

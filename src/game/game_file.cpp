@@ -6,6 +6,7 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/fields.h"
@@ -218,6 +219,51 @@ bool SplitBlocks(const BlockLines& lines, std::vector<FileBlock>& blocks) {
   return true;
 }
 
+// The blocks the last split of a file's text found, kept for the next
+// reading of the same lines: a host file is read twice from one text in a
+// turn, and a text's lines never change once it holds them. The blocks are
+// taken only for the lines of the same assignment of a text (see
+// TBraceLines), from the same line on and as many, which the split would
+// cut alike, without a line logged; lines of another text, or held as a
+// list, are split anew.
+struct KeptSplit {
+  uint64_t assignment = 0;  // 0: none kept
+  const uint32_t* starts = nullptr;
+  size_t count = 0;
+  std::vector<FileBlock> blocks;
+
+  static uint64_t AssignmentOf(const BlockLines& lines) {
+    const TBraceLines* const braces = lines.HeldBraces();
+    return braces && !lines.Trimmed() ? braces->assignment : 0;
+  }
+  bool Holds(const BlockLines& lines) const {
+    return assignment != 0 && AssignmentOf(lines) == assignment && lines.HeldStarts() == starts &&
+           lines.size() == count;
+  }
+};
+KeptSplit keptSplit;
+
+// The blocks of the lines, from the kept split when it holds them, else split
+// (false, logged, for lines that are no blocks); taken out of the kept split
+// while they are read, and kept again by KeepSplit.
+bool SplitOrKeptBlocks(const BlockLines& lines, std::vector<FileBlock>& blocks) {
+  if (keptSplit.Holds(lines)) {
+    blocks.swap(keptSplit.blocks);
+    keptSplit.assignment = 0;
+    return true;
+  }
+  return SplitBlocks(lines, blocks);
+}
+
+void KeepSplit(const BlockLines& lines, std::vector<FileBlock>& blocks) {
+  const uint64_t assignment = KeptSplit::AssignmentOf(lines);
+  if (assignment == 0) return;
+  keptSplit.assignment = assignment;
+  keptSplit.starts = lines.HeldStarts();
+  keptSplit.count = lines.size();
+  keptSplit.blocks.swap(blocks);
+}
+
 }  // namespace
 
 bool ParseHeaderInt(std::string_view text, int32_t& value) {
@@ -416,7 +462,13 @@ void TGameSim::ReadHeaderTexts(const BlockLines& lines) {
 
 bool TGameSim::ReadBlocks(const BlockLines& lines, int32_t& step) {
   std::vector<FileBlock> blocks;
-  if (!SplitBlocks(lines, blocks)) return false;
+  if (!SplitOrKeptBlocks(lines, blocks)) return false;
+  // Kept for the next reading of the same lines, however this one ends.
+  struct KeepAtEnd {
+    const BlockLines& lines;
+    std::vector<FileBlock>& blocks;
+    ~KeepAtEnd() { KeepSplit(lines, blocks); }
+  } keepAtEnd{lines, blocks};
   std::map<std::string_view, std::vector<const FileBlock*>> byTag;
   for (const FileBlock& block : blocks) {
     if (block.tag != "Faction" && block.tag != "GlobalRegionData" && block.tag != "Weather Patterns" &&

@@ -1543,13 +1543,17 @@ TEST(FileText, LongTextsAreCutAsASplitCutsThem) {
 }
 
 // The index of a text's lines is made for lines six bytes long and made
-// larger when the text holds more: texts of nothing but line ends, or of
-// lines of one or two bytes, of every size around the blocks of bytes looked
-// at together, cut the lines a split cuts, with the offset after a last line
-// without an end kept in the room left.
+// larger when the text holds more, its room looked at once for each run of
+// sixteen blocks of bytes: texts of nothing but line ends, or of lines of one
+// or two bytes, of every size around the blocks of bytes looked at together
+// and around the runs of them (1,024 bytes), cut the lines a split cuts, with
+// the offset after a last line without an end kept in the room left.
 TEST(FileText, TextsOfShortLinesAreCutAsASplitCutsThem) {
+  std::vector<size_t> counts;
+  for (size_t lines = 0; lines < 400; lines += lines < 140 ? 1 : 37) counts.push_back(lines);
+  for (const size_t lines : {511, 512, 513, 1023, 1024, 1025, 2047, 2048, 2049, 6000}) counts.push_back(lines);
   for (const std::string_view line : {"\n", "x\n", "\r\n", "ab\n"})
-    for (size_t lines = 0; lines < 400; lines += lines < 140 ? 1 : 37)
+    for (const size_t lines : counts)
       for (const std::string_view last : {"", "z", "z\r"}) {
         std::string text;
         for (size_t i = 0; i < lines; ++i) text += line;

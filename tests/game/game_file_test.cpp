@@ -499,6 +499,55 @@ TEST_F(GameFileTest, ADamagedLineAmongDeeplyNestedLinesIsFoundWhereverItStands) 
   }
 }
 
+// A host file is read twice from one text: the blocks the first reading
+// found are taken again for the next reading of the same text, and for it
+// alone. A text assigned in its place, of as many bytes and lines, one
+// line's blanks moved to its end, is split anew and refused for that line;
+// the lines of a list are split anew. Each reading of the good text gives
+// the game the first reading gave.
+TEST_F(GameFileTest, TheBlocksOfATextReadBeforeAreTakenForThatTextAlone) {
+  TGameSim& game = CreateGameSim();
+  ASSERT_TRUE(testing::LoadDemoScenario(game, Mod));
+  const TextLines good = Save(game);
+  size_t at = 0;
+  while (at < good.size() && good[at] != "  {Faction}") ++at;
+  while (at < good.size() && (good[at].compare(0, 4, "    ") != 0 || TrimmedView(good[at]).empty())) ++at;
+  ASSERT_LT(at, good.size());
+  TextLines damaged = good;
+  const std::string_view body = TrimmedView(good[at]);
+  damaged[at] = std::string(body) + std::string(good[at].size() - body.size(), ' ');
+  const auto textOf = [](const TextLines& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+  };
+  ASSERT_EQ(textOf(damaged).size(), textOf(good).size());
+  TFileText file;
+  file.Assign(textOf(good));
+  ASSERT_TRUE(game.UnSerialize(file.Lines()));
+  const TextLines first = Save(game);
+  enum class Read { SameText, GoodText, DamagedText, GoodList };
+  const struct {
+    Read read;
+    bool loaded;
+  } steps[] = {{Read::SameText, true},     {Read::DamagedText, false}, {Read::SameText, false},
+               {Read::GoodText, true},     {Read::SameText, true},     {Read::GoodList, true},
+               {Read::SameText, true},     {Read::DamagedText, false}, {Read::GoodText, true}};
+  for (size_t step = 0; step < std::size(steps); ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    if (steps[step].read == Read::GoodText) file.Assign(textOf(good));
+    if (steps[step].read == Read::DamagedText) file.Assign(textOf(damaged));
+    ResetLogger();
+    TextLines list = good;
+    const bool loaded = steps[step].read == Read::GoodList ? game.UnSerialize(list) : game.UnSerialize(file.Lines());
+    ASSERT_EQ(loaded, steps[step].loaded);
+    EXPECT_EQ(CountLogLinesWith({"TGameSim.UnSerialize", "is not a line of the block"}), loaded ? 0 : 1);
+    if (loaded) {
+      EXPECT_EQ(Save(game), first);
+    }
+  }
+}
+
 // A game file is written into room for the whole file read before it, even
 // when the game now writes less; the bytes are those a text grown line by
 // line holds.
