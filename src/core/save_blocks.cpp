@@ -476,14 +476,21 @@ void AppendShortLine(std::string& text, size_t indent, std::string_view body) {
   text.append(line, static_cast<size_t>(out - line));
 }
 
-// Adds a block's opening or closing line ("{" or "{/" as opening) in one append.
-void AppendShortTagLine(std::string& text, size_t indent, std::string_view opening, std::string_view tag) {
-  char line[ShortIndent + ShortBody + 6];
-  char* out = PutIndent(line, indent);
+// Writes a block's opening or closing line ("{" or "{/" as opening) at out,
+// which has room for ShortIndent + ShortBody + 6 bytes, and answers the byte after it.
+[[gnu::always_inline]] inline char* PutShortTagLine(char* out, size_t indent, std::string_view opening,
+                                                   std::string_view tag) {
+  out = PutIndent(out, indent);
   out = PutShortBytes(out, opening.data(), opening.size());
   out = PutShortBytes(out, tag.data(), tag.size());
   *out++ = '}';
-  out = PutLineEnd(out);
+  return PutLineEnd(out);
+}
+
+// Adds a block's opening or closing line in one append.
+void AppendShortTagLine(std::string& text, size_t indent, std::string_view opening, std::string_view tag) {
+  char line[ShortIndent + ShortBody + 6];
+  char* const out = PutShortTagLine(line, indent, opening, tag);
   text.append(line, static_cast<size_t>(out - line));
 }
 
@@ -498,7 +505,7 @@ constexpr size_t LongestIntLine = ShortIndent + 11 + 2;
 // follows is written over them or they are left beyond its end). PutDecimal
 // writes no byte past its digits, as its callers' buffers may end there; a
 // block's line always has this room, so its numbers take the one store.
-inline char* PutUpToEightDigits(char* out, uint32_t value) {
+[[gnu::always_inline]] inline char* PutUpToEightDigits(char* out, uint32_t value) {
   const uint64_t halves = value / 10000 | uint64_t{value % 10000} << 32;
   const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FULL;
   const uint64_t quarters = hundreds | (halves - 100 * hundreds) << 16;
@@ -515,7 +522,7 @@ inline char* PutUpToEightDigits(char* out, uint32_t value) {
 // A number of one or two characters ("7", "42", "-1"), as most of a block's
 // flags, counts and "none" marks are, is written without the call, and one
 // of up to eight digits (a UID, a position) without dividing digit by digit.
-inline char* PutIntDigits(char* out, int32_t value) {
+[[gnu::always_inline]] inline char* PutIntDigits(char* out, int32_t value) {
   const auto magnitude = static_cast<uint32_t>(value);
   if (magnitude < 10) {
     *out = static_cast<char>('0' + magnitude);
@@ -543,7 +550,7 @@ inline char* PutIntDigits(char* out, int32_t value) {
 
 // Writes a number line (indentation, number, line end) at out and answers
 // the byte after it.
-char* PutIntLine(char* out, size_t indent, int32_t value) {
+[[gnu::always_inline]] inline char* PutIntLine(char* out, size_t indent, int32_t value) {
   return PutLineEnd(PutIntDigits(PutIndent(out, indent), value));
 }
 
@@ -557,6 +564,10 @@ static_assert(LineEndThenBlanks[2] == ' ' && LineEndThenBlanks[2 + LinkedIndent 
 // The longest line of a short text or tag.
 constexpr size_t LongestShortLine = ShortIndent + ShortBody + 6;
 static_assert(ShortBody % 16 == 0, "a short text is looked at in whole loads of sixteen bytes within its room");
+
+// The most numbers of a head written before a run of number lines kept (a
+// unit's six that tell units apart): a head of more is written whole.
+constexpr size_t MostKeptApart = 8;
 
 // The room of a key line made whole in a buffer: its indentation, the blanks
 // and "=" around its key, a key and value of at most ShortBody bytes
@@ -699,6 +710,83 @@ class LineStage {
 
 }  // namespace
 
+// Made inline in the writer of a head, which alone asks them.
+[[gnu::always_inline]] inline size_t TKeptLineRuns::PlaceOf(const Source& source) {
+  constexpr uint64_t First = 0x9E3779B97F4A7C15ULL;
+  constexpr uint64_t Second = 0xC2B2AE3D27D4EB4FULL;
+  const auto* const bytes = reinterpret_cast<const char*>(source.numbers.data());
+  const size_t size = source.numbers.size() * sizeof(int32_t);
+  uint64_t hash = uint64_t{source.indent} << 32 | size;
+#if defined(__SSE2__)
+  if (size >= 16) {
+    // Sixteen bytes at a time, each load added to the sum turned by a
+    // number, so that a number counts for its place; the last load ends
+    // with the run.
+    __m128i sum = _mm_setzero_si128();
+    size_t at = 0;
+    for (; at + 16 <= size; at += 16)
+      sum = _mm_add_epi32(_mm_shuffle_epi32(sum, 0x39), _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)));
+    if (at < size)
+      sum = _mm_add_epi32(_mm_shuffle_epi32(sum, 0x39),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size - 16)));
+    const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(sum));
+    const auto high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+    hash = (hash ^ low) * First + high;
+    return static_cast<size_t>(((hash ^ (hash >> 29)) * Second) >> (64 - PlaceBits));
+  }
+#endif
+  for (size_t at = 0; at < size; at += sizeof(int32_t)) {
+    uint32_t number;
+    std::memcpy(&number, bytes + at, sizeof number);
+    hash = (hash + number) * First;
+  }
+  return static_cast<size_t>(((hash ^ (hash >> 29)) * Second) >> (64 - PlaceBits));
+}
+
+[[gnu::always_inline]] inline uint64_t TKeptLineRuns::ShapeOf(const Source& source) {
+  // A source of more than an entry holds has the shape of none.
+  if (source.indent > 0xFFFF || source.numbers.size() > MostNumbers || source.texts.size() > MostTexts)
+    return UINT64_MAX;
+  return uint64_t{source.indent} | uint64_t{source.numbers.size()} << 16 | uint64_t{source.texts.size()} << 32 |
+         uint64_t{source.closed} << 40 | uint64_t{source.emptyAsLine} << 41;
+}
+
+[[gnu::always_inline]] inline std::string_view TKeptLineRuns::Find(size_t place, const Source& source) const {
+  const Entry& entry = entries_[place];
+  if (entry.shape != ShapeOf(source)) return {};
+  const auto* const kept = reinterpret_cast<const char*>(entry.numbers);
+  const auto* const wanted = reinterpret_cast<const char*>(source.numbers.data());
+  const size_t size = source.numbers.size() * sizeof(int32_t);
+#if defined(__SSE2__)
+  if (size >= 16) {
+    // Sixteen bytes at a time, the last load ending with the run.
+    __m128i differ = _mm_setzero_si128();
+    size_t at = 0;
+    for (; at + 16 <= size; at += 16)
+      differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + at)),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(wanted + at))));
+    if (at < size)
+      differ = _mm_or_si128(differ,
+                            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + size - 16)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(wanted + size - 16))));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF) return {};
+  } else if (std::memcmp(kept, wanted, size) != 0) {
+    return {};
+  }
+#else
+  if (std::memcmp(kept, wanted, size) != 0) return {};
+#endif
+  const char* text = entry.texts;
+  for (size_t k = 0; k < source.texts.size(); ++k) {
+    const std::string_view wanted = source.texts[k];
+    if (entry.textLengths[k] != wanted.size() ||
+        (!wanted.empty() && std::memcmp(text, wanted.data(), wanted.size()) != 0))
+      return {};
+    text += wanted.size();
+  }
+  return std::string_view(entry.bytes, entry.length);
+}
+
 TBlockWriter::TBlockWriter(TextLines& lines) : lines_(&lines) { lines.clear(); }
 
 TBlockWriter::TBlockWriter(std::string& text) : text_(&text) {}
@@ -759,8 +847,19 @@ void TBlockWriter::Block(std::string_view tag, std::span<const int32_t> numbers,
   WriteHead(tag, numbers, texts, emptyAsLine, true);
 }
 
+void TBlockWriter::Head(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
+                        size_t apart, TKeptLineRuns& kept) {
+  WriteHead(tag, numbers, texts, false, false, apart, &kept);
+}
+
+void TBlockWriter::Block(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
+                         size_t apart, TKeptLineRuns& kept) {
+  WriteHead(tag, numbers, texts, false, true, apart, &kept);
+}
+
 void TBlockWriter::WriteHead(std::string_view tag, std::span<const int32_t> numbers,
-                             std::span<const std::string_view> texts, bool emptyAsLine, bool closed) {
+                             std::span<const std::string_view> texts, bool emptyAsLine, bool closed, size_t apart,
+                             TKeptLineRuns* kept) {
   if (!text_ || indent_ > ShortIndent || tag.size() > ShortBody) {
     Open(tag);
     Ints(numbers);
@@ -774,8 +873,44 @@ void TBlockWriter::WriteHead(std::string_view tag, std::span<const int32_t> numb
     return;
   }
   LineStage stage(*text_, indent_);
-  stage.Tag("{", tag);
-  stage.Ints(numbers);
+  // Where the run of lines to keep starts in the text, when the lines are kept once written.
+  size_t keptFrom = SIZE_MAX;
+  TKeptLineRuns::Source source;
+  size_t place = 0;
+  if (kept && apart < numbers.size() && apart <= MostKeptApart) {
+    source = {indent_, numbers.subspan(apart), closed, closed ? texts : std::span<const std::string_view>(),
+              closed && emptyAsLine};
+    place = TKeptLineRuns::PlaceOf(source);
+    if (const std::string_view run = kept->Find(place, source); !run.empty()) {
+      // The start tag, the numbers before the run, the run kept and the end
+      // tag are made whole in a buffer and added at once.
+      char lines[2 * LongestShortLine + MostKeptApart * LongestIntLine + TKeptLineRuns::MostBytes];
+      char* out = PutShortTagLine(lines, indent_, "{", tag);
+      for (size_t i = 0; i < apart; ++i) out = PutIntLine(out, indent_, numbers[i]);
+      std::memcpy(out, run.data(), run.size());
+      out += run.size();
+      if (closed) out = PutShortTagLine(out, indent_, "{/", tag);
+      text_->append(lines, static_cast<size_t>(out - lines));
+      // A head's texts follow the run, written as they are below.
+      if (closed) return;
+    } else {
+      // The lines before the run reach the text first, and the run's lines
+      // are kept once they are added to it.
+      stage.Tag("{", tag);
+      stage.Ints(numbers.first(apart));
+      stage.Flush();
+      keptFrom = text_->size();
+      stage.Ints(source.numbers);
+      if (!closed) {
+        stage.Flush();
+        kept->Keep(place, source, std::string_view(*text_).substr(keptFrom));
+        keptFrom = SIZE_MAX;
+      }
+    }
+  } else {
+    stage.Tag("{", tag);
+    stage.Ints(numbers);
+  }
   for (const std::string_view text : texts) {
     if (text.empty()) {
       stage.Line(emptyAsLine ? std::string_view() : BlockNullText);
@@ -785,6 +920,10 @@ void TBlockWriter::WriteHead(std::string_view tag, std::span<const int32_t> numb
       EncodeInto(Begin(), text, false);
       End();
     }
+  }
+  if (keptFrom != SIZE_MAX) {
+    stage.Flush();
+    kept->Keep(place, source, std::string_view(*text_).substr(keptFrom));
   }
   if (closed) stage.Tag("{/", tag);
 }
@@ -1010,6 +1149,24 @@ const TBlockCopies::Span* TBlockCopies::Find(const Key& key) const {
   if (found == list.end() || !(found->key == key)) return nullptr;
   next = static_cast<size_t>(found - list.begin()) + 1;
   return &*found;
+}
+
+void TKeptLineRuns::Keep(size_t place, const Source& source, std::string_view lines) {
+  if (lines.empty() || lines.size() > MostBytes || source.numbers.empty() || ShapeOf(source) == UINT64_MAX) return;
+  size_t textBytes = 0;
+  for (const std::string_view text : source.texts) textBytes += text.size();
+  if (textBytes > MostTextBytes) return;
+  Entry& entry = entries_[place];
+  entry.shape = ShapeOf(source);
+  entry.length = static_cast<uint32_t>(lines.size());
+  std::memcpy(entry.numbers, source.numbers.data(), source.numbers.size() * sizeof(int32_t));
+  char* text = entry.texts;
+  for (size_t k = 0; k < source.texts.size(); ++k) {
+    entry.textLengths[k] = static_cast<uint8_t>(source.texts[k].size());
+    if (!source.texts[k].empty()) std::memcpy(text, source.texts[k].data(), source.texts[k].size());
+    text += source.texts[k].size();
+  }
+  std::memcpy(entry.bytes, lines.data(), lines.size());
 }
 
 // ---- Reading ----

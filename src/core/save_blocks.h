@@ -348,6 +348,62 @@ struct TLeftOutBlock {
   std::string_view bytes;
 };
 
+// The lines of runs of numbers written lately into texts, each kept with
+// the depth and the numbers it was written from, at a place chosen by the
+// numbers; the run of a block of no nested block (TBlockWriter::Block) is
+// kept with the text lines after it, and with the texts they were written
+// from and whether an empty text gave an empty line (its end tag's line is
+// written apart). Those lines depend on nothing else, and the blocks
+// of a game's elements and units hold the same runs of numbers again and
+// again after the few that tell them apart: a writer adds a run kept as
+// it stands instead of writing each number's digits again. A run of more
+// numbers, texts or bytes than an entry holds is not kept. A writer keeps one
+// set for each kind of block it writes, in static storage: no page of it is
+// taken before its entries are used.
+class TKeptLineRuns {
+ public:
+  static constexpr size_t MostNumbers = 24;
+  static constexpr size_t MostTexts = 4;
+  static constexpr size_t MostTextBytes = 64;
+  static constexpr uint32_t MostBytes = 448;
+
+ private:
+  // The writer alone finds and keeps runs.
+  friend class TBlockWriter;
+
+  // What a run was written from: its depth and numbers, and for the run of
+  // a block of no nested block (closed), the texts after the numbers.
+  struct Source {
+    size_t indent = 0;
+    std::span<const int32_t> numbers;
+    bool closed = false;
+    std::span<const std::string_view> texts;
+    bool emptyAsLine = false;
+  };
+  // The place of a run of the source's numbers and depth.
+  static size_t PlaceOf(const Source& source);
+  // The lines kept at place for the source; empty when none are.
+  std::string_view Find(size_t place, const Source& source) const;
+  // Keeps the lines written for the source at place, in place of the run
+  // that stood there.
+  void Keep(size_t place, const Source& source, std::string_view lines);
+
+  static constexpr size_t PlaceBits = 8;
+  // The depth, the counts of numbers and texts and the flags of a source in
+  // one word, compared at once: 0 for no entry (a run holds a number at
+  // least), all bits set for a source of more than an entry holds.
+  static uint64_t ShapeOf(const Source& source);
+  struct Entry {
+    uint64_t shape;
+    uint32_t length;
+    uint8_t textLengths[MostTexts];
+    int32_t numbers[MostNumbers];
+    char texts[MostTextBytes];
+    char bytes[MostBytes];
+  };
+  Entry entries_[size_t{1} << PlaceBits];
+};
+
 // Writes the lines of one block, either into a list of lines or straight
 // into a file's text (each line ended by CR LF). A nested block is written by
 // a writer of its own that puts its lines where its parent's go, two blanks
@@ -376,6 +432,15 @@ class TBlockWriter {
   // A block of no nested block: its head (see Head) and "{/Tag}".
   void Block(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
              bool emptyAsLine = false);
+  // The same lines as Head and Block write, where those of the numbers from
+  // `apart` on (and, for Block, of the texts after them) are taken from kept
+  // when it holds them for what they are written from; written, they are
+  // kept there. A head of more than eight numbers before them, or a writer
+  // into a list, takes nothing from kept.
+  void Head(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
+            size_t apart, TKeptLineRuns& kept);
+  void Block(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
+             size_t apart, TKeptLineRuns& kept);
   // A text slot (see TextSlotLine).
   void Text(std::string_view text);
   // A line written as it is (a line the caller built from escaped fields).
@@ -418,7 +483,7 @@ class TBlockWriter {
  private:
   TBlockWriter(TextLines* lines, std::string* text, size_t indent) : lines_(lines), text_(text), indent_(indent) {}
   void WriteHead(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
-                 bool emptyAsLine, bool closed);
+                 bool emptyAsLine, bool closed, size_t apart = 0, TKeptLineRuns* kept = nullptr);
   // The line being written: its indentation is in place; End() finishes it.
   std::string& Begin();
   void End();

@@ -31,6 +31,11 @@ constexpr size_t NameLine = SubUnitSavedIntCount + 1;
 // unit, or of another stack, read before.
 constinit TKeptNumberRuns keptSubUnitNumbers;
 
+// The lines of the element blocks written lately from their second number's
+// to their name's, by what they were written from: the numbers after the UID
+// and the name. Of the elements of a game, most hold those of another.
+constinit TKeptLineRuns keptSubUnitLines;
+
 // The UID of a block held in a file's text from its line as held: the blanks
 // of a block writer's indentation and a "\r" passed over, a plain number
 // (ReadPlainNumber) read at once; any other line as ReadNumberLine reads it.
@@ -111,7 +116,7 @@ bool TSubUnit::Serialize(TBlockWriter& writer) const {
   // The stored name: an empty one stays empty, so that the model's name is
   // still taken after a model change.
   const std::string_view texts[] = {Name};
-  writer.Block(SubUnitTag, numbers, texts);
+  writer.Block(SubUnitTag, numbers, texts, 1, keptSubUnitLines);
   return true;
 }
 

@@ -57,6 +57,10 @@ TKeptBlockList keptSubUnitBlocks;
 constexpr size_t UnitNumbersApart = 6;
 constinit TKeptNumberRuns keptUnitNumbers;
 
+// The number lines of the unit blocks written lately from their seventh on,
+// by those numbers: the runs after the first six are few in a game.
+constinit TKeptLineRuns keptUnitLines;
+
 // Where a unit read puts the power tag of its block. The tag is made afresh
 // from the unit's power whenever the unit is written, and nothing else reads
 // it: kept in the unit, it would take storage of its own (it is too long for
@@ -99,7 +103,7 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
   const std::array<std::string_view, UnitSavedTextCount> texts = {
       Name,     ShortName, CombiName, UniqueTag,   ReservedText5, CombiList,
       CmdTitle, SavedCmdTitle, HQTag, HQAttachTag, PowerTag,      ReservedText12};
-  writer.Head(UnitTag, numbers, texts);
+  writer.Head(UnitTag, numbers, texts, UnitNumbersApart, keptUnitLines);
   TBlockWriter nested = writer.Inner();
   for (const auto& subUnit : subUnits_) subUnit->Serialize(nested);
   writer.Close(UnitTag);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1166,6 +1167,125 @@ TEST_F(ForceBlocksTest, StacksAndUnitsAlikeReadAsTheirOwnBlocksGive) {
 }
 
 // ---- The UID counter ----
+
+// The lines a writer into a list gives, each ended as a writer into a text ends it.
+std::string JoinedLines(const TextLines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append("\r\n");
+  return text;
+}
+
+// A stack's blocks written into a text, where a unit's number lines after its
+// first six and an element's lines after its UID's are added from the runs
+// kept of the blocks written before, are the lines a writer into a list gives
+// (which keeps no run): whatever blocks were written before, however they
+// differ from them and at whatever depth they stand. A run at the most bytes
+// or text bytes an entry holds is kept whole, and one beyond is written anew.
+TEST_F(ForceBlocksTest, BlocksWrittenFromKeptRunsAreTheirOwnLines) {
+  struct Case {
+    const char* what;
+    std::function<void(TGroup& first, TGroup& second)> change;
+    int depth = 0;       // of the second stack
+    bool alone = false;  // only the elements of the stacks' first units written, each alone
+  };
+  // Gives the element numbers of eleven characters but its model and the
+  // name that makes the lines after its UID's line `bytes` long at the depth
+  // of a stack's elements (four blanks a line), as a writer lays them out.
+  const auto longRun = [](TSubUnit& element, size_t bytes) {
+    for (int32_t* field : {&element.Halted, &element.Supply, &element.Ammo, &element.Power, &element.UnsuppliedCount,
+                           &element.Cohesion, &element.StrategicBonus, &element.OffensiveBonus,
+                           &element.DefensiveBonus, &element.SeniorityMod, &element.POLMod, &element.Promotable,
+                           &element.StrategicMod, &element.OffensiveMod, &element.DefensiveMod,
+                           &element.DeathChanceMod, &element.RankMod, &element.Upgraded, &element.AirMissions,
+                           &element.OffspringCount, &element.SpawnerUID})
+      *field = -1000000000;
+    element.Hits = 1000000000;
+    element.Experience = 1000000000;
+    element.Name.clear();
+    TextLines lines;
+    ASSERT_TRUE(element.Serialize(lines));
+    size_t numbers = 0;
+    for (size_t i = 2; i < 26; ++i) numbers += 4 + lines[i].size() + 2;
+    ASSERT_GE(bytes, numbers + 6 + 1);
+    ASSERT_LE(bytes - numbers - 6, TKeptLineRuns::MostTextBytes);
+    element.Name.assign(bytes - numbers - 6, 'n');
+  };
+  const auto setName = [](TGroup& stack, int32_t element, std::string name) {
+    stack.GetUnit(0)->GetSubUnit(element)->Name = std::move(name);
+  };
+  const std::vector<Case> cases = {
+      {"alike but for their UIDs", [](TGroup&, TGroup&) {}},
+      {"the last number differs", [](TGroup&, TGroup& second) { second.GetUnit(0)->GetSubUnit(0)->SpawnerUID = 7; }},
+      {"a number of another length", [](TGroup& first, TGroup&) { first.GetUnit(0)->GetSubUnit(3)->Cohesion = 100; }},
+      {"the names differ",
+       [&](TGroup&, TGroup& second) {
+         setName(second, 0, "Guard");
+         setName(second, 1, "Guards");
+         setName(second, 2, "Guardz");
+         setName(second, 3, "NULL");
+         setName(second, 4, "{Guard}");
+       }},
+      {"a unit's seventh number differs", [](TGroup&, TGroup& second) { second.GetUnit(0)->MoveDays = 3; }},
+      {"a unit's last number differs", [](TGroup&, TGroup& second) { second.GetUnit(1)->Reserved22 = -22; }},
+      {"the second stack deeper", [](TGroup&, TGroup&) {}, 1},
+      {"names of the most text bytes",
+       [&](TGroup& first, TGroup& second) {
+         setName(first, 0, std::string(TKeptLineRuns::MostTextBytes, 'a'));
+         setName(second, 0, std::string(TKeptLineRuns::MostTextBytes, 'a'));
+         setName(second, 1, std::string(TKeptLineRuns::MostTextBytes - 1, 'a') + "b");
+       }},
+      {"names of a text byte beyond",
+       [&](TGroup& first, TGroup& second) {
+         setName(first, 0, std::string(TKeptLineRuns::MostTextBytes + 1, 'a'));
+         setName(second, 0, std::string(TKeptLineRuns::MostTextBytes + 1, 'a'));
+         setName(second, 1, std::string(TKeptLineRuns::MostTextBytes, 'a') + "b");
+       }},
+      {"runs of the most bytes",
+       [&](TGroup& first, TGroup& second) {
+         for (TGroup* stack : {&first, &second})
+           for (int32_t i = 0; i < 3; ++i) longRun(*stack->GetUnit(0)->GetSubUnit(i), TKeptLineRuns::MostBytes);
+         second.GetUnit(0)->GetSubUnit(2)->Name.back() = 'm';
+       },
+       0, true},
+      {"runs of a byte beyond",
+       [&](TGroup& first, TGroup& second) {
+         for (TGroup* stack : {&first, &second})
+           for (int32_t i = 0; i < 3; ++i) longRun(*stack->GetUnit(0)->GetSubUnit(i), TKeptLineRuns::MostBytes + 1);
+         second.GetUnit(0)->GetSubUnit(2)->Name.back() = 'm';
+       },
+       0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForceIndex::Reset();
+    auto first = MakeFullStack();
+    auto second = MakeFullStack();
+    c.change(*first, *second);
+    std::string text;
+    TextLines lines;
+    // Both writers at a depth, made anew for each block.
+    const auto write = [&](int depth, const auto& serialize) {
+      TBlockWriter intoText(text);
+      TBlockWriter intoList = TBlockWriter::Appending(lines);
+      for (int level = 0; level < depth; ++level) {
+        intoText = intoText.Inner();
+        intoList = intoList.Inner();
+      }
+      ASSERT_TRUE(serialize(intoText));
+      ASSERT_TRUE(serialize(intoList));
+    };
+    if (!c.alone) {
+      write(0, [&](TBlockWriter& writer) { return first->Serialize(writer); });
+      write(c.depth, [&](TBlockWriter& writer) { return second->Serialize(writer); });
+    }
+    // The elements alone at the depth of a stack's elements, then at the top.
+    for (const int depth : {2, 0})
+      for (const TGroup* stack : {first.get(), second.get()})
+        for (int32_t i = 0; i < stack->GetUnit(0)->Count(); ++i)
+          write(depth, [&](TBlockWriter& writer) { return stack->GetUnit(0)->GetSubUnit(i)->Serialize(writer); });
+    EXPECT_EQ(text, JoinedLines(lines));
+  }
+}
 
 TEST_F(ForceBlocksTest, ReadingMovesTheCounterPastEveryUID) {
   const TextLines unit =
