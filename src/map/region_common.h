@@ -225,6 +225,11 @@ class TRegionCmn : public TUIDObject {
   std::unique_ptr<TListGroups> Groups;
   TStructures Structures;       // every faction's structures in the region; references only
   TOwningList<TRegionInfos> Infos;    // one per faction with a record of the region
+  // The top colonist among the standing records, as TRegionCmns::GetTopColonialFaction finds it: the position of
+  // its record in Infos (-1: none), kept while Infos holds TopColonialCount records and until the region's standing
+  // records are rebuilt, which drops it (TopColonialCount -1). A working value, not saved.
+  int32_t TopColonialIndex = -1;
+  int32_t TopColonialCount = -1;
   TOwningList<TRegionInfos> Borders;  // one per outline point
   TSupplyInfos SupplyInfos;
   int32_t OverlaySet = 0, OverlayValue = 0;

@@ -182,10 +182,15 @@ bool HoldsEveryRecord(const TListRegions& records, int32_t count) {
 void ClearSummary(TRegionCmn& common) {
   common.Groups->Clear();
   common.Structures.Clear();
+  // The standing records are about to be written over: the top colonist found among them goes.
+  common.TopColonialCount = -1;
 }
 
-// Drops the region's standing records from position count on.
-void DropInfosFrom(TRegionCmn& common, int32_t count) { common.Infos.Truncate(std::max(count, 0)); }
+// Drops the region's standing records from position count on, and the top colonist found among those written.
+void DropInfosFrom(TRegionCmn& common, int32_t count) {
+  common.Infos.Truncate(std::max(count, 0));
+  common.TopColonialCount = -1;
+}
 
 // The stacks a summary being written lists so far, as one bit each of a small
 // hash of their addresses: a stack whose bit is clear is surely not listed,

@@ -161,18 +161,29 @@ TFaction* TRegionCmns::GetLoyalFaction(int32_t regionUID) const {
 }
 
 TFaction* TRegionCmns::GetTopColonialFaction(int32_t regionUID) const {
-  const auto* infos = InfosOf(*this, regionUID);
-  if (!infos) return nullptr;
+  TRegionCmn* common = Get(regionUID);
+  if (!common) return nullptr;
+  const TOwningList<TRegionInfos>& infos = common->Infos;
+  // The standing records change only when the region's summary is rebuilt, which drops the top found (see
+  // TopColonialIndex): until then the walk below would find the same one, and the colonial questions ask it for
+  // the same region many times a day.
+  if (common->TopColonialCount == infos.Count())
+    return common->TopColonialIndex >= 0 ? infos.Get(common->TopColonialIndex)->Faction : nullptr;
   TFaction* best = nullptr;
+  int32_t bestIndex = -1;
   int32_t bestStatus = -1, bestPen = -1;
-  for (const auto& info : *infos) {
-    if (!info->Faction) continue;
-    if (info->ColStatus > bestStatus || (info->ColStatus == bestStatus && info->ColonialPen > bestPen)) {
-      best = info->Faction;
-      bestStatus = info->ColStatus;
-      bestPen = info->ColonialPen;
+  for (int32_t i = 0; i < infos.Count(); ++i) {
+    const TRegionInfos& info = *infos.Get(i);
+    if (!info.Faction) continue;
+    if (info.ColStatus > bestStatus || (info.ColStatus == bestStatus && info.ColonialPen > bestPen)) {
+      best = info.Faction;
+      bestIndex = i;
+      bestStatus = info.ColStatus;
+      bestPen = info.ColonialPen;
     }
   }
+  common->TopColonialIndex = bestIndex;
+  common->TopColonialCount = infos.Count();
   return best;
 }
 

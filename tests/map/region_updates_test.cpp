@@ -257,6 +257,57 @@ TEST_F(RegionUpdatesTest, RebuiltStandingRecordsForgetWhatTheyCached) {
   }
 }
 
+// The top colonist of a region is kept from one question to the next until
+// the region's standing records are rebuilt: after each kind of rebuild the
+// question answers from the standings as they are now, at the edges of the
+// order (penetration one above, equal, status one above or below).
+TEST_F(RegionUpdatesTest, TheTopColonistKeptForARegionFollowsEveryRebuildOfItsStandings) {
+  constexpr int32_t Field = 1;
+  TRegionCmns& commons = World.Commons();
+  const std::function<void()> rebuilds[] = {
+      [&] { Common(Field).Update(RegionUpdateGroups); },
+      [&] { Common(Field).Update(RegionUpdateStructures); },
+      [&] { ASSERT_TRUE(commons.BaseUpdates()); },
+  };
+  struct Case {
+    int32_t ardStatus, ardPen, volStatus, volPen;
+    bool volLeads;
+  };
+  const Case cases[] = {
+      {3, 20, 3, 21, true},   // the same status, one more penetration
+      {3, 20, 3, 20, false},  // a tie: the first standing leads
+      {3, 20, 4, 0, true},    // one status more outweighs any penetration
+      {3, 20, 2, 90, false},  // one status less
+  };
+  TRegion& ard = World.Record(Ard, Field);
+  TRegion& vol = World.Record(Vol, Field);
+  ASSERT_TRUE(commons.BaseUpdates());
+  for (size_t r = 0; r < std::size(rebuilds); ++r) {
+    for (size_t c = 0; c < std::size(cases); ++c) {
+      const Case& k = cases[c];
+      // The other faction leads first, and is kept as the top by the question.
+      ard.ColStatus = k.volLeads ? 5 : -1;
+      vol.ColStatus = k.volLeads ? -1 : 5;
+      rebuilds[r]();
+      ASSERT_EQ(commons.GetTopColonialFaction(Field), k.volLeads ? Ard.AsFaction() : Vol.AsFaction()) << r << c;
+      ard.ColStatus = k.ardStatus;
+      ard.ColonialPen = k.ardPen;
+      vol.ColStatus = k.volStatus;
+      vol.ColonialPen = k.volPen;
+      // Without a rebuild the standings, and their top, stay as they were.
+      EXPECT_EQ(commons.GetTopColonialFaction(Field), k.volLeads ? Ard.AsFaction() : Vol.AsFaction()) << r << c;
+      rebuilds[r]();
+      EXPECT_EQ(commons.GetTopColonialFaction(Field), k.volLeads ? Vol.AsFaction() : Ard.AsFaction()) << r << c;
+    }
+    // A faction that gains a record of the region gains a standing there, and may lead from it.
+    if (r + 1 == std::size(rebuilds)) {
+      World.Record(Cmn, Field).ColStatus = 6;
+      rebuilds[r]();
+      EXPECT_EQ(commons.GetTopColonialFaction(Field), Cmn.AsFaction());
+    }
+  }
+}
+
 // The standing records follow the factions that hold a record of the region,
 // in the factions' order and each with its own faction's values, as the
 // factions lose and gain records between rebuilds.
