@@ -98,22 +98,23 @@ class ModelFileReader {
   const std::string& File() const { return file_; }
   const TModel* Template() const { return t_; }
 
-  // The value of the key when the file has it.
-  std::optional<std::string> Find(std::string_view key) const {
-    int32_t line = -1;
-    std::string value = TFileParser::ReadValueWithLine(file_, key, "", false, line);
-    if (line < 0) return std::nullopt;
+  // The value of the key when the file has it: a view of the parser's line,
+  // used before the parser reads another key (most keys a model is read by
+  // are absent, and most values are taken as numbers, neither needing a copy).
+  std::optional<std::string_view> Find(std::string_view key) const {
+    std::string_view value;
+    if (!TFileParser::ReadValueView(file_, key, false, value)) return std::nullopt;
     return value;
   }
 
-  void LogBad(std::string_view key, const std::string& text) const {
+  void LogBad(std::string_view key, std::string_view text) const {
     WriteLog({LoaderName, "Not a valid value in file", file_, "key:", key, "value:", text, "(default used)"},
              LogError);
   }
 
   // The integer of the key; nothing when it is absent or (logged) not an integer.
   std::optional<int32_t> IntOf(std::string_view key, bool logBad = true) const {
-    const std::optional<std::string> text = Find(key);
+    const std::optional<std::string_view> text = Find(key);
     if (!text) return std::nullopt;
     int32_t value = 0;
     if (StrToIntChecked(*text, value, NoInteger)) return value;
@@ -122,7 +123,7 @@ class ModelFileReader {
   }
 
   void Text(std::string_view key, std::string TModel::*field, const char* absent) {
-    if (const std::optional<std::string> text = Find(key))
+    if (const std::optional<std::string_view> text = Find(key))
       m_.*field = *text;
     else if (t_)
       m_.*field = t_->*field;
@@ -146,7 +147,7 @@ class ModelFileReader {
 
   // Flags are "1" or "0"; NoWindGauge is stored inverted.
   void Flag(std::string_view key, bool TModel::*field, std::optional<bool> absent, bool inverted = false) {
-    if (const std::optional<std::string> text = Find(key)) {
+    if (const std::optional<std::string_view> text = Find(key)) {
       const std::string trimmed = Trim(*text);
       if (trimmed == "1" || trimmed == "0") {
         m_.*field = (trimmed == "1") != inverted;
@@ -334,7 +335,7 @@ void ReadLookKeys(ModelFileReader& r, TModel& m) {
   r.Text("Sound_FactionTag", &TModel::Sound_FactionTag, nullptr);
   r.Text("Attributes", &TModel::Attributes, nullptr);
   bool colourRead = false;
-  if (const std::optional<std::string> text = r.Find("Color")) {
+  if (const std::optional<std::string_view> text = r.Find("Color")) {
     bool whole = true;
     for (int n = 1; n <= 4; ++n) whole = whole && IsInteger(GetField(*text, n, '|', true));
     if (whole) {

@@ -61,6 +61,9 @@ int32_t MediaImageHeight(const std::string& /*image*/) {
 
 // A coordinate of a record in map units: Round(v x sysMapCoordinatesCoeff / 100), halves to even.
 int32_t ScaleCoordinate(int32_t v) {
+  // At the usual coefficient of 100 the product is 100 v, exact as a double,
+  // and its hundredth is v itself, which rounds and clamps to v.
+  if (sysMapCoordinatesCoeff == 100) return v;
   return RoundToInt32(static_cast<double>(static_cast<int64_t>(v) * sysMapCoordinatesCoeff) / 100.0);
 }
 

@@ -508,6 +508,45 @@ TEST_F(ModelsTest, ABadValueIsLoggedAndGetsItsDefault) {
   EXPECT_EQ(services_.Termination.Requests, 0);
 }
 
+// A key written with nothing after its "=" is in the file, unlike one left
+// out: a text takes the empty value and a number or flag is logged as bad
+// (then taken from the template), where a key left out takes the template's
+// value without a word. A value of one byte is read as written.
+TEST_F(ModelsTest, AKeyWrittenWithoutAValueIsNotAKeyLeftOut) {
+  Write("base", ModelsLines({"UID = 0", "Title = Major", "Hits = 9", "IsSupport = 1", "Money = 30"}));
+  struct Case {
+    std::string file;
+    std::vector<std::string> keys;
+    std::string title;
+    int32_t hits;
+    bool support;
+    int32_t money;
+    int32_t badValues;
+  };
+  const Case cases[] = {
+      {"leftout", {}, "Major", 9, true, 30, 0},
+      {"novalue", {"Title =", "Hits =", "IsSupport =", "Money ="}, "", 9, true, 30, 3},
+      {"blanks", {"Title =  ", "Hits = \t", "IsSupport =   ", "Money = "}, "", 9, true, 30, 3},
+      {"onebyte", {"Title = M", "Hits = 5", "IsSupport = 0", "Money = 7"}, "M", 5, false, 7, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string text = ModelsLines({"UID = " + std::to_string(i + 1), "TemplateUID = 0"});
+    for (const std::string& key : cases[i].keys) text += key + "\r\n";
+    Write(cases[i].file, text);
+  }
+  Load();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const TModel* model = table_->Get(static_cast<int32_t>(i + 1));
+    ASSERT_NE(model, nullptr) << c.file;
+    EXPECT_EQ(model->Title, c.title) << c.file;
+    EXPECT_EQ(model->Hits, c.hits) << c.file;
+    EXPECT_EQ(model->IsSupport, c.support) << c.file;
+    EXPECT_EQ(model->Cost.Money, c.money) << c.file;
+    EXPECT_EQ(CountLogLinesWith({"[Error", c.file + ".mdl", "Not a valid value"}), c.badValues) << c.file;
+  }
+}
+
 TEST_F(ModelsTest, BadAndRepeatedUIDsLeaveTheirFileOut) {
   Write("a", ModelsLines({"UID = 0", "Name = First"}));
   Write("b", ModelsLines({"UID = zero", "Name = Bad"}));
