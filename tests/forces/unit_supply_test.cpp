@@ -738,6 +738,52 @@ TEST_F(SupplyStocksTest, StocksASharingIsSaidSettledInAreLeftAsTheyAreBySharingA
   EXPECT_GT(movedAgain, 50);
 }
 
+// A unit whose every element holds its store is balanced on read figures as the unit balances itself: left as it
+// is, but where what its elements hold above their needs passes the 32-bit range, which the pool stops at (the
+// elements' gaps from need to store at 2^24 and beyond, units of 128 elements and more) and the balancing moves
+// stocks. The supply its infantry holds (need, store, element count, stocks; the stocks all at the store unless told).
+TEST_F(SupplyStocksTest, AUnitHoldingEveryStoreIsBalancedAsTheUnitBalancesItself) {
+  struct Case {
+    int32_t need, store, count;
+    std::vector<int32_t> stocks;  // empty: every element at its store
+    bool moves;
+  };
+  const int32_t gapLimit = 1 << 24;
+  const Case cases[] = {
+      {3, 10, 3, {}, false},
+      {3, 10, 3, {10, 10, 9}, false},  // one point below the last store: balanced as ever, which leaves it so
+      {3, 10, 3, {10, 9, 10}, true},   // one point below another: the gap left moves to the last element
+      {10, 10, 3, {}, false},          // stores no more than the needs
+      {-2, 10, 3, {}, false},          // elements that make supply
+      {0, gapLimit - 1, 3, {}, false},
+      {0, gapLimit, 3, {}, false},
+      {0, INT32_MAX, 3, {}, true},  // more than the range above the needs: the pool fills the first store alone
+      {0, gapLimit - 1, 128, {}, false},
+      {0, gapLimit - 1, 129, {}, true},
+  };
+  int32_t def = TrioDef + 1;  // a definition of the case's element count for each case, after the fixture's
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.need << " " << c.store << " " << c.count);
+    TModel* infantry = Models->Get(Infantry);
+    infantry->SupplyUsage = c.need;
+    infantry->SupplyStore = c.store;
+    const int32_t counted = def++;
+    AddDef(counted, "Counted", {{Infantry, c.count}});
+    const std::vector<int32_t> start =
+        c.stocks.empty() ? std::vector<int32_t>(static_cast<size_t>(c.count), c.store) : c.stocks;
+    TUnit* onFigures = UnitWithSupply(counted, start);
+    TUnit* itself = UnitWithSupply(counted, start);
+    ASSERT_NE(onFigures, nullptr);
+    ASSERT_NE(itself, nullptr);
+    TUnitSupplyFigures figures;
+    ReadSupplyFigures(*onFigures, figures);
+    BalanceSupplyKindWith(*onFigures, figures, 0);
+    itself->BalanceSupplies();
+    EXPECT_EQ(Stocks(*onFigures), Stocks(*itself));
+    EXPECT_EQ(Stocks(*onFigures) != start, c.moves);
+  }
+}
+
 // Balancing one kind alone moves that kind's stocks as the balancing of the whole unit does, and no stock of
 // another kind: the sharing balances again only the kinds whose stocks moved.
 TEST_F(SupplyStocksTest, BalancingOneKindMovesThatKindAsTheWholeBalancingDoes) {
