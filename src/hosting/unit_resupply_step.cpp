@@ -320,6 +320,13 @@ class StackSharings {
   explicit StackSharings(TSupplyBook& book) : book_(book) {}
 
   void ShareAll(TFactions& factions) {
+    // An entry for every stack, made at the first sharing: room for them all at once, not grown by doubling.
+    if (kept_.empty()) {
+      size_t stacks = 0;
+      for (int32_t f = 0; f < factions.Count(); ++f)
+        if (const TFaction* faction = factions.GetFaction(f)) stacks += static_cast<size_t>(faction->GroupCount());
+      kept_.reserve(stacks);
+    }
     size_t at = 0;
     for (int32_t f = 0; f < factions.Count(); ++f)
       if (TFaction* faction = factions.GetFaction(f))
