@@ -99,9 +99,9 @@ int32_t WalkGathering(const TGroup& stack, int32_t kind, FiguresAt figuresAt, Sh
 template <typename Load, typename ModifierOf>
 void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf, std::span<uint8_t> kept = {},
                       TSharingGathers* gathers = nullptr) {
-  stack.BuildSubUnitList();
   const uint64_t lines = LogLinesAdded;
   if (gathers) gathers->Settled = false;
+  stack.BuildSubUnitList();
   // Kept from one sharing to the next for their room; written over in full before they are read. Nothing the
   // sharing calls shares again.
   thread_local std::vector<const TUnitSupplyFigures*> figures;
