@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "definitions/abilities.h"
 #include "forces/group.h"
+#include "forces/settled_sharing.h"
 #include "forces/sub_unit.h"
 #include "forces/supply_links.h"
 #include "forces/unit.h"
@@ -55,15 +56,51 @@ int32_t TGroup::GetSupplyState() const {
 
 namespace {
 
+// The gathering of one kind: each sub-unit of a sharing model (shared(subUnit, element, quiet), the sub-units
+// numbered in the stack's order) gives back what it holds above its need, the stack's units and their sub-units in
+// list order; the pool is answered. noteStock(element, stock, left) is told each sub-unit's stock and what it leaves
+// there, noteUnit(i, above, gave) whether a sub-unit of unit i not sharing holds more than it needs and whether one
+// sharing gave. figuresAt(i) is unit i's figures.
+template <typename FiguresAt, typename Shared, typename NoteStock, typename NoteUnit>
+int32_t WalkGathering(const TGroup& stack, int32_t kind, FiguresAt figuresAt, Shared shared, NoteStock noteStock,
+                      NoteUnit noteUnit) {
+  int64_t gathered = 0;
+  size_t element = 0;
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    const TUnit& unit = *stack.GetUnit(i);
+    const TUnitSupplyFigures& unitFigures = figuresAt(i);
+    const std::span<const int32_t> needs = unitFigures.Needs[static_cast<size_t>(kind)];
+    bool gave = false, above = false;
+    for (int32_t k = 0; k < unit.Count(); ++k, ++element) {
+      TSubUnit& subUnit = *unit.GetSubUnit(k);
+      int32_t& stock = StockOf(subUnit, kind);
+      const int32_t need = needs[static_cast<size_t>(k)];
+      int32_t left = stock;
+      if (!shared(subUnit, element, unitFigures.Quiet)) {
+        if (stock > need) above = true;
+      } else if (const int32_t given = TakeAboveNeed(left, need); given != 0) {
+        gathered += given;
+        gave = true;
+      }
+      noteStock(element, stock, left);
+    }
+    noteUnit(i, above, gave);
+  }
+  return Saturated(gathered);
+}
+
 // Shares the supplies of the stack between its units. Sharing moves stocks only; what each sub-unit needs and
 // can store reads its model, its faction and the ground of the stack, so it is read once per unit (load(i, unit)
 // answers unit i's figures) rather than at every balancing and question below. The stack's usage modifier
 // (modifierOf()) reads its leader's and its sub-units' abilities, its ground and where they stand, none of which
 // moving stocks between its units changes: it is asked the first time a unit of the stack needs it.
 // With kept as long as the stack has units, the kinds of each unit balanced come in and go out there, as
-// ShareSupplyWith says.
+// ShareSupplyWith says; with gathers as well, what the gatherings left is noted there.
 template <typename Load, typename ModifierOf>
-void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf, std::span<uint8_t> kept = {}) {
+void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf, std::span<uint8_t> kept = {},
+                      TSharingGathers* gathers = nullptr) {
+  const uint64_t lines = LogLinesAdded;
+  if (gathers) gathers->Settled = false;
   stack.BuildSubUnitList();
   // Kept from one sharing to the next for their room; written over in full before they are read. Nothing the
   // sharing calls shares again.
@@ -114,6 +151,8 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf, std::span
     if (kind == 0 || !quiet) share = subUnit.GetShareSupply() != 0 ? 1 : 0;
     return share != 0;
   };
+  const bool noting = gathers && !kept.empty() && kept.size() == static_cast<size_t>(stack.Count());
+  if (noting) gathers->Stocks.resize(3 * elements);
   int32_t usageModifier = -1;
   const auto excessOf = [&](int32_t i, int32_t kind) {
     TUnit& unit = *stack.GetUnit(i);
@@ -126,35 +165,25 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf, std::span
     return BalancedSupExcess(unit, *figures[static_cast<size_t>(i)], kind, usageModifier);
   };
   for (int32_t kind = 0; kind <= 2; ++kind) {
-    // Each sub-unit of a sharing model gives back what it holds above its need, the stack's units and their
-    // sub-units in list order. A unit whose sub-units all hold no more than they need of the kind afterwards is
-    // balanced in it: balancing gathers nothing from it and leaves it as it is.
-    int64_t gathered = 0;
-    size_t element = 0;
-    for (int32_t i = 0; i < stack.Count(); ++i) {
-      const TUnit& unit = *stack.GetUnit(i);
-      const TUnitSupplyFigures& unitFigures = *figures[static_cast<size_t>(i)];
-      const std::span<const int32_t> needs = unitFigures.Needs[static_cast<size_t>(kind)];
-      bool gave = false, above = false;
-      for (int32_t k = 0; k < unit.Count(); ++k, ++element) {
-        TSubUnit& subUnit = *unit.GetSubUnit(k);
-        int32_t& stock = StockOf(subUnit, kind);
-        const int32_t need = needs[static_cast<size_t>(k)];
-        if (!sharesSupply(subUnit, element, kind, unitFigures.Quiet)) {
-          if (stock > need) above = true;
-          continue;
-        }
-        const int32_t given = TakeAboveNeed(stock, need);
-        if (given == 0) continue;
-        gathered += given;
-        gave = true;
-      }
-      if (!above)
-        balanced[static_cast<size_t>(i)] |= static_cast<uint8_t>(1u << kind);
-      else if (gave)
-        moved(i, kind);
-    }
-    int32_t pool = Saturated(gathered);
+    // A unit whose sub-units all hold no more than they need of the kind after the gathering is balanced in it:
+    // balancing gathers nothing from it and leaves it as it is.
+    const size_t kindStocks = static_cast<size_t>(kind) * elements;
+    int32_t pool = WalkGathering(
+        stack, kind, [](int32_t i) -> const TUnitSupplyFigures& { return *figures[static_cast<size_t>(i)]; },
+        [&sharesSupply, kind](const TSubUnit& subUnit, size_t element, bool quiet) {
+          return sharesSupply(subUnit, element, kind, quiet);
+        },
+        [&](size_t element, int32_t& stock, int32_t left) {
+          stock = left;
+          if (noting) gathers->Stocks[kindStocks + element] = left;
+        },
+        [&](int32_t i, bool above, bool gave) {
+          if (!above)
+            balanced[static_cast<size_t>(i)] |= static_cast<uint8_t>(1u << kind);
+          else if (gave)
+            moved(i, kind);
+        });
+    if (noting) gathers->Pools[static_cast<size_t>(kind)] = pool;
 
     // Shortages are covered only by a pool that exceeds them.
     bool covered = true;
@@ -204,8 +233,15 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf, std::span
   }
   if (!keeps) return;
   // A unit of another stack was balanced on figures read anew, not on the book's: nothing of it is handed on.
-  for (int32_t i = 0; i < stack.Count(); ++i)
-    kept[static_cast<size_t>(i)] = stack.GetUnit(i)->GetParentGroup() == &stack ? balanced[static_cast<size_t>(i)] : 0;
+  bool settled = noting && LogLinesAdded == lines;
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    const bool own = stack.GetUnit(i)->GetParentGroup() == &stack;
+    kept[static_cast<size_t>(i)] = own ? balanced[static_cast<size_t>(i)] : 0;
+    if (!own || balanced[static_cast<size_t>(i)] != AllKinds) settled = false;
+  }
+  if (!noting) return;
+  gathers->Shares.assign(shares.begin(), shares.end());
+  gathers->Settled = settled;
 }
 
 }  // namespace
@@ -223,10 +259,58 @@ void TGroup::ShareSupply() {
       [this] { return GetSupplyUsageModifier(); });
 }
 
-void ShareSupplyWith(TGroup& stack, TSupplyBook& book, std::span<uint8_t> balanced) {
+namespace {
+
+void ShareOnBook(TGroup& stack, TSupplyBook& book, std::span<uint8_t> balanced, TSharingGathers* gathers) {
   ShareStackSupply(
       stack, [&book](int32_t, const TUnit& unit) -> const TUnitSupplyFigures& { return book.FiguresOf(unit); },
-      [&book, &stack] { return book.UsageModifierOf(stack); }, balanced);
+      [&book, &stack] { return book.UsageModifierOf(stack); }, balanced, gathers);
+}
+
+}  // namespace
+
+void ShareSupplyWith(TGroup& stack, TSupplyBook& book, std::span<uint8_t> balanced) {
+  ShareOnBook(stack, book, balanced, nullptr);
+}
+
+void ShareSupplyNoting(TGroup& stack, TSupplyBook& book, std::span<uint8_t> balanced, TSharingGathers& gathers) {
+  ShareOnBook(stack, book, balanced, &gathers);
+}
+
+// Sharing the stack again would balance no unit first: every unit is balanced in every kind, its stocks as the noting
+// sharing left them. Each kind's gathering reads that kind's stocks alone, which nothing before it in a sharing moves
+// (handing out a kind balances no kind after it). Where every kind's gathering would leave each sub-unit's stock and
+// the pool as the noting sharing's gathering of it left them, each kind's handing out starts from what that one's
+// started from (the kinds before it as that sharing left them after their own handing out, which followed the same
+// course), reads nothing else that could differ (the book's figures and usage modifier, the units' classes and kinds,
+// their stack), and ends as that one ended: with the stocks and balance that sharing left, which the stack holds. A
+// unit either gathering may leave marked unbalanced where the other does not is one whose stocks after it are those
+// of a balanced unit (the noting sharing's, or those the stack holds, which either gave nothing): balancing it moves
+// nothing. The pool follows from the stocks, the totals being the same, but where a stock met the 32-bit edge. The
+// models' sharing is taken as that sharing read it: the models are the same.
+bool SharingLeavesAsTheyAre(const TGroup& stack, TSupplyBook& book, const TSharingGathers& gathers) {
+  if (!gathers.Settled) return false;
+  const size_t units = static_cast<size_t>(stack.Count());
+  thread_local std::vector<const TUnitSupplyFigures*> figures;
+  figures.resize(units);
+  size_t elements = 0;
+  for (size_t i = 0; i < units; ++i) {
+    const TUnit& unit = *stack.GetUnit(static_cast<int32_t>(i));
+    figures[i] = &book.FiguresOf(unit);
+    elements += static_cast<size_t>(unit.Count());
+  }
+  if (gathers.Shares.size() != elements || gathers.Stocks.size() != 3 * elements) return false;
+  for (int32_t kind = 0; kind <= 2; ++kind) {
+    const int32_t* stocks = gathers.Stocks.data() + static_cast<size_t>(kind) * elements;
+    bool same = true;
+    const int32_t pool = WalkGathering(
+        stack, kind, [](int32_t i) -> const TUnitSupplyFigures& { return *figures[static_cast<size_t>(i)]; },
+        [&gathers](const TSubUnit&, size_t element, bool) { return gathers.Shares[element] != 0; },
+        [&](size_t element, int32_t&, int32_t left) { same = same && stocks[element] == left; },
+        [](int32_t, bool, bool) {});
+    if (!same || pool != gathers.Pools[static_cast<size_t>(kind)]) return false;
+  }
+  return true;
 }
 
 int32_t TGroup::GetSupplyUsageModifier() const {

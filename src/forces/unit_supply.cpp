@@ -285,10 +285,26 @@ void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures, TStac
 }
 
 void BalanceSupplyKindWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind) {
-  if (unit.Count() == 0) return;
+  const int32_t count = unit.Count();
+  if (count == 0) return;
   const int32_t* stores = figures.Stores[static_cast<size_t>(kind)].data();
-  BalanceKind(unit, kind, figures.Needs[static_cast<size_t>(kind)].data(),
-              [stores](int32_t i, const TSubUnit&) { return stores[i]; });
+  const int32_t* needs = figures.Needs[static_cast<size_t>(kind)].data();
+  // A unit whose every element holds its store, no less than its need, comes out as it went in: what is gathered
+  // above the needs fills each element's gap from its need to its store again, in order, each gap fitting in what
+  // is left, and nothing is left over. Such a unit (as a sharing leaves the units it fills) is not walked three times.
+  // Only where what is gathered stays within the 32-bit range, which the pool stops at: each gap below 2^24 (an
+  // unsigned difference, which also tells a store below its need) in a unit of at most 128 elements.
+  constexpr uint32_t GapLimit = 1u << 24;
+  constexpr int32_t CountLimit = 128;
+  if (count <= CountLimit) {
+    int32_t TSubUnit::*const field = StockField(kind);
+    int32_t i = 0;
+    while (i < count && unit.GetSubUnit(i)->*field == stores[i] &&
+           static_cast<uint32_t>(stores[i]) - static_cast<uint32_t>(needs[i]) < GapLimit)
+      ++i;
+    if (i == count) return;
+  }
+  BalanceKind(unit, kind, needs, [stores](int32_t at, const TSubUnit&) { return stores[at]; });
 }
 
 void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures) {

@@ -18,6 +18,7 @@
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/models.h"
+#include "forces/settled_sharing.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_supply.h"
@@ -308,15 +309,24 @@ void ForEachUnit(TFactions& factions, Visit visit) {
 // A sharing is worked out from the stocks of the stack's elements and from what the book keeps for the stretch (the
 // units' figures, the stack's usage modifier), with the stack's units, their elements and their models as they are:
 // a stack that a sharing left as it found it, writing no log line, and whose stocks are the same when the next
-// sharing comes, would be left as it is again, so that sharing is not made. The stocks each sharing left are kept
-// for every stack, in the order the factions list their stacks, which no sharing changes; and which kinds of each
-// unit it left balanced: a unit whose stocks are those it left when the next sharing comes is balanced as it was
-// then, on the same figures, and the sharing does not balance it again.
+// sharing comes, would be left as it is again, so that sharing is not made; nor is one whose stocks are those the
+// last sharing left where what its gatherings left shows that sharing them again leaves them as they are
+// (SharingLeavesAsTheyAre, a fraction of the work of a sharing). The stocks each sharing left are kept for every
+// stack, in the order the factions list their stacks, which no sharing changes; and which kinds of each unit it left
+// balanced: a unit whose stocks are those it left when the next sharing comes is balanced as it was then, on the
+// same figures, and the sharing does not balance it again.
 class StackSharings {
  public:
   explicit StackSharings(TSupplyBook& book) : book_(book) {}
 
   void ShareAll(TFactions& factions) {
+    // An entry for every stack, made at the first sharing: room for them all at once, not grown by doubling.
+    if (kept_.empty()) {
+      size_t stacks = 0;
+      for (int32_t f = 0; f < factions.Count(); ++f)
+        if (const TFaction* faction = factions.GetFaction(f)) stacks += static_cast<size_t>(faction->GroupCount());
+      kept_.reserve(stacks);
+    }
     size_t at = 0;
     for (int32_t f = 0; f < factions.Count(); ++f)
       if (TFaction* faction = factions.GetFaction(f))
@@ -335,7 +345,8 @@ class StackSharings {
     const TGroup* Stack = nullptr;
     std::vector<int32_t> Stocks;    // supply, ammunition and power of each element, unit by unit
     std::vector<uint8_t> Balanced;  // the kinds of each unit the last sharing left balanced
-    bool Still = false;             // the last sharing left the stocks as it found them and wrote no line
+    bool Still = false;             // sharing the stocks kept leaves them as they are and writes no line
+    TSharingGathers Gathers;        // what the gatherings of the last sharing made left
   };
 
   static void ReadStocks(const TGroup& stack, std::vector<int32_t>& stocks) {
@@ -385,10 +396,17 @@ class StackSharings {
     if (at == kept_.size()) kept_.emplace_back();
     Kept& kept = kept_[at];
     ReadStocks(stack, before_);
-    if (kept.Stack == &stack && kept.Still && before_ == kept.Stocks) return;
+    if (kept.Stack == &stack && before_ == kept.Stocks) {
+      if (kept.Still) return;
+      // The last sharing wrote no line where its gatherings are settled.
+      if (SharingLeavesAsTheyAre(stack, book_, kept.Gathers)) {
+        kept.Still = true;
+        return;
+      }
+    }
     CarryBalanced(kept, stack);
     const uint64_t lines = LogLinesAdded;
-    ShareSupplyWith(stack, book_, balanced_);
+    ShareSupplyNoting(stack, book_, balanced_, kept.Gathers);
     kept.Stack = &stack;
     ReadStocks(stack, kept.Stocks);
     kept.Balanced.swap(balanced_);

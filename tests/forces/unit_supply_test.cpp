@@ -9,6 +9,7 @@
 #include "core/random.h"
 #include "factions/faction.h"
 #include "force_fixture.h"
+#include "forces/settled_sharing.h"
 #include "forces/unit_supply.h"
 
 namespace tolk::testing {
@@ -615,6 +616,172 @@ TEST_F(SupplyStocksTest, KindsASharingLeavesBalancedAreBalancedAndSpareTheNextSh
   std::vector<uint8_t> none(2, 7);
   ShareSupplyWith(*broken, book, none);
   EXPECT_EQ(none, std::vector<uint8_t>(2, 0));
+}
+
+// A sharing is said to leave its stocks settled where its gatherings show it: a second sharing of the stocks it
+// left would gather as it did. Stacks whose general supply and ammunition the table gives, of trios of infantry
+// (need 3 and 1, storage 10 and 4, all sharing) and of brigades whose guns (need 3, no storage) keep what they hold:
+// the answer, and a second sharing (handed the kinds the first left balanced, as the step hands them) leaves the
+// stocks as they are wherever the answer is yes.
+TEST_F(SupplyStocksTest, ASharingIsSaidSettledWhereItsGatheringsShowSharingAgainLeavesItsStocks) {
+  TModel* guns = Models->Get(Guns);
+  guns->SupplyUsage = 3;
+  guns->SupplyStore = 0;
+  guns->AmmoUsage = 0;
+  guns->ShareSupply = false;
+  struct Case {
+    std::vector<int32_t> defs, supply, ammo;  // the stocks element by element, unit after unit
+    bool settled;
+  };
+  const std::vector<int32_t> trios = {TrioDef, TrioDef};
+  const Case cases[] = {
+      // Every element at its need or above: gathered again as before.
+      {trios, {3, 3, 3, 3, 3, 5}, {1, 1, 1, 1, 1, 1}, true},
+      // One below its need, which the pool fills: it gathers otherwise.
+      {trios, {2, 3, 3, 3, 3, 5}, {1, 1, 1, 1, 1, 1}, false},
+      // The pool fills every storage to the last point.
+      {trios, {10, 10, 10, 10, 10, 10}, {1, 1, 1, 1, 1, 1}, true},
+      // One point more lands on the last unit, which it leaves unbalanced...
+      {trios, {10, 10, 10, 10, 10, 11}, {1, 1, 1, 1, 1, 1}, false},
+      // ...unless the ammunition handed out after it balances that unit again.
+      {trios, {10, 10, 10, 10, 10, 11}, {2, 2, 2, 2, 2, 2}, true},
+      // The ammunition the guns keep: a second gathering would pool as much, but from other elements.
+      {{BrigadeDef, TrioDef, SmallDef, BrigadeDef},
+       {2, 0, 7, 4, 0, 0, 6, 3, 0, 6, 7, 0, 6, 0},
+       {4, 0, 3, 3, 1, 0, 6, 4, 2, 5, 2, 6, 3, 3},
+       false},
+  };
+  for (size_t at = 0; at < std::size(cases); ++at) {
+    const Case& c = cases[at];
+    SCOPED_TRACE(at);
+    std::unique_ptr<TGroup> stack = MakeStack(FactionA, LandRegion, "Settled");
+    size_t element = 0;
+    for (const int32_t def : c.defs) {
+      TUnit* unit = AddUnitOf(*stack, def);
+      ASSERT_NE(unit, nullptr);
+      for (int32_t i = 0; i < unit->Count(); ++i, ++element) {
+        ASSERT_LT(element, c.supply.size());
+        unit->GetSubUnit(i)->Supply = c.supply[element];
+        unit->GetSubUnit(i)->Ammo = c.ammo[element];
+        unit->GetSubUnit(i)->Power = 0;
+      }
+    }
+    ASSERT_EQ(element, c.supply.size());
+    TSupplyBook book;
+    std::vector<uint8_t> balanced(c.defs.size(), 0);
+    TSharingGathers gathers;
+    ShareSupplyNoting(*stack, book, balanced, gathers);
+    const std::vector<int32_t> left = StackStocks(*stack);
+    EXPECT_EQ(SharingLeavesAsTheyAre(*stack, book, gathers), c.settled);
+    ShareSupplyWith(*stack, book, balanced);
+    if (c.settled) {
+      EXPECT_EQ(StackStocks(*stack), left);
+      EXPECT_EQ(balanced, std::vector<uint8_t>(c.defs.size(), 7));
+    }
+  }
+
+  // A unit that answers another stack as its own: the sharing is not said settled.
+  std::unique_ptr<TGroup> other = MakeStack(FactionA, LandRegion, "Other");
+  TUnit* stranger = UnitWithSupply(TrioDef, {12, 0, 0});
+  ASSERT_NE(UnitWithSupply(TrioDef, {30, 0, 0}), nullptr);
+  stranger->ParentGroup = other.get();
+  std::vector<uint8_t> handed(2, 0);
+  TSupplyBook book;
+  TSharingGathers gathers;
+  ShareSupplyNoting(*stack_, book, handed, gathers);
+  stranger->ParentGroup = stack_.get();
+  EXPECT_FALSE(SharingLeavesAsTheyAre(*stack_, book, gathers));
+}
+
+// Over draws of stocks and of the guns' figures (needs above their storage, needs of 0, guns that keep what they
+// hold or share it) beside trios and a detachment, now and then with power that no element can store: wherever a
+// sharing is said settled, sharing its stocks again leaves them as they are and every unit balanced; and among
+// those not said settled are stocks a second sharing moves.
+TEST_F(SupplyStocksTest, StocksASharingIsSaidSettledInAreLeftAsTheyAreBySharingAgain) {
+  TModel* guns = Models->Get(Guns);
+  const int32_t defs[] = {BrigadeDef, TrioDef, SmallDef, BrigadeDef};
+  uint32_t draw = 8080;
+  const auto next = [&draw](int32_t below) {
+    draw = draw * 1103515245u + 12345u;
+    return static_cast<int32_t>((draw >> 16) % static_cast<uint32_t>(below));
+  };
+  int32_t settled = 0, movedAgain = 0;
+  for (int32_t round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    guns->SupplyUsage = next(8);
+    guns->SupplyStore = next(10);
+    guns->AmmoUsage = next(3);
+    guns->ShareSupply = next(2) == 0;
+    std::unique_ptr<TGroup> stack = MakeStack(FactionA, LandRegion, "Drawn");
+    for (const int32_t def : defs) ASSERT_NE(AddUnitOf(*stack, def), nullptr);
+    for (int32_t i = 0; i < stack->Count(); ++i)
+      for (int32_t k = 0; k < stack->GetUnit(i)->Count(); ++k)
+        for (int32_t kind = 0; kind <= 2; ++kind)
+          StockOfKind(*stack->GetUnit(i)->GetSubUnit(k), kind) =
+              kind == 0 ? next(round % 3 == 0 ? 40 : 14) : kind == 1 || round % 4 == 0 ? next(7) : 0;
+    TSupplyBook book;
+    std::vector<uint8_t> balanced(static_cast<size_t>(stack->Count()), 0);
+    TSharingGathers gathers;
+    ShareSupplyNoting(*stack, book, balanced, gathers);
+    const std::vector<int32_t> left = StackStocks(*stack);
+    const bool said = SharingLeavesAsTheyAre(*stack, book, gathers);
+    ShareSupplyWith(*stack, book, balanced);
+    if (said) {
+      ++settled;
+      EXPECT_EQ(StackStocks(*stack), left);
+      EXPECT_EQ(balanced, std::vector<uint8_t>(balanced.size(), 7));
+    } else if (StackStocks(*stack) != left) {
+      ++movedAgain;
+    }
+  }
+  EXPECT_GT(settled, 50);
+  EXPECT_GT(movedAgain, 50);
+}
+
+// A unit whose every element holds its store is balanced on read figures as the unit balances itself: left as it
+// is, but where what its elements hold above their needs passes the 32-bit range, which the pool stops at (the
+// elements' gaps from need to store at 2^24 and beyond, units of 128 elements and more) and the balancing moves
+// stocks. The supply its infantry holds (need, store, element count, stocks; the stocks all at the store unless told).
+TEST_F(SupplyStocksTest, AUnitHoldingEveryStoreIsBalancedAsTheUnitBalancesItself) {
+  struct Case {
+    int32_t need, store, count;
+    std::vector<int32_t> stocks;  // empty: every element at its store
+    bool moves;
+  };
+  const int32_t gapLimit = 1 << 24;
+  const Case cases[] = {
+      {3, 10, 3, {}, false},
+      {3, 10, 3, {10, 10, 9}, false},  // one point below the last store: balanced as ever, which leaves it so
+      {3, 10, 3, {10, 9, 10}, true},   // one point below another: the gap left moves to the last element
+      {10, 10, 3, {}, false},          // stores no more than the needs
+      {-2, 10, 3, {}, false},          // elements that make supply
+      {0, gapLimit - 1, 3, {}, false},
+      {0, gapLimit, 3, {}, false},
+      {0, INT32_MAX, 3, {}, true},  // more than the range above the needs: the pool fills the first store alone
+      {0, gapLimit - 1, 128, {}, false},
+      {0, gapLimit - 1, 129, {}, true},
+  };
+  int32_t def = TrioDef + 1;  // a definition of the case's element count for each case, after the fixture's
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.need << " " << c.store << " " << c.count);
+    TModel* infantry = Models->Get(Infantry);
+    infantry->SupplyUsage = c.need;
+    infantry->SupplyStore = c.store;
+    const int32_t counted = def++;
+    AddDef(counted, "Counted", {{Infantry, c.count}});
+    const std::vector<int32_t> start =
+        c.stocks.empty() ? std::vector<int32_t>(static_cast<size_t>(c.count), c.store) : c.stocks;
+    TUnit* onFigures = UnitWithSupply(counted, start);
+    TUnit* itself = UnitWithSupply(counted, start);
+    ASSERT_NE(onFigures, nullptr);
+    ASSERT_NE(itself, nullptr);
+    TUnitSupplyFigures figures;
+    ReadSupplyFigures(*onFigures, figures);
+    BalanceSupplyKindWith(*onFigures, figures, 0);
+    itself->BalanceSupplies();
+    EXPECT_EQ(Stocks(*onFigures), Stocks(*itself));
+    EXPECT_EQ(Stocks(*onFigures) != start, c.moves);
+  }
 }
 
 // Balancing one kind alone moves that kind's stocks as the balancing of the whole unit does, and no stock of
