@@ -598,7 +598,16 @@ void TGroup::CalcKind() const {
   bool sawKind1 = false;
   for (const auto& unit : units_) {
     const TUnitDef* def = unit->GetUnitDef();
-    const int32_t kind = def ? def->GetKind() : LandKind;
+    int32_t kind = LandKind;
+    // The definition's kind is its first model's (TUnitDef::GetKind): every refresh asks it of every unit, so that
+    // model is looked up here as the definition would look it up, with the same line where it is not found. A
+    // definition without models is asked, for its own line.
+    if (def && def->ModelTypes.Count() > 0) {
+      const TModel* model = Models ? Models->Get(*def->ModelTypes.Keys().begin()) : nullptr;
+      kind = model ? model->Kind : LandKind;
+    } else if (def) {
+      kind = def->GetKind();
+    }
     if (kind == NavalKind) return;
     if (kind == 1) sawKind1 = true;
   }

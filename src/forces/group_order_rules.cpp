@@ -162,11 +162,24 @@ bool TGroup::CanUseSpecOrder(int32_t code) {
       const auto set = [this](int32_t order, bool allowed) {
         SpecOrderAllowed[static_cast<size_t>(order - 1)] = allowed ? 1 : 0;
       };
-      // Every order but the building ones and bombardment needs an unlocked stack.
-      const auto setUnlocked = [this, &set](int32_t order, bool allowed) {
-        set(order, allowed && !IsLocked(false, 0));
+      // Every order but the building ones and bombardment needs an unlocked stack, and five of them a combat unit.
+      // Both are asked once for the whole table: the lock reads only the units' lock turns, and the count only the
+      // units, their elements, the elements' models and hits, and no question of the table changes any of these (they
+      // only read). The lock writes no log line; a count that wrote one (a model looked up away from its UID's place)
+      // is asked again each time, so that its line is written as often.
+      int32_t locked = -1;  // -1 not yet asked
+      const auto setUnlocked = [this, &set, &locked](int32_t order, bool allowed) {
+        if (allowed && locked == -1) locked = IsLocked(false, 0) ? 1 : 0;
+        set(order, allowed && locked == 0);
       };
-      const auto combatUnits = [this] { return CountCombatUnits(false) >= 1; };
+      int32_t combat = -1;  // -1 not yet known
+      const auto combatUnits = [this, &combat] {
+        if (combat != -1) return combat == 1;
+        const uint64_t lines = LogLinesAdded;
+        const bool any = CountCombatUnits(false) >= 1;
+        if (LogLinesAdded == lines) combat = any ? 1 : 0;
+        return any;
+      };
       const auto next = [&step] { step += 10; };
 
       set(soBuildDepot, StackCanBuildStruc(*this, soBuildDepot));

@@ -226,9 +226,9 @@ int32_t TGroup::GetMoveType() const {
       const TUnit* unit = GetUnit(i);
       if (unit->Count() == 0 || unit->IsLeaderOnly() != leaderOnly) continue;
       const int32_t type = unit->GetMoveType();
-      if (MoveTypePriority(type) > priority) {
+      if (const int32_t typePriority = MoveTypePriority(type); typePriority > priority) {
         choice = type;
-        priority = MoveTypePriority(type);
+        priority = typePriority;
       }
     }
   };

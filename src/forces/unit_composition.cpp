@@ -523,11 +523,19 @@ bool TUnit::IsFamilyMixA() const { return IsFamilyMix(*this, {34, 94, 99}, {0, 5
 bool TUnit::IsFamilyMixB() const { return IsFamilyMix(*this, {32, 34, 52, 54, 94, 99}, {0, 33}); }
 bool TUnit::IsFamilyMixC() const { return IsFamilyMix(*this, {93, 97}, {0}); }
 
-int32_t TUnit::GetSubType() const {
-  SubTypeCache = 0;
-  const auto reportClass = [this](TSubUnit& subUnit, int32_t modelClass) {
-    WriteLog({"TUnit.GetSubType", "Erroneous sub-unit subtype in unit", Name, "SubUnit", subUnit.GetName(), "Value:",
-              modelClass},
+namespace {
+
+// The class as GetSubType works it out where an element's model does not stand at the place of its UID or is of a
+// class past the last: the classes are tried from the lowest, each over the elements in turn. The first try notes the
+// classes of the elements that are not pure leaders, and when it wrote no log line (finding a model may write one,
+// which each later try would write again) the lowest class noted is the one a later try would find. In that first try
+// an element whose model stands at its UID's place is answered from the model read once, as its class and its being a
+// pure leader would each find it with no line; any other is asked both.
+int32_t SubTypeAskingEach(const TUnit& unit) {
+  unit.SubTypeCache = 0;
+  const auto reportClass = [&unit](TSubUnit& subUnit, int32_t modelClass) {
+    WriteLog({"TUnit.GetSubType", "Erroneous sub-unit subtype in unit", unit.Name, "SubUnit", subUnit.GetName(),
+              "Value:", modelClass},
              LogCritical);
   };
   // An element's model class; false, the class reported, for one past the last.
@@ -538,18 +546,14 @@ int32_t TUnit::GetSubType() const {
     reportClass(subUnit, modelClass);
     return false;
   };
-  // The classes are tried from the lowest, each over the elements in turn. Every refresh asks this of every unit: the
-  // first try notes the classes of the elements that are not pure leaders, and when it wrote no log line (finding a
-  // model may write one, which each later try would write again) the lowest class noted is the one a later try
-  // would find. In that first try an element whose model stands at its UID's place is answered from the model read
-  // once, as its class and its being a pure leader would each find it with no line; any other is asked both.
   const TModels* models = Models.get();
   const auto count = models ? static_cast<uint32_t>(models->Count()) : 0U;
   const bool checked = models && models->Checked;
   const std::unique_ptr<TUIDObject>* records = count > 0 ? &*models->begin() : nullptr;
   uint32_t classesHeld = 0;
   const uint64_t lines = LogLinesAdded;
-  for (const auto& subUnit : subUnits_) {
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    TSubUnit* subUnit = unit.GetSubUnit(i);
     int32_t modelClass = 0;
     bool pureLeader = false;
     const auto uid = static_cast<uint32_t>(subUnit->ModelUID);
@@ -558,32 +562,64 @@ int32_t TUnit::GetSubType() const {
       modelClass = model->ModelClass;
       if (modelClass > 6) {
         reportClass(*subUnit, modelClass);
-        return SubTypeCache;
+        return unit.SubTypeCache;
       }
       pureLeader = model->Hits == 1 && subUnit->LeadsAs(*model);
     } else {
-      if (!classOf(*subUnit, modelClass)) return SubTypeCache;
+      if (!classOf(*subUnit, modelClass)) return unit.SubTypeCache;
       pureLeader = subUnit->IsPureLeader();
     }
     if (!pureLeader && modelClass >= 0) {
-      if (modelClass == 0) return SubTypeCache;
+      if (modelClass == 0) return unit.SubTypeCache;
       classesHeld |= uint32_t{1} << modelClass;
     }
   }
   if (LogLinesAdded == lines) {
-    if (classesHeld != 0) SubTypeCache = std::countr_zero(classesHeld);
-    return SubTypeCache;
+    if (classesHeld != 0) unit.SubTypeCache = std::countr_zero(classesHeld);
+    return unit.SubTypeCache;
   }
   for (int32_t c = 1; c <= 6; ++c) {
-    for (const auto& subUnit : subUnits_) {
+    for (int32_t i = 0; i < unit.Count(); ++i) {
+      TSubUnit* subUnit = unit.GetSubUnit(i);
       int32_t modelClass = 0;
-      if (!classOf(*subUnit, modelClass)) return SubTypeCache;
+      if (!classOf(*subUnit, modelClass)) return unit.SubTypeCache;
       if (!subUnit->IsPureLeader() && modelClass == c) {
-        SubTypeCache = c;
-        return SubTypeCache;
+        unit.SubTypeCache = c;
+        return unit.SubTypeCache;
       }
     }
   }
+  return unit.SubTypeCache;
+}
+
+}  // namespace
+
+int32_t TUnit::GetSubType() const {
+  // Every refresh asks this of every unit. While each element's model stands at the place of its UID and is of a
+  // known class, its class and its being a pure leader are read from the model at once, as every look-up would find
+  // them, with no line: the lowest class of the elements that are not pure leaders is the class (0 where one is of
+  // class 0). The first element that is otherwise sends the question to the walk that asks each element, which meets
+  // the elements before it exactly as this one did, writing nothing.
+  const TModels* models = Models.get();
+  const auto count = models ? static_cast<uint32_t>(models->Count()) : 0U;
+  if (count == 0) return SubTypeAskingEach(*this);
+  const bool checked = models->Checked;
+  const std::unique_ptr<TUIDObject>* records = &*models->begin();
+  uint32_t classesHeld = 0;
+  for (const auto& subUnit : subUnits_) {
+    const auto uid = static_cast<uint32_t>(subUnit->ModelUID);
+    const auto* model = uid < count ? static_cast<const TModel*>(records[uid].get()) : nullptr;
+    if (!model || (checked && model->UID != subUnit->ModelUID) || model->ModelClass > 6)
+      return SubTypeAskingEach(*this);
+    const int32_t modelClass = model->ModelClass;
+    if (modelClass < 0 || (model->Hits == 1 && subUnit->LeadsAs(*model))) continue;
+    if (modelClass == 0) {
+      SubTypeCache = 0;
+      return 0;
+    }
+    classesHeld |= uint32_t{1} << modelClass;
+  }
+  SubTypeCache = classesHeld != 0 ? std::countr_zero(classesHeld) : 0;
   return SubTypeCache;
 }
 

@@ -37,6 +37,13 @@ constexpr int32_t FormCommandHQLevel = 3;
 
 bool UnitLeadersIsFormedLevel(int32_t level) { return level >= 1 && level <= 3; }
 
+// Whether the element leads (TSubUnit::IsLeader), given the model its look-up just found. An element's look-up writes
+// a line only where it finds no model, so a model found would be found again, with no line: its ranks answer. Where
+// none was found the element is asked, and its look-up writes its line again.
+bool LeadsWithModel(const TSubUnit& subUnit, const TModel* model) {
+  return model ? subUnit.LeadsAs(*model) : subUnit.IsLeader();
+}
+
 }  // namespace
 
 int32_t TUnit::GetLeaderRank() const {
@@ -268,11 +275,11 @@ void TUnit::CheckConsistency() {
     TSubUnit* only = subUnits_.front().get();
     const TModel* model = only->GetModel();
     const int32_t family = model ? model->Family : -1;
-    if (only->IsLeader() || family == FamilyHQ || family == FamilySubordinateHQ) {
+    if (LeadsWithModel(*only, model) || family == FamilyHQ || family == FamilySubordinateHQ) {
       const TUnitDef* def = UnitDefs ? UnitDefs->FindSingleModelDef(only->ModelUID) : nullptr;
       if (def) {
         UnitType = def->UID;
-        if (only->IsLeader() && model && !(GetName() == def->Name && only->GetName() == model->Name)) {
+        if (LeadsWithModel(*only, model) && model && !(GetName() == def->Name && only->GetName() == model->Name)) {
           if (FullDebug) {
             WriteLog({"TUnit.CheckConsistency", UID, GetName(), "renamed from UnitDef DB to ", def->Name});
             WriteLog({"TUnit.CheckConsistency", only->UID, only->GetName(), "renamed from Model DB to ", model->Name});
@@ -290,7 +297,7 @@ void TUnit::CheckConsistency() {
   }
   for (const auto& subUnit : subUnits_) {
     const TModel* model = subUnit->GetModel();
-    if (subUnit->IsLeader() && model && model->CustomNames.Count() > 0 && subUnit->Name != model->Name)
+    if (LeadsWithModel(*subUnit, model) && model && model->CustomNames.Count() > 0 && subUnit->Name != model->Name)
       subUnit->Name = model->Name;
   }
 }

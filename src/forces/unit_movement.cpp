@@ -268,20 +268,24 @@ TSubUnit* TUnit::GetMoveSubUnit() const {
     const bool checked = models->Checked;
     const std::unique_ptr<TUIDObject>* records = &*models->begin();
     TSubUnit* best = GetSubUnit(0);
+    const TModel* bestModel = nullptr;
     int32_t bestRatio = INT32_MAX, bestPriority = -1;
     bool inPlace = true;
-    for (int32_t i = 0; i < Count() && inPlace; ++i) {
-      TSubUnit* sub = GetSubUnit(i);
+    for (const auto& held : subUnits_) {
+      TSubUnit* sub = held.get();
       const auto uid = static_cast<uint32_t>(sub->ModelUID);
       const auto* model = uid < count ? static_cast<const TModel*>(records[uid].get()) : nullptr;
       if (!model || (checked && model->UID != sub->ModelUID)) {
         inPlace = false;
         break;
       }
-      if (model->Hits == 1 && sub->LeadsAs(*model)) continue;
+      // An element of the model of the one chosen so far, and no pure leader, is exactly as slow and of the same
+      // priority: it is never strictly better. Most units hold several elements of one model.
+      if (model == bestModel || (model->Hits == 1 && sub->LeadsAs(*model))) continue;
       const int32_t priority = MoveTypePriority(model->MoveType);
       if (model->MoveRatio < bestRatio || (model->MoveRatio == bestRatio && priority > bestPriority)) {
         best = sub;
+        bestModel = model;
         bestRatio = model->MoveRatio;
         bestPriority = priority;
       }

@@ -312,6 +312,25 @@ TEST_F(HQFormingTest, SpecialOrdersAllowedAndRefused) {
   for (int32_t code : {soEntrench, soAssault, soMarchTogether, soFormGHQ, soSelfDestruct})
     EXPECT_FALSE(army.CanUseSpecOrder(code)) << code;
 
+  // The lock and the combat units are asked anew for each table: unlocked, then without a troop left standing (the
+  // brigade's elements at no hits), then with one element back on its feet.
+  army.GetUnit(1)->LockTurns = 0;
+  TUnit& brigade = *(army.GetUnit(0) == army.GetLeaderUnit() ? army.GetUnit(1) : army.GetUnit(0));
+  struct Troops {
+    const char* what;
+    int32_t standing;  // elements of the brigade keeping their hits
+    bool combat;
+  } troops[] = {{"all standing", brigade.Count(), true}, {"none standing", 0, false}, {"one standing", 1, true}};
+  for (const Troops& t : troops) {
+    SCOPED_TRACE(t.what);
+    for (int32_t i = 0; i < brigade.Count(); ++i) brigade.GetSubUnit(i)->SetHits(i < t.standing ? 5 : 0);
+    army.ResetSpecOrderFlags();
+    for (int32_t code : {soDestroyFort, soDestroyStructure, soNavalIntercept})
+      EXPECT_EQ(army.CanUseSpecOrder(code), t.combat) << code;
+    EXPECT_TRUE(army.CanUseSpecOrder(soEvadeCombat));
+    EXPECT_TRUE(army.CanUseSpecOrder(soMarchTogether));
+  }
+
   // A stack that may no longer assault drops the order when checked again.
   idle.SetOrder(soAssault, true, false);
   idle.SetOrder(soMarchTogether, true, false);

@@ -1199,6 +1199,71 @@ TEST_F(LeaderTest, SurplusLeadersLeaveForUnitsOfTheirOwn) {
   EXPECT_NE(combined->GetUnit(), mixed);
 }
 
+TEST_F(LeaderTest, AStackTakesTheKindOfItsUnitsDefinitionsFirstModels) {
+  // A flotilla whose first model is of kind 1 (its second a ship), a definition with no models, and one whose first
+  // model is past the table (its second a ship): each look-up that finds nothing writes its line.
+  constexpr int32_t Boat = 7, FlotillaDef = 6, EmptyDef = 7, LostDef = 8;
+  AddModel(Boat, "River boat", 21, 4, 30, 0, 1);
+  AddDef(FlotillaDef, "River flotilla", {{Boat, 1}, {Ship, 1}});
+  AddDef(EmptyDef, "Empty", {});
+  AddDef(LostDef, "Lost", {{ModelPastTheTable, 1}, {Ship, 1}});
+  struct Case {
+    std::vector<int32_t> defs;
+    int32_t kind;
+    uint64_t lines;
+  } cases[] = {
+      {{BrigadeDef, LeaderDef}, LandKind, 0},
+      {{BrigadeDef, FlotillaDef}, 1, 0},
+      {{FlotillaDef, SquadronDef, BrigadeDef}, NavalKind, 0},
+      {{SquadronDef, EmptyDef, LostDef}, NavalKind, 0},  // the walk ends at the first naval unit
+      {{EmptyDef, BrigadeDef}, LandKind, 1},             // no models: land, with the definition's line
+      {{LostDef, FlotillaDef}, 1, 1},                    // no first model: land, with the look-up's line
+      {{LostDef, EmptyDef, LostDef, SquadronDef}, NavalKind, 3},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const int32_t def : c.defs) trace += std::to_string(def) + " ";
+    SCOPED_TRACE(trace);
+    auto stack = MakeStack(FactionA, LandRegion, "Mixed");
+    // Units of plain troops, given the definitions afterwards: only the definitions decide the kind.
+    for (const int32_t def : c.defs) AddUnitOf(*stack, BrigadeDef)->UnitType = def;
+    const uint64_t lines = LogLinesAdded;
+    stack->CalcKind();
+    EXPECT_EQ(stack->GetKind(), c.kind);
+    EXPECT_EQ(LogLinesAdded - lines, c.lines);
+  }
+}
+
+TEST_F(LeaderTest, TheCheckNamesEachLeaderOfANamedModelAfterItsModelAndALoneLeaderAfterItsDefinition) {
+  Models->Get(Leader)->CustomNames.Add(-1, "Brave");
+  Models->Get(Infantry)->CustomNames.Add(-1, "Steady");
+  // The general's rank is 2: with a modifier of -1 he still leads, with -2 he does not.
+  struct Case {
+    int32_t rankMod;
+    bool lone;
+    const char* name;  // the general's name after the check
+    int32_t type;      // the unit's type after it
+  } cases[] = {
+      {0, false, "General Brun", BrigadeDef}, {-1, false, "General Brun", BrigadeDef},
+      {-2, false, "Nick", BrigadeDef},        {0, true, "General Brun", LeaderDef},
+      {-1, true, "General Brun", LeaderDef},  {-2, true, "Nick", BrigadeDef},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rankMod) + (c.lone ? " lone" : " with troops"));
+    auto stack = MakeStack(FactionA, LandRegion, "Army");
+    TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Mixed");
+    TSubUnit* general = unit->CreateSubUnits(Leader, 1, -1, -1, "Nick");
+    TSubUnit* foot = c.lone ? nullptr : unit->CreateSubUnits(Infantry, 1, -1, -1, "Foot");
+    general->RankMod = c.rankMod;
+    unit->CheckConsistency();
+    EXPECT_EQ(general->Name, c.name);
+    EXPECT_EQ(unit->UnitType, c.type);
+    if (foot) {
+      EXPECT_EQ(foot->Name, "Foot");
+    }
+  }
+}
+
 TEST_F(LeaderTest, ALoneLeaderTakesItsOwnDefinitionAndName) {
   auto stack = MakeStack(FactionA, LandRegion, "Army");
   TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Old Name");

@@ -119,6 +119,22 @@ TEST_F(ValueCachesTest, TheUnitsClassIsTheLowestOfItsElementsButPureLeaders) {
     EXPECT_EQ(general->GetSubType(), c.staff);
     EXPECT_EQ(general->GetSubType(), triedOneByOne(*general));
   }
+  // A general whose rank (2) its modifier takes to 0 leads no more: his one-hit element is no pure leader, and its
+  // class counts.
+  Models->Get(Infantry)->ModelClass = 5;
+  Models->Get(Leader)->ModelClass = 2;
+  TSubUnit* leader = general->GetSubUnit(0)->ModelUID == Leader ? general->GetSubUnit(0) : general->GetSubUnit(1);
+  ASSERT_EQ(leader->ModelUID, Leader);
+  struct Rank {
+    int32_t mod;
+    int32_t staff;
+  } ranks[] = {{0, 5}, {-1, 5}, {-2, 2}};
+  for (const Rank& r : ranks) {
+    SCOPED_TRACE(r.mod);
+    leader->RankMod = r.mod;
+    EXPECT_EQ(general->GetSubType(), r.staff);
+    EXPECT_EQ(general->GetSubType(), triedOneByOne(*general));
+  }
 }
 
 // A unit's class reads each element's model as looking it up would: an element whose model record stands away from
