@@ -312,6 +312,157 @@ class MaxCohesionStamps {
   uint32_t stamp_ = 0;
 };
 
+// The day's cohesion of the stacks' elements: an element below its maximum regains, up to it. The stack's region,
+// the leaders there and the faction's terms of the regain are found once for the stack's elements: setting their
+// cohesion changes none of them. The scope is set up with the first element that regains: many stacks hold none
+// below its maximum, a scope that no regain asked would hand the kept leaders back as it was given them, and the
+// faction's terms are kept with the faction they were found for.
+class StackCohesionWalk {
+ public:
+  StackCohesionWalk(TMaxCohesionScope& maxScope, MaxCohesionStamps& stamps, RegionChiefs& chiefs, FactionTerms& terms)
+      : maxScope_(maxScope), stamps_(stamps), chiefs_(chiefs), terms_(terms) {}
+
+  // Walks the elements of the stack, whose faction (of its UID) is stackOwner, in the order of the stack's element
+  // list, where they stand in their units instead of copied into the list: setting cohesion changes no unit's
+  // elements, and every reader of the list makes it before it reads it. Answers whether it met an element in
+  // training. Kept out of the step's body, so that the walk keeps what it compares in registers; the small routines
+  // it asks for each element (the kept leaders and terms, the element's cohesion and maximum where the scope
+  // answers it) are taken into it (flattened).
+  [[gnu::noinline, gnu::flatten]] bool Walk(TGroup& group, const TFaction* stackOwner) {
+    group_ = &group;
+    stackOwner_ = stackOwner;
+    // The cohesion offset of the stack's faction, found once for its elements.
+    ownerOffset_ = stackOwner ? FactionCohesionOffset(*stackOwner) : 0;
+    // An element's maximum is kept from one day to the next only in a stack that holds no ability of the maximum
+    // or of the home cohesion, whose lists the kept inputs do not cover, and only for an element of the stack's
+    // faction standing in the stack's unit and region. The faction's stamp is asked with the first element that
+    // needs its maximum.
+    stackKeeps_ = stackOwner && !group.AbilityPresent[MaxCohesionAbilityKind] &&
+                  !group.AbilityPresent[HomeCohesionAbilityKind];
+    defensive_ = group.Posture == psDefensive || group.Posture == psPassive;
+    region_ = group.StartSubSpace;
+    stamped_ = false;
+    stamp_ = 0;
+    regainScoped_ = false;
+    bool inTraining = false;
+    // Setting cohesion adds or takes no unit or element: the counts are read once.
+    const int32_t units = group.Count();
+    for (int32_t u = 0; u < units; ++u) {
+      const TUnit* holder = group.GetUnit(u);
+      // The next element of this unit, and the first of the next unit (asked for a stack ahead, but it may
+      // have been pushed out since), are asked for while this one is worked out.
+      if (const TUnit* nextUnit = group.GetUnit(u + 1)) PrefetchElement(nextUnit->GetSubUnit(0));
+      // What the walk reads of the unit of an element that stands in it (as nearly every one does), read once for
+      // its elements: setting cohesion changes none of it.
+      const bool supplied = holder->Supplied != 0;
+      const bool unitKeeps = stackKeeps_ && holder->GetParentGroup() == &group && holder->StartSubSpace == region_;
+      const int32_t unitType = holder->UnitType;
+      const int32_t elements = holder->Count();
+      for (int32_t k = 0; k < elements; ++k) {
+        TSubUnit* subUnit = holder->GetSubUnit(k);
+        PrefetchElement(holder->GetSubUnit(k + 1));
+        inTraining |= subUnit->Halted != 0;
+        // An element of this unit and of the stack's faction keeps its maximum: the stamp is asked for it as for
+        // any such element, and a kept maximum that holds is taken at once, as the walk of any element would take
+        // it.
+        if (subUnit->UnitRef == holder && subUnit->UnitUID != -1) {
+          if (!supplied) continue;
+          if (unitKeeps && subUnit->FactionUID == group.FactionUID) {
+            if (!stamped_) {
+              stamp_ = stamps_.StampOf(*stackOwner_, maxScope_);
+              stamped_ = true;
+            }
+            if (stamp_ != 0 && KeptMaxHolds(*subUnit, unitType)) {
+              const int32_t cohesion = subUnit->CohesionGivenOffset(ownerOffset_);
+              if (cohesion < subUnit->DayMaxValue) Regain(*subUnit, subUnit->DayMaxValue, cohesion);
+              continue;
+            }
+          }
+        }
+        Element(*subUnit);
+      }
+    }
+    if (regainScoped_) {
+      chiefs_.Keep(regainScope_);
+      terms_.Keep(regainScope_, stackOwner_);
+    }
+    return inTraining;
+  }
+
+ private:
+  // Whether the maximum the element keeps was found for the faction's terms of the stamp and its own inputs now.
+  bool KeptMaxHolds(const TSubUnit& subUnit, int32_t unitType) const {
+    return subUnit.DayMaxStamp == stamp_ && subUnit.DayMaxModelUID == subUnit.ModelUID &&
+           subUnit.DayMaxLevel == subUnit.ExpLevel && subUnit.DayMaxRegion == region_ &&
+           subUnit.DayMaxUnitType == unitType && subUnit.DayMaxDefensive == defensive_;
+  }
+
+  // One element: its maximum, kept or worked out, and its regain below it.
+  void Element(TSubUnit& subUnit) {
+    const TUnit* unit = subUnit.GetUnit();
+    if (!unit || unit->Supplied == 0) return;
+    const TFaction* own = subUnit.FactionUID == group_->FactionUID ? stackOwner_ : subUnit.GetFaction();
+    // Nothing until the cohesion is set reads what the maximum depends on: it is worked out once for
+    // the element, where the test, the day's gain and the cap each asked it again.
+    // The day's gain only reads the element: its cohesion is the same before and after it is worked out.
+    const bool keeps =
+        stackKeeps_ && own == stackOwner_ && unit->GetParentGroup() == group_ && unit->StartSubSpace == region_;
+    if (keeps && !stamped_) {
+      stamp_ = stamps_.StampOf(*stackOwner_, maxScope_);
+      stamped_ = true;
+    }
+    int32_t maxCohesion;
+    if (keeps && stamp_ != 0 && KeptMaxHolds(subUnit, unit->UnitType)) {
+      maxCohesion = subUnit.DayMaxValue;
+    } else {
+      const uint64_t lines = LogLinesAdded;
+      maxCohesion = subUnit.MaxCohesionIn(maxScope_, own);
+      // Kept only where working it out wrote no line: the same inputs would write none either.
+      if (keeps && stamp_ != 0 && LogLinesAdded == lines && subUnit.ExpLevel >= 0 && subUnit.ExpLevel <= INT16_MAX) {
+        subUnit.DayMaxStamp = stamp_;
+        subUnit.DayMaxValue = maxCohesion;
+        subUnit.DayMaxModelUID = subUnit.ModelUID;
+        subUnit.DayMaxLevel = static_cast<int16_t>(subUnit.ExpLevel);
+        subUnit.DayMaxRegion = region_;
+        subUnit.DayMaxUnitType = unit->UnitType;
+        subUnit.DayMaxDefensive = defensive_;
+      }
+    }
+    const int32_t cohesion =
+        own == stackOwner_ ? subUnit.CohesionGivenOffset(ownerOffset_) : subUnit.CohesionOf(own);
+    if (cohesion < maxCohesion) Regain(subUnit, maxCohesion, cohesion);
+  }
+
+  // The day's regain of an element whose cohesion is below its maximum, up to the maximum.
+  void Regain(TSubUnit& subUnit, int32_t maxCohesion, int32_t cohesion) {
+    if (!regainScoped_) {
+      regainScope_ = TSubUnit::TRegainScope();
+      chiefs_.Seed(regainScope_, *group_);
+      terms_.Seed(regainScope_, stackOwner_);
+      regainScoped_ = true;
+    }
+    const int32_t gain = RandomRound(subUnit.GetCohesionRegainBelowMax(maxCohesion, cohesion, regainScope_));
+    subUnit.SetCohesion(std::min(maxCohesion, cohesion + gain));
+  }
+
+  TMaxCohesionScope& maxScope_;
+  MaxCohesionStamps& stamps_;
+  // The regain's scope of the stack being walked, set up afresh for each stack that has an element regain.
+  TSubUnit::TRegainScope regainScope_;
+  RegionChiefs& chiefs_;
+  FactionTerms& terms_;
+  // The stack being walked and what is read of it once.
+  const TGroup* group_ = nullptr;
+  const TFaction* stackOwner_ = nullptr;
+  int64_t ownerOffset_ = 0;
+  bool stackKeeps_ = false;
+  bool defensive_ = false;
+  int32_t region_ = 0;
+  uint32_t stamp_ = 0;  // the faction's stamp, once asked
+  bool stamped_ = false;
+  bool regainScoped_ = false;
+};
+
 void DisbandMessage(TFaction& faction, TUnit& unit, int32_t regionUID) {
   if (!faction.Events) return;
   const std::string name = unit.GetName();
@@ -385,9 +536,9 @@ bool THost::CheckFleets() {
   }
 }
 
-// The small routines the walk asks for each stack and element (the kept leaders and terms, the element's cohesion
-// and maximum where the scope answers it) are taken into its body (flattened): the walk runs for every element on
-// every day of a turn.
+// The small routines the walk asks for each stack (the supply and move tests, the stacks asked for ahead) are taken
+// into its body (flattened), as the walk over a stack's elements takes those it asks for each element: the walk
+// runs for every stack on every day of a turn.
 [[gnu::flatten]] bool THost::UpdateDailyCohesion() {
   try {
     TFactions& factions = *Sim->Factions;
@@ -404,8 +555,7 @@ bool THost::CheckFleets() {
     TMaxCohesionScope maxScope;
     maxScope.AreaAnswers = &areaAnswers;
     MaxCohesionStamps stamps;
-    // The regain's scope of the stack being walked, set up afresh for each stack that has an element regain.
-    TSubUnit::TRegainScope regainScope;
+    StackCohesionWalk walk(maxScope, stamps, chiefs, terms);
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
@@ -426,87 +576,7 @@ bool THost::CheckFleets() {
           walked = true;
           // The faction of the stack's UID, as its elements of that UID would each look it up.
           const TFaction* stackOwner = listed && group->FactionUID == faction->UID ? faction : group->GetFaction();
-          // The cohesion offset of that faction, found once for its elements.
-          const int64_t ownerOffset = stackOwner ? FactionCohesionOffset(*stackOwner) : 0;
-          // The stack's region, the leaders there and the faction's terms of the regain are found once for the
-          // stack's elements: setting their cohesion changes none of them. The scope is set up with the first
-          // element that regains: many stacks hold none below its maximum, a scope that no regain asked would
-          // hand the kept leaders back as it was given them, and the faction's terms are kept with the faction
-          // they were found for.
-          bool regainScoped = false;
-          // An element's maximum is kept from one day to the next only in a stack that holds no ability of the
-          // maximum or of the home cohesion, whose lists the kept inputs do not cover, and only for an element of
-          // the stack's faction standing in the stack's unit and region. The faction's stamp is asked with the
-          // first element that needs its maximum.
-          const bool stackKeeps = stackOwner && !group->AbilityPresent[MaxCohesionAbilityKind] &&
-                                  !group->AbilityPresent[HomeCohesionAbilityKind];
-          const bool defensive = group->Posture == psDefensive || group->Posture == psPassive;
-          const int32_t region = group->StartSubSpace;
-          uint32_t stamp = 0;
-          bool stamped = false;
-          // The elements in the order of the stack's element list, walked where they stand in their units
-          // instead of copied into the list: setting cohesion changes no unit's elements, and every reader of
-          // the list makes it before it reads it.
-          for (int32_t u = 0; u < group->Count(); ++u) {
-            const TUnit* holder = group->GetUnit(u);
-            // The next element of this unit, and the first of the next unit (asked for a stack ahead, but it may
-            // have been pushed out since), are asked for while this one is worked out.
-            if (const TUnit* nextUnit = group->GetUnit(u + 1)) PrefetchElement(nextUnit->GetSubUnit(0));
-            for (int32_t k = 0; k < holder->Count(); ++k) {
-              TSubUnit* subUnit = holder->GetSubUnit(k);
-              PrefetchElement(holder->GetSubUnit(k + 1));
-              inTraining |= subUnit->Halted != 0;
-              const TUnit* unit = subUnit->GetUnit();
-              if (!unit || unit->Supplied == 0) continue;
-              const TFaction* own = subUnit->FactionUID == group->FactionUID ? stackOwner : subUnit->GetFaction();
-              // Nothing until the cohesion is set reads what the maximum depends on: it is worked out once for
-              // the element, where the test, the day's gain and the cap each asked it again.
-              // The day's gain only reads the element: its cohesion is the same before and after it is worked out.
-              const bool keeps = stackKeeps && own == stackOwner && unit->GetParentGroup() == group &&
-                                 unit->StartSubSpace == region;
-              if (keeps && !stamped) {
-                stamp = stamps.StampOf(*stackOwner, maxScope);
-                stamped = true;
-              }
-              int32_t maxCohesion;
-              if (keeps && stamp != 0 && subUnit->DayMaxStamp == stamp &&
-                  subUnit->DayMaxModelUID == subUnit->ModelUID && subUnit->DayMaxLevel == subUnit->ExpLevel &&
-                  subUnit->DayMaxRegion == region &&
-                  subUnit->DayMaxUnitType == unit->UnitType && subUnit->DayMaxDefensive == defensive) {
-                maxCohesion = subUnit->DayMaxValue;
-              } else {
-                const uint64_t lines = LogLinesAdded;
-                maxCohesion = subUnit->MaxCohesionIn(maxScope, own);
-                // Kept only where working it out wrote no line: the same inputs would write none either.
-                if (keeps && stamp != 0 && LogLinesAdded == lines && subUnit->ExpLevel >= 0 &&
-                    subUnit->ExpLevel <= INT16_MAX) {
-                  subUnit->DayMaxStamp = stamp;
-                  subUnit->DayMaxValue = maxCohesion;
-                  subUnit->DayMaxModelUID = subUnit->ModelUID;
-                  subUnit->DayMaxLevel = static_cast<int16_t>(subUnit->ExpLevel);
-                  subUnit->DayMaxRegion = region;
-                  subUnit->DayMaxUnitType = unit->UnitType;
-                  subUnit->DayMaxDefensive = defensive;
-                }
-              }
-              const int32_t cohesion =
-                  own == stackOwner ? subUnit->CohesionGivenOffset(ownerOffset) : subUnit->CohesionOf(own);
-              if (cohesion >= maxCohesion) continue;
-              if (!regainScoped) {
-                regainScope = TSubUnit::TRegainScope();
-                chiefs.Seed(regainScope, *group);
-                terms.Seed(regainScope, stackOwner);
-                regainScoped = true;
-              }
-              const int32_t gain =
-                  RandomRound(subUnit->GetCohesionRegainBelowMax(maxCohesion, cohesion, regainScope));
-              subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));
-            }
-          }
-          if (regainScoped) {
-            chiefs.Keep(regainScope);
-            terms.Keep(regainScope, stackOwner);
-          }
+          inTraining = walk.Walk(*group, stackOwner);
         }
         // The walk above saw every element of the stack: none in training leaves no unit to complete.
         if (walked && !inTraining) continue;

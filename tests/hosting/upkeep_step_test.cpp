@@ -298,6 +298,67 @@ TEST_F(UpkeepStepTest, DailyCohesionServesTheElementsOfEveryUnitOfAStack) {
   }
 }
 
+// The walk reads what it asks of a unit once for the elements that stand in it. An element whose link names another
+// unit than the one it stands in is served as an element of the unit it names: it regains where that unit is
+// supplied, whether the unit it stands in is or not (a second unit of the stack, supplied, has the stack served).
+TEST_F(UpkeepStepTest, DailyCohesionServesAnElementAsOneOfTheUnitItsLinkNames) {
+  rulCohesion = 1;
+  TGroup* stack = nullptr;
+  for (TGroup* candidate : Ardenia->Groups()) {
+    if (candidate->IsMoving() || candidate->GetSupplyState() == 2 || candidate->Count() < 2) continue;
+    candidate->GetUnit(0)->Supplied = 1;
+    TSubUnit& first = *candidate->GetUnit(0)->GetSubUnit(0);
+    const int32_t kept = first.GetCohesion();
+    first.SetCohesion(1);
+    const bool regains = first.GetCohesionRegain() >= 1.0 && first.MaxCohesion() > 3;
+    first.SetCohesion(kept);
+    if (regains) {
+      stack = candidate;
+      break;
+    }
+  }
+  ASSERT_NE(stack, nullptr) << "the demo game has a resting stack of several units that regains cohesion";
+  TUnit& holder = *stack->GetUnit(0);
+  stack->GetUnit(1)->Supplied = 1;
+  TSubUnit& element = *holder.GetSubUnit(0);
+  element.SetCohesion(1);
+  // A unit of another stack of Ardenia, as an element of which the element regains a point a day or more.
+  TUnit* named = nullptr;
+  for (TGroup* candidate : Ardenia->Groups()) {
+    if (candidate == stack || candidate->Count() == 0 || named) continue;
+    TUnit* unit = candidate->GetUnit(0);
+    unit->Supplied = 1;
+    element.SetUnitRef(unit);
+    if (element.GetCohesionRegainGivenMax(element.MaxCohesion()) >= 1.0) named = unit;
+  }
+  element.SetUnitRef(&holder);
+  ASSERT_NE(named, nullptr);
+  struct Case {
+    const char* what;
+    bool linkedElsewhere;
+    int32_t holderSupplied, namedSupplied;
+    bool regains;
+  };
+  const Case cases[] = {
+      {"its own unit, supplied", false, 1, 0, true},
+      {"its own unit, unsupplied", false, 0, 1, false},
+      {"another unit, supplied, where it stands in an unsupplied one", true, 0, 1, true},
+      {"another unit, unsupplied, where it stands in a supplied one", true, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    holder.Supplied = c.holderSupplied;
+    named->Supplied = c.namedSupplied;
+    element.SetUnitRef(c.linkedElsewhere ? named : &holder);
+    element.SetCohesion(1);
+    ASSERT_EQ(element.GetCohesionRegainGivenMax(element.MaxCohesion()) >= 1.0, c.regains);
+    ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+    EXPECT_EQ(element.GetCohesion() > 1, c.regains);
+  }
+  element.SetUnitRef(&holder);
+  holder.Supplied = named->Supplied = 1;
+}
+
 // An element of another faction in a stack regains up to the maximum its own faction gives it, not the stack's:
 // with a higher maximum it goes on regaining from where the stack's faction would have stopped it.
 TEST_F(UpkeepStepTest, DailyCohesionCapsAnElementOfAnotherFactionAtItsOwnMaximum) {
