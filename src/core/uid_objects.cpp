@@ -43,11 +43,25 @@ int32_t TUIDObjectList::InsertByUID(std::unique_ptr<TUIDObject> item) {
     return -1;
   }
   const int32_t uid = item->UID;
-  const auto at = std::upper_bound(items_.begin(), items_.end(), uid,
-                                   [](int32_t value, const auto& listed) { return value < listed->UID; });
-  // The insertion may move the items: the list's start is read after it.
-  const auto placed = items_.insert(at, std::move(item));
-  return static_cast<int32_t>(placed - items_.begin());
+  const auto index = std::upper_bound(items_.begin(), items_.end(), uid,
+                                      [](int32_t value, const auto& listed) { return value < listed->UID; }) -
+                     items_.begin();
+  // The list grows by an empty slot first (the only step that may fail, the
+  // item still held here), then every item from the place on moves one slot
+  // up, the new item taking the place. They are handed on as plain pointers:
+  // the vector's own insertion moved each as an owning pointer, asking of
+  // each slot it wrote over whether it held an item to free, which none
+  // does, and that shift of a whole map's records made for a new record was
+  // most of its making. The items and their order come out the same.
+  items_.emplace_back();
+  TUIDObject* carried = item.release();
+#pragma GCC unroll 4
+  for (auto slot = items_.begin() + index; slot != items_.end(); ++slot) {
+    TUIDObject* const next = slot->release();
+    slot->reset(carried);
+    carried = next;
+  }
+  return static_cast<int32_t>(index);
 }
 
 void TUIDObjectList::InsertSortedByUID(Items items) {

@@ -137,10 +137,11 @@ TEST_F(UidObjectsTest, InsertByUIDKeepsTheListSortedAsASortWould) {
   // UIDs after the ones already there.
   TUIDObjectList inserted;
   TUIDObjectList sorted;
+  int destroyed = 0;
   const int32_t uids[] = {15, 3, 8, -1, 1000001, 8, 0, 3};
   const int32_t expectedIndex[] = {0, 0, 1, 0, 4, 3, 1, 3};
   for (size_t i = 0; i < std::size(uids); ++i) {
-    EXPECT_EQ(inserted.InsertByUID(std::make_unique<TestRecord>(uids[i], nullptr, static_cast<int32_t>(i))),
+    EXPECT_EQ(inserted.InsertByUID(std::make_unique<TestRecord>(uids[i], &destroyed, static_cast<int32_t>(i))),
               expectedIndex[i])
         << uids[i];
     sorted.Add(std::make_unique<TestRecord>(uids[i], nullptr, static_cast<int32_t>(i)));
@@ -155,6 +156,10 @@ TEST_F(UidObjectsTest, InsertByUIDKeepsTheListSortedAsASortWould) {
   EXPECT_EQ(inserted.InsertByUID(nullptr), -1);
   EXPECT_EQ(inserted.Count(), static_cast<int32_t>(std::size(uids)));
   EXPECT_EQ(CountLogLines("TUIDObjectList.InsertByUID"), 1);
+  // Shifting the items to make room frees none of them; the list frees each once.
+  EXPECT_EQ(destroyed, 0);
+  inserted.Clear();
+  EXPECT_EQ(destroyed, static_cast<int>(std::size(uids)));
 }
 
 // A batch inserted at once lands where inserting its items one by one would
