@@ -209,8 +209,10 @@ void TFaction::CalcFactionModifiers() {
 }
 
 void TFaction::ReleaseFacModTable() {
-  if (FacModCells.size() == FacModTableSize && ClearBuiltRows(FacModCells, FacModRowBuilt) &&
-      SpareFacModTables().size() < MaxSpareFacModTables)
+  // With no room among the spares the table is freed as it is: clearing and
+  // checking its 180 KB would only tell whether it might have been kept.
+  if (FacModCells.size() == FacModTableSize && SpareFacModTables().size() < MaxSpareFacModTables &&
+      ClearBuiltRows(FacModCells, FacModRowBuilt))
     SpareFacModTables().push_back(std::move(FacModCells));
   FacModCells.clear();
   FacModRowBuilt.fill(false);

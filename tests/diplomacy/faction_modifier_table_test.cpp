@@ -332,6 +332,39 @@ TEST_F(FacModTableTest, AFreedFactionsTableServesTheNextFactionCleared) {
   EXPECT_EQ(taker->FM_GetFacModValue(36, 3), 5);
 }
 
+// Eight tables are kept at most: the freed table that finds seven kept is
+// cleared and kept, the one that finds eight is freed as it is. Either way
+// every table the next factions build reads as a fresh one.
+TEST_F(FacModTableTest, AFreedTableIsKeptClearedUpToEightAndFreedBeyond) {
+  const int32_t wide = AddGroup({}, {{14, 2}, {36, 5}, {225, 1}});
+  const int32_t narrow = AddGroup({3}, {{20, 6}});
+  std::unique_ptr<TFaction> fresh = TFaction::Create(Sim->Factions, 1);
+  fresh->AddFacModGroup(narrow, true);
+  for (const size_t keptBefore : {size_t{7}, size_t{8}}) {
+    SCOPED_TRACE(keptBefore);
+    // Every table kept so far taken, then keptBefore given back.
+    std::vector<std::unique_ptr<TFaction>> takers;
+    for (int32_t i = 0; i < 12; ++i) {
+      takers.push_back(TFaction::Create(Sim->Factions, 0));
+      takers.back()->AddFacModGroup(narrow, true);
+    }
+    takers.resize(12 - keptBefore);
+    std::unique_ptr<TFaction> last = TFaction::Create(Sim->Factions, 0);
+    last->AddFacModGroup(wide, true);
+    const int32_t* lastTable = last->FacModCells.data();
+    last.reset();
+    std::vector<std::unique_ptr<TFaction>> next;
+    for (size_t i = 0; i <= keptBefore; ++i) {
+      next.push_back(TFaction::Create(Sim->Factions, 1));
+      next.back()->AddFacModGroup(narrow, true);
+      EXPECT_EQ(FirstDifference(AllCells(*next.back()), AllCells(*fresh)), "") << i;
+    }
+    if (keptBefore == 7) {
+      EXPECT_EQ(next.front()->FacModCells.data(), lastTable);
+    }
+  }
+}
+
 TEST_F(FacModTableTest, TheActiveGroupsAreSavedAndTheTableRebuiltWhenRead) {
   TFaction* faction = AddFaction("ARD");
   faction->AddFacModGroup(AddGroup({}, {{36, 3}}), false);
