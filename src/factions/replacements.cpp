@@ -49,6 +49,13 @@ void ReportBadFamily(const char* method, const char* words, int32_t family, cons
 
 bool IsShipFamily(int32_t family) { return (family >= 92 && family <= 98) || family == 100; }
 
+// TFaction::IsOwnRemplModel for the faction of the native tag given.
+bool OwnRemplModelOf(const TModel& model, const std::string& nativeTag) {
+  if (model.Family == 0) return false;
+  if (!rulShipsUseRepl && IsShipFamily(model.Family)) return false;
+  return !model.NationTag.empty() && nativeTag.find(model.NationTag) != std::string::npos;
+}
+
 // Adds one to the maximum of (model nation tag, family), with the family check.
 void AddMaxRempl(TFaction& faction, const TModel& model, int32_t count) {
   if (model.Family < 0) {
@@ -127,32 +134,45 @@ bool TFaction::GetRemplEntry(int32_t index, std::string& nationTag, bool current
   return found;
 }
 
-bool TFaction::IsOwnRemplModel(const TModel& model) const {
-  if (model.Family == 0) return false;
-  if (!rulShipsUseRepl && IsShipFamily(model.Family)) return false;
-  return !model.NationTag.empty() && GetNativeTag().find(model.NationTag) != std::string::npos;
-}
+bool TFaction::IsOwnRemplModel(const TModel& model) const { return OwnRemplModelOf(model, GetNativeTag()); }
 
 void TFaction::CalcAllMaxRempls() {
   BuildUnitsList(2, -1);  // every unit; the order does not change the sums
   MaxRempls.clear();
-  const auto addDefinition = [this](const TUnitDef* def, std::string& collected) {
+  // The walk asks every model of every unit whether it is the faction's own: the native tag it is asked against is
+  // the definition's, which the walk changes no more than the models or the rules (it fills the pools only), so it
+  // is taken once for the whole walk.
+  const std::string nativeTag = GetNativeTag();
+  // Nor does it change a model: the elements of a unit, and the units of a definition one after another, ask the
+  // same model again and again, and the answer found for a model is taken again while the same model is asked.
+  const TModel* lastModel = nullptr;
+  bool lastOwn = false;
+  const auto ownModel = [&](const TModel& model) {
+    if (&model != lastModel) {
+      lastModel = &model;
+      lastOwn = OwnRemplModelOf(model, nativeTag);
+    }
+    return lastOwn;
+  };
+  // Each unit's own tags, written one after another as they are found, each after a blank.
+  std::string collected;
+  const auto addDefinition = [this, &ownModel, &collected](const TUnitDef* def) {
     if (!def || !Models) return;
     for (int32_t i = 0; i < def->ModelTypes.Count(); ++i) {
       const TModel* model = Models->Get(def->ModelTypes.Keys().Get(i));
-      if (!model || !IsOwnRemplModel(*model)) continue;
-      collected += " " + model->NationTag;
+      if (!model || !ownModel(*model)) continue;
+      collected.append(1, ' ').append(model->NationTag);
       AddMaxRempl(*this, *model, def->ModelTypes.Values().Get(i));
     }
   };
   for (TUnit* unit : UnitsWorkList) {
-    std::string collected;
-    addDefinition(unit->GetUnitDef(), collected);
-    for (int32_t c = 0; c < unit->GetCombiCount(); ++c) addDefinition(unit->GetCombiEntryDef(c), collected);
+    collected.clear();
+    addDefinition(unit->GetUnitDef());
+    for (int32_t c = 0; c < unit->GetCombiCount(); ++c) addDefinition(unit->GetCombiEntryDef(c));
     if (unit->FormedLevel != 0) continue;
     for (int32_t k = 0; k < unit->Count(); ++k) {
       const TModel* model = unit->GetSubUnit(k)->GetModel();
-      if (!model || !IsOwnRemplModel(*model)) continue;
+      if (!model || !ownModel(*model)) continue;
       if (collected.find(model->NationTag) != std::string::npos) continue;
       AddMaxRempl(*this, *model, 1);
     }

@@ -120,6 +120,31 @@ TEST_F(ReplacementsTest, MaximumPoolsComeFromTheDefinitionsAndForeignElementsOfT
   EXPECT_EQ(Ard->GetRemplNumber("ARD", 21, false), 6);
 }
 
+// Each walk over the units asks every model against the native tag the faction has then, and a model's answer
+// follows the model asked: elements of the faction's own model and of a foreign one alternate in a unit, and the
+// same stack is walked again under other native tags.
+TEST_F(ReplacementsTest, MaximumPoolsAskEachModelInTurnAgainstTheNativeTagOfTheWalk) {
+  TGroup* stack = Stack(*Ard, HomeRegion, "Corps", {GrenadierDef, BrigadeDef});
+  TUnit* grenadiers = stack->GetUnit(0);
+  for (const int32_t model : {Infantry, Grenadier, Infantry}) grenadiers->CreateSubUnits(model, 1, -1, -1, "_genName");
+  std::string& nativeTag = FactionDefs->Get(0)->NativeTag;
+  struct Case {
+    std::string tag;
+    int32_t ardenian, volskayan;
+  };
+  // The brigade's definition gives three Ardenian elements; the battalion's gives two Volskayan ones and, where its
+  // definition is not the faction's own nation, each of its two Ardenian elements one more.
+  for (const Case& c : std::vector<Case>{{"ARD", 5, 0}, {"VOL", 0, 2}, {"ARD VOL", 5, 2}, {"MAR", 0, 0}, {"ARD", 5, 0}}) {
+    SCOPED_TRACE(c.tag);
+    nativeTag = c.tag;
+    Ard->CalcAllMaxRempls();
+    EXPECT_EQ(Ard->GetRemplNumber("ARD", 21, false), c.ardenian);
+    EXPECT_EQ(Ard->GetRemplNumber("VOL", 22, false), c.volskayan);
+    EXPECT_EQ(Ard->CountRemplEntries(false), (c.ardenian > 0 ? 1 : 0) + (c.volskayan > 0 ? 1 : 0));
+  }
+  nativeTag = "ARD";
+}
+
 TEST_F(ReplacementsTest, MissingHitsAreCountedPerNationAndFamilyOverUnitsWithoutHaltedElements) {
   TGroup* corps = Stack(*Ard, HomeRegion, "Corps", {BrigadeDef, BrigadeDef, GrenadierDef});
   TGroup* fleet = Stack(*Ard, CoastRegion, "Fleet", {SquadronDef}, NavalKind);
