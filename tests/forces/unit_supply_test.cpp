@@ -52,6 +52,21 @@ class SupplyStocksTest : public ForceTablesTest {
   }
 
   std::unique_ptr<TGroup> stack_;
+  // Numbers below a bound, drawn in a run that its seed repeats.
+  struct TDraws {
+    uint32_t draw;
+    int32_t operator()(int32_t below) {
+      draw = draw * 1103515245u + 12345u;
+      return static_cast<int32_t>((draw >> 16) % static_cast<uint32_t>(below));
+    }
+  };
+  // The guns' figures drawn: needs above their storage, needs of 0, and guns that keep what they hold or share it.
+  static void DrawGunFigures(TModel& guns, TDraws& next) {
+    guns.SupplyUsage = next(8);
+    guns.SupplyStore = next(10);
+    guns.AmmoUsage = next(3);
+    guns.ShareSupply = next(2) == 0;
+  }
   // Faction B, whose modifiers double the store of the infantry's family, and guns that need and store supply.
   void AddFactionDoublingInfantryStore() {
     constexpr int32_t StoreRow = 75;
@@ -461,11 +476,7 @@ TEST_F(SupplyStocksTest, SharingOnReadOrKeptFiguresEndsAsTheUnitsOwnQuestionsDo)
     stacks[s] = MakeStack(FactionA, LandRegion, "Twin");
     for (const int32_t def : defs) ASSERT_NE(AddUnitOf(*stacks[s], def), nullptr);
   }
-  uint32_t draw = 12345;
-  const auto next = [&draw](int32_t below) {
-    draw = draw * 1103515245u + 12345u;
-    return static_cast<int32_t>((draw >> 16) % static_cast<uint32_t>(below));
-  };
+  TDraws next{12345u};
   int32_t moved = 0;
   for (int32_t round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
@@ -505,11 +516,7 @@ TEST_F(SupplyStocksTest, AddingStockOnReadFiguresGoesAsAddingItDoes) {
   AddFactionDoublingInfantryStore();
   Models->Get(Infantry)->AmmoStore = 6;
   Models->Get(Infantry)->PowerStore = 5;
-  uint32_t draw = 2024;
-  const auto next = [&draw](int32_t below) {
-    draw = draw * 1103515245u + 12345u;
-    return static_cast<int32_t>((draw >> 16) % static_cast<uint32_t>(below));
-  };
+  TDraws next{2024u};
   for (int32_t round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     std::vector<int32_t> models;
@@ -546,18 +553,11 @@ TEST_F(SupplyStocksTest, AddingStockOnReadFiguresGoesAsAddingItDoes) {
 TEST_F(SupplyStocksTest, KindsASharingLeavesBalancedAreBalancedAndSpareTheNextSharing) {
   TModel* guns = Models->Get(Guns);
   const int32_t defs[] = {BrigadeDef, TrioDef, SmallDef, BrigadeDef};
-  uint32_t draw = 4242;
-  const auto next = [&draw](int32_t below) {
-    draw = draw * 1103515245u + 12345u;
-    return static_cast<int32_t>((draw >> 16) % static_cast<uint32_t>(below));
-  };
+  TDraws next{4242u};
   int32_t carried = 0, balancedAgain = 0;
   for (int32_t round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
-    guns->SupplyUsage = next(8);
-    guns->SupplyStore = next(10);
-    guns->AmmoUsage = next(3);
-    guns->ShareSupply = next(2) == 0;
+    DrawGunFigures(*guns, next);
     std::unique_ptr<TGroup> kept = MakeStack(FactionA, LandRegion, "Kept");
     std::unique_ptr<TGroup> fresh = MakeStack(FactionA, LandRegion, "Fresh");
     for (const int32_t def : defs) {
@@ -700,18 +700,11 @@ TEST_F(SupplyStocksTest, ASharingIsSaidSettledWhereItsGatheringsShowSharingAgain
 TEST_F(SupplyStocksTest, StocksASharingIsSaidSettledInAreLeftAsTheyAreBySharingAgain) {
   TModel* guns = Models->Get(Guns);
   const int32_t defs[] = {BrigadeDef, TrioDef, SmallDef, BrigadeDef};
-  uint32_t draw = 8080;
-  const auto next = [&draw](int32_t below) {
-    draw = draw * 1103515245u + 12345u;
-    return static_cast<int32_t>((draw >> 16) % static_cast<uint32_t>(below));
-  };
+  TDraws next{8080u};
   int32_t settled = 0, movedAgain = 0;
   for (int32_t round = 0; round < 400; ++round) {
     SCOPED_TRACE(round);
-    guns->SupplyUsage = next(8);
-    guns->SupplyStore = next(10);
-    guns->AmmoUsage = next(3);
-    guns->ShareSupply = next(2) == 0;
+    DrawGunFigures(*guns, next);
     std::unique_ptr<TGroup> stack = MakeStack(FactionA, LandRegion, "Drawn");
     for (const int32_t def : defs) ASSERT_NE(AddUnitOf(*stack, def), nullptr);
     for (int32_t i = 0; i < stack->Count(); ++i)

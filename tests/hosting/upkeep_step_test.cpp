@@ -109,6 +109,24 @@ class UpkeepStepTest : public testing::HostedDemoGameTest {
     return count;
   }
 
+  // A stack of Ardenia that the daily cohesion step serves (not moving, not cut off) of at least `units` units, its
+  // first unit of at least `elements` elements and supplied, whose first element the regain raises a point a day or
+  // more from a cohesion of 1 toward a maximum above 3; null where the game holds none. The first unit of each stack
+  // looked at is left supplied.
+  TGroup* RestingStackThatRegains(int32_t units, int32_t elements) {
+    for (TGroup* candidate : Ardenia->Groups()) {
+      if (candidate->IsMoving() || candidate->GetSupplyState() == 2 || candidate->Count() < units) continue;
+      candidate->GetUnit(0)->Supplied = 1;
+      TSubUnit& first = *candidate->GetUnit(0)->GetSubUnit(0);
+      const int32_t kept = first.GetCohesion();
+      first.SetCohesion(1);
+      const bool regains = first.GetCohesionRegain() >= 1.0 && first.MaxCohesion() > 3;
+      first.SetCohesion(kept);
+      if (regains && candidate->GetUnit(0)->Count() >= elements) return candidate;
+    }
+    return nullptr;
+  }
+
   TGameSim* Sim = nullptr;
   TFaction* Ardenia = nullptr;
 };
@@ -188,21 +206,8 @@ TEST_F(UpkeepStepTest, RebelsTribesTutorialsAndOffTurnsPayNothing) {
 
 TEST_F(UpkeepStepTest, DailyCohesionGivesEachElementItsRegainUpToItsMaximum) {
   rulCohesion = 1;
-  // A stack of Ardenia that the step serves: not moving, not cut off, with an element the regain raises.
-  TGroup* stack = nullptr;
-  for (TGroup* candidate : Ardenia->Groups()) {
-    if (candidate->IsMoving() || candidate->GetSupplyState() == 2 || candidate->Count() == 0) continue;
-    candidate->GetUnit(0)->Supplied = 1;
-    TSubUnit& first = *candidate->GetUnit(0)->GetSubUnit(0);
-    const int32_t kept = first.GetCohesion();
-    first.SetCohesion(1);
-    const bool regains = first.GetCohesionRegain() >= 1.0 && first.MaxCohesion() > 3;
-    first.SetCohesion(kept);
-    if (regains && candidate->GetUnit(0)->Count() >= 2) {
-      stack = candidate;
-      break;
-    }
-  }
+  // A stack of Ardenia that the step serves, with an element the regain raises.
+  TGroup* stack = RestingStackThatRegains(1, 2);
   ASSERT_NE(stack, nullptr) << "the demo game has a resting stack that regains cohesion";
   TUnit& unit = *stack->GetUnit(0);
   TSubUnit& low = *unit.GetSubUnit(0);
@@ -303,20 +308,7 @@ TEST_F(UpkeepStepTest, DailyCohesionServesTheElementsOfEveryUnitOfAStack) {
 // supplied, whether the unit it stands in is or not (a second unit of the stack, supplied, has the stack served).
 TEST_F(UpkeepStepTest, DailyCohesionServesAnElementAsOneOfTheUnitItsLinkNames) {
   rulCohesion = 1;
-  TGroup* stack = nullptr;
-  for (TGroup* candidate : Ardenia->Groups()) {
-    if (candidate->IsMoving() || candidate->GetSupplyState() == 2 || candidate->Count() < 2) continue;
-    candidate->GetUnit(0)->Supplied = 1;
-    TSubUnit& first = *candidate->GetUnit(0)->GetSubUnit(0);
-    const int32_t kept = first.GetCohesion();
-    first.SetCohesion(1);
-    const bool regains = first.GetCohesionRegain() >= 1.0 && first.MaxCohesion() > 3;
-    first.SetCohesion(kept);
-    if (regains) {
-      stack = candidate;
-      break;
-    }
-  }
+  TGroup* stack = RestingStackThatRegains(2, 1);
   ASSERT_NE(stack, nullptr) << "the demo game has a resting stack of several units that regains cohesion";
   TUnit& holder = *stack->GetUnit(0);
   stack->GetUnit(1)->Supplied = 1;
