@@ -211,14 +211,18 @@ void TPathFinder::AddMapNodes(const TMap& map) {
   linksClear_ = clear;
 }
 
-void TPathFinder::LinkMapNodes(const TMap& map, bool (*allow)(void*, int32_t, int32_t), void* context) {
-  for (const auto& node : nodes_) {
+void TPathFinder::LinkMapNodes(const TMap& map, bool (*allow)(void*, int32_t, int32_t), void* context,
+                               bool crossingsOnly) {
+  for (TPathNode* node : nodes_) {
     const auto* def = node->UID >= 0 && node->UID < map.Count()
                           ? static_cast<const TRegionDef*>(map.TUIDObjectList::Get(node->UID))
                           : nullptr;
     if (!def) continue;
+    const bool askAll = allow && (!crossingsOnly || def->UID != node->UID ||
+                                  std::any_of(def->Links.begin(), def->Links.end(),
+                                              [](const auto& link) { return link->JumpLink != -1; }));
     for (const auto& link : def->Links) {
-      if (allow && !allow(context, node->UID, link->RegionUID)) continue;
+      if (allow && (askAll || link->RegionUID == -1) && !allow(context, node->UID, link->RegionUID)) continue;
       node->AddNeighborByUID(link->RegionUID, true);
     }
   }

@@ -89,8 +89,11 @@ class TPathFinder {
   // One node per region of the map (UID, name and centre), for a finder that has none yet.
   void AddMapNodes(const TMap& map);
   // Links every node to the regions its region links to, in link order,
-  // unless allow (when given) refuses the link.
-  void LinkMapNodes(const TMap& map, bool (*allow)(void* context, int32_t from, int32_t to), void* context);
+  // unless allow (when given) refuses the link. With crossingsOnly, allow is not asked for a link of a region that
+  // stands at its UID's place and has no crossing on any link (every JumpLink -1), nor toward region -1: such a
+  // link is taken, for a caller that refuses only links at a crossing.
+  void LinkMapNodes(const TMap& map, bool (*allow)(void* context, int32_t from, int32_t to), void* context,
+                    bool crossingsOnly = false);
   // Frees every node's slots and cached costs. A finder that is clear already (its nodes all added by AddMapNodes
   // or cleared since, and none linked since) is not walked.
   void ClearAllNeighbors();
