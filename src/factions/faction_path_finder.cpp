@@ -157,7 +157,10 @@ void TFaction::CalcPFLinks() {
   if (PathFinder->Count() != RegionDefs->Count()) return;
   // A faction without stacks has nothing to route, nor has a dormant one.
   if (GroupCount() == 0 || faction_links::FactionIsDormant(*this)) return;
-  PathFinder->LinkMapNodes(*RegionDefs, &LinkAllowed, this);
+  // A link is cut only at a crossing. A region found at its UID's place whose links have no crossing at all gives
+  // every link toward a region (not -1) no crossing terrain, with nothing logged, whichever of its links to that
+  // region the look-up meets: IsLinkCut answers false for those without being asked.
+  PathFinder->LinkMapNodes(*RegionDefs, &LinkAllowed, this, true);
 }
 
 bool TFaction::LinkingExsts(int32_t from, int32_t to) {

@@ -141,65 +141,88 @@ TPathFinder::TPathFinder(std::string_view, float heuristicWeight, int32_t costLi
 TPathFinder::~TPathFinder() = default;
 
 int32_t TPathFinder::Add(std::unique_ptr<TPathNode> node, bool log) {
-  if (!node) return -1;
+  if (!node || !Insert(node.get(), log)) return -1;
+  added_.push_back(std::move(node));
+  return Count() - 1;
+}
+
+bool TPathFinder::Insert(TPathNode* node, bool log) {
   // The nodes stay sorted by UID: a UID above the last node's is not registered yet, as every node of a map added
   // in the map's order finds.
   const bool aboveLast = !nodes_.empty() && nodes_.back()->UID < node->UID;
   if (node->UID != -1 && !aboveLast && GetNode(node->UID)) {
     if (log) WriteLog({"TPathFinder.Add", "The UID", node->UID, "is already registered into the pathfinder"}, LogError);
-    return -1;
+    return false;
   }
   node->Finder = this;
   // A node made elsewhere may come with links of its own.
   linksClear_ = false;
-  nodes_.push_back(std::move(node));
+  nodes_.push_back(node);
   const int32_t index = Count() - 1;
   // Appending in UID order (the map's own order) needs no sort.
   if (index > 0 && nodes_[static_cast<size_t>(index - 1)]->UID > nodes_.back()->UID)
-    std::stable_sort(nodes_.begin(), nodes_.end(), [](const auto& a, const auto& b) { return a->UID < b->UID; });
-  return index;
+    std::stable_sort(nodes_.begin(), nodes_.end(), [](const TPathNode* a, const TPathNode* b) { return a->UID < b->UID; });
+  return true;
 }
 
 TPathNode* TPathFinder::GetNode(int32_t uid) const {
   // A map's nodes are its regions, whose UIDs count from 0: the node of a UID is then found at that place. The
   // UIDs are distinct, so that node is the one the search below would find.
   if (uid >= 0 && uid < Count() && nodes_[static_cast<size_t>(uid)]->UID == uid)
-    return nodes_[static_cast<size_t>(uid)].get();
+    return nodes_[static_cast<size_t>(uid)];
   const auto it = std::lower_bound(nodes_.begin(), nodes_.end(), uid,
-                                   [](const std::unique_ptr<TPathNode>& n, int32_t value) { return n->UID < value; });
-  return it != nodes_.end() && (*it)->UID == uid ? it->get() : nullptr;
+                                   [](const TPathNode* n, int32_t value) { return n->UID < value; });
+  return it != nodes_.end() && (*it)->UID == uid ? *it : nullptr;
 }
 
 TPathNode* TPathFinder::Get(int32_t index) const {
-  return index >= 0 && index < Count() ? nodes_[static_cast<size_t>(index)].get() : nullptr;
+  return index >= 0 && index < Count() ? nodes_[static_cast<size_t>(index)] : nullptr;
 }
 
 void TPathFinder::AddMapNodes(const TMap& map) {
   // The nodes made here have no links yet.
   const bool clear = linksClear_;
+  if (map.Count() <= 0) return;
   nodes_.reserve(nodes_.size() + static_cast<size_t>(map.Count()));
+  // Made as Add would take them one by one; a node it refuses (a UID met twice) is left unused in its block. A block
+  // holds a few nodes only, so that the system allocator still fits it into room that blocks freed before left:
+  // larger blocks (one for the whole map, or even 64 KB) are taken from fresh memory and raise the program's peak.
+  constexpr size_t BlockBytes = size_t{4} << 10;
+  constexpr size_t NodesPerBlock = std::max<size_t>(1, BlockBytes / sizeof(TPathNode));
+  TPathNode* next = nullptr;
+  size_t leftInBlock = 0;
   for (int32_t i = 0; i < map.Count(); ++i) {
     const auto* def = static_cast<const TRegionDef*>(map.TUIDObjectList::Get(i));
     if (!def) continue;
-    auto node = std::make_unique<TPathNode>(this);
+    if (leftInBlock == 0) {
+      leftInBlock = std::min(NodesPerBlock, static_cast<size_t>(map.Count() - i));
+      mapNodes_.push_back(std::make_unique<TPathNode[]>(leftInBlock));
+      next = mapNodes_.back().get();
+    }
+    --leftInBlock;
+    TPathNode* node = next++;
     // The node keeps no copy of the region's name: the search and its logs
     // go by UID, and a name is always read from the region itself.
     node->UID = def->UID;
     node->X = def->CenterX;
     node->Y = def->CenterY;
-    Add(std::move(node), true);
+    Insert(node, true);
   }
   linksClear_ = clear;
 }
 
-void TPathFinder::LinkMapNodes(const TMap& map, bool (*allow)(void*, int32_t, int32_t), void* context) {
-  for (const auto& node : nodes_) {
+void TPathFinder::LinkMapNodes(const TMap& map, bool (*allow)(void*, int32_t, int32_t), void* context,
+                               bool crossingsOnly) {
+  for (TPathNode* node : nodes_) {
     const auto* def = node->UID >= 0 && node->UID < map.Count()
                           ? static_cast<const TRegionDef*>(map.TUIDObjectList::Get(node->UID))
                           : nullptr;
     if (!def) continue;
+    const bool askAll = allow && (!crossingsOnly || def->UID != node->UID ||
+                                  std::any_of(def->Links.begin(), def->Links.end(),
+                                              [](const auto& link) { return link->JumpLink != -1; }));
     for (const auto& link : def->Links) {
-      if (allow && !allow(context, node->UID, link->RegionUID)) continue;
+      if (allow && (askAll || link->RegionUID == -1) && !allow(context, node->UID, link->RegionUID)) continue;
       node->AddNeighborByUID(link->RegionUID, true);
     }
   }

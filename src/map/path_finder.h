@@ -28,6 +28,8 @@ class TPathNode : public TUIDObject {
   static constexpr int32_t CostUnknown = -2147483647 - 1;
 
   explicit TPathNode(TPathFinder* finder);
+  // A node of no finder yet, as a block of a map's nodes is made.
+  TPathNode() : TPathNode(nullptr) {}
 
   // UID comes from TUIDObject (the region's); Name stays empty.
   int32_t F = NotEvaluated;
@@ -87,8 +89,11 @@ class TPathFinder {
   // One node per region of the map (UID, name and centre), for a finder that has none yet.
   void AddMapNodes(const TMap& map);
   // Links every node to the regions its region links to, in link order,
-  // unless allow (when given) refuses the link.
-  void LinkMapNodes(const TMap& map, bool (*allow)(void* context, int32_t from, int32_t to), void* context);
+  // unless allow (when given) refuses the link. With crossingsOnly, allow is not asked for a link of a region that
+  // stands at its UID's place and has no crossing on any link (every JumpLink -1), nor toward region -1: such a
+  // link is taken, for a caller that refuses only links at a crossing.
+  void LinkMapNodes(const TMap& map, bool (*allow)(void* context, int32_t from, int32_t to), void* context,
+                    bool crossingsOnly = false);
   // Frees every node's slots and cached costs. A finder that is clear already (its nodes all added by AddMapNodes
   // or cleared since, and none linked since) is not walked.
   void ClearAllNeighbors();
@@ -121,6 +126,8 @@ class TPathFinder {
     TPathNode* node;
   };
 
+  // Add for a node whose owner is already settled; false when it is refused.
+  bool Insert(TPathNode* node, bool log);
   static bool OpenAfter(const OpenEntry& a, const OpenEntry& b);
   int32_t CallCost(TPathNode* from, TPathNode* to);
   // Lists a node whose scores the current search changes.
@@ -130,7 +137,12 @@ class TPathFinder {
   TPathNode* PopBest();
   void BuildRoute(TPathNode* end);
 
-  std::vector<std::unique_ptr<TPathNode>> nodes_;
+  // The nodes by ascending UID. Those of a map's regions live in the blocks of mapNodes_ (a map has thousands and
+  // every faction makes them: one allocation for a block of them instead of one a node); those given to Add are
+  // owned by added_.
+  std::vector<TPathNode*> nodes_;
+  std::vector<std::unique_ptr<TPathNode>> added_;
+  std::vector<std::unique_ptr<TPathNode[]>> mapNodes_;
   TPathCostFn callback_ = nullptr;
   void* context_ = nullptr;
   std::vector<TPathNode*> touched_;     // nodes the current search reached

@@ -127,6 +127,43 @@ TEST_F(LinkCutTest, TheRouteGraphLeavesCutCrossingsOut) {
   EXPECT_TRUE(own_->LinkingExsts(WestShore, EastShore));
 }
 
+// The graph asks whether a link is cut only where the region has a crossing on some link (or the link leads to no
+// region): each shore's links, with the strait on both sides, on one, nowhere, a crossing no fleet cuts, and a link
+// toward region -1 from a shore with no crossing, which is still looked up and reported.
+TEST_F(LinkCutTest, TheGraphAsksOnlyWhereARegionHasACrossing) {
+  struct Case {
+    const char* What;
+    int32_t WestCrossing, EastCrossing;  // on the link of each shore toward the other; -1 none
+    bool LinkToNoRegion;                 // the west shore also links to region -1
+    bool WestToEast, EastToWest;         // the links the graph keeps
+    int32_t UndefinedLines;
+  };
+  const Case cases[] = {
+      {"the strait on both sides", Strait, Strait, false, false, false, 0},
+      {"the strait on the east side only", -1, Strait, false, true, false, 0},
+      {"the strait on the west side only", Strait, -1, false, false, true, 0},
+      {"no crossing", -1, -1, false, true, true, 0},
+      {"a ford is never cut", Ford, Ford, false, true, true, 0},
+      {"a link toward no region", -1, -1, true, true, true, 1},
+  };
+  Stack(*own_, WestShore, "Army");
+  Fleet(1, 0);
+  ASSERT_NE(own_->GetPathFinder(), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    RegionDefs->Get(WestShore)->Links.FindLink(EastShore)->JumpLink = c.WestCrossing;
+    RegionDefs->Get(EastShore)->Links.FindLink(WestShore)->JumpLink = c.EastCrossing;
+    if (c.LinkToNoRegion) RegionDefs->Get(WestShore)->Links.AddLink(-1);
+    const int before = CountLogLinesWith({"TRegionDefs.GetCrossing", "Undefined regions"});
+    own_->CalcPFLinks();
+    EXPECT_EQ(own_->LinkingExsts(WestShore, EastShore), c.WestToEast);
+    EXPECT_EQ(own_->LinkingExsts(EastShore, WestShore), c.EastToWest);
+    EXPECT_TRUE(own_->LinkingExsts(WestShore, SeaLane));
+    EXPECT_TRUE(own_->LinkingExsts(SeaLane, EastShore));
+    EXPECT_EQ(CountLogLinesWith({"TRegionDefs.GetCrossing", "Undefined regions"}) - before, c.UndefinedLines);
+  }
+}
+
 TEST_F(LinkCutTest, RailNeedsRailedRegionsAnOpenLinkAndControlForTheTable) {
   rulDirectionalLinkON = true;
   for (int32_t region : {WestShore, EastShore}) Common(region).TransportLvl = 3;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/int_lists.h"
+#include "map/region_defs.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
@@ -192,6 +193,50 @@ TEST_F(PathFinderTest, EveryUIDFindsItsOwnNodeWhereverItStands) {
       for (int32_t i = 0; i < finder.Count() && !expected; ++i)
         if (finder.Get(i)->UID == asked) expected = finder.Get(i);
       EXPECT_EQ(finder.GetNode(asked), expected) << "UID " << asked << " among " << uids.size() << " nodes";
+    }
+  }
+}
+
+// A map's nodes are made a few at a time in shared blocks: maps of no region, one, and around a block's size each
+// give one node per region, found by its UID at its centre and linked along the region's links, and a region UID
+// met twice is refused and reported once, whichever block it would have taken.
+TEST_F(PathFinderTest, AMapsNodesAreItsRegionsWhateverItsSize) {
+  struct Case {
+    int32_t Regions;
+    int32_t RepeatedAt;  // the index of a region that repeats the UID before it; -1 none
+  };
+  const Case cases[] = {{0, -1}, {1, -1}, {6, -1}, {7, -1}, {8, -1}, {15, -1}, {40, -1}, {8, 7}, {9, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Regions) + " regions, repeated at " + std::to_string(c.RepeatedAt));
+    TMap map;
+    for (int32_t i = 0; i < c.Regions; ++i) {
+      auto def = std::make_unique<TRegionDef>();
+      def->UID = i == c.RepeatedAt ? i - 1 : i;
+      def->CenterX = 10 * i;
+      def->CenterY = 20 * i;
+      if (i + 1 < c.Regions) def->Links.AddLink(i + 1);
+      map.TUIDObjectList::Add(std::move(def));
+    }
+    const int before = CountLogLinesWith({"TPathFinder.Add", "is already registered into the pathfinder"});
+    TPathFinder finder{"map", 0.0f, 3000, false};
+    finder.AddMapNodes(map);
+    finder.LinkMapNodes(map, nullptr, nullptr);
+    const int32_t distinct = c.RepeatedAt < 0 ? c.Regions : c.Regions - 1;
+    ASSERT_EQ(finder.Count(), distinct);
+    EXPECT_EQ(CountLogLinesWith({"TPathFinder.Add", "is already registered into the pathfinder"}) - before,
+              c.RepeatedAt < 0 ? 0 : 1);
+    for (int32_t i = 0; i < c.Regions; ++i) {
+      if (i == c.RepeatedAt) continue;
+      const TPathNode* node = finder.GetNode(i);
+      ASSERT_NE(node, nullptr) << "region " << i;
+      EXPECT_EQ(node->UID, i);
+      EXPECT_EQ(node->X, 10 * i);
+      EXPECT_EQ(node->Y, 20 * i);
+      EXPECT_EQ(node->Finder, &finder);
+      // The region before the repeated one links to a UID that no node has.
+      if (i + 1 < c.Regions && i + 1 != c.RepeatedAt) {
+        EXPECT_TRUE(finder.HasLink(i, i + 1)) << "region " << i;
+      }
     }
   }
 }
