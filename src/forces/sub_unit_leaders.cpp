@@ -85,40 +85,20 @@ struct RatingRule {
 class RatingLookUps {
  public:
   explicit RatingLookUps(const TSubUnit& leader) : leader_(leader) {}
-  const TModel* Model() {
-    if (modelKept_) return model_;
-    const uint64_t lines = LogLinesAdded;
-    model_ = leader_.GetModel();
-    modelKept_ = LogLinesAdded == lines;
-    return model_;
-  }
-  const TFaction* Faction() {
-    if (factionKept_) return faction_;
-    const uint64_t lines = LogLinesAdded;
-    faction_ = leader_.GetFaction();
-    factionKept_ = LogLinesAdded == lines;
-    return faction_;
-  }
+  const TModel* Model() { return Kept(model_, modelKept_, [this] { return leader_.GetModel(); }); }
+  const TFaction* Faction() { return Kept(faction_, factionKept_, [this] { return leader_.GetFaction(); }); }
   // IsOutsideHome, which asks the faction and then the model first.
   bool OutsideHome() {
-    if (outsideKept_) return outside_;
-    const uint64_t lines = LogLinesAdded;
-    const TFaction* faction = Faction();
-    outside_ = leader_.IsOutsideHomeOf(Model(), faction);
-    outsideKept_ = LogLinesAdded == lines;
-    return outside_;
+    return Kept(outside_, outsideKept_, [this] {
+      const TFaction* faction = Faction();
+      return leader_.IsOutsideHomeOf(Model(), faction);
+    });
   }
   bool LandLeader() {
     const TModel* model = Model();
     return model && model->LandLeader;
   }
-  const TUnit* Unit() {
-    if (unitKept_) return unit_;
-    const uint64_t lines = LogLinesAdded;
-    unit_ = leader_.GetUnit();
-    unitKept_ = LogLinesAdded == lines;
-    return unit_;
-  }
+  const TUnit* Unit() { return Kept(unit_, unitKept_, [this] { return leader_.GetUnit(); }); }
   // GetGroup, which asks the unit first.
   const TGroup* Group() {
     const TUnit* unit = Unit();
@@ -126,6 +106,16 @@ class RatingLookUps {
   }
 
  private:
+  // The answer kept, or asked and kept where asking wrote no line.
+  template <typename T, typename Ask>
+  static T Kept(T& answer, bool& kept, Ask ask) {
+    if (kept) return answer;
+    const uint64_t lines = LogLinesAdded;
+    answer = ask();
+    kept = LogLinesAdded == lines;
+    return answer;
+  }
+
   const TSubUnit& leader_;
   const TModel* model_ = nullptr;
   const TFaction* faction_ = nullptr;
