@@ -169,6 +169,29 @@ class TModels : public TUIDObjectList {
   bool SortAndCheck();
 };
 
+// The table as a walk over many elements reads it, its size and state read once (nothing such a walk asks changes
+// the table): the model standing at the place of a UID is read at once, as Get finds it with no line.
+class TModelPlaces {
+ public:
+  explicit TModelPlaces(const TModels* models)
+      : count_(models ? static_cast<uint32_t>(models->Count()) : 0U),
+        checked_(models && models->Checked),
+        records_(count_ > 0 ? &*models->begin() : nullptr) {}
+  bool Empty() const { return count_ == 0; }
+  // The model at the place of uid; null where none stands there (a UID outside the table, or another UID at its
+  // place once the table is checked), which only Get answers, with its line.
+  const TModel* At(int32_t uid) const {
+    const auto place = static_cast<uint32_t>(uid);
+    const auto* model = place < count_ ? static_cast<const TModel*>(records_[place].get()) : nullptr;
+    return model && (!checked_ || model->UID == uid) ? model : nullptr;
+  }
+
+ private:
+  uint32_t count_;
+  bool checked_;
+  const std::unique_ptr<TUIDObject>* records_;
+};
+
 // Resolves the "$" aliases that a model's texts keep for the cache, and
 // strips the accents of its shown texts where the language needs it.
 void ResolveModelTexts(TModel& model);

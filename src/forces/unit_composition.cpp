@@ -477,20 +477,16 @@ int32_t UniformFamilyAskingEach(const TUnit& unit) {
 // whose model does not sends the whole question to the look-ups one by one, which meet the elements before it
 // exactly as this walk did, writing nothing.
 int32_t TUnit::GetUniformFamily() const {
-  const TModels* models = Models.get();
-  const auto count = models ? static_cast<uint32_t>(models->Count()) : 0U;
-  if (count == 0) return UniformFamilyAskingEach(*this);
-  const bool checked = models->Checked;
-  const std::unique_ptr<TUIDObject>* records = &*models->begin();
+  const TModelPlaces places(Models.get());
+  if (places.Empty()) return UniformFamilyAskingEach(*this);
   bool away = false;
   bool soleLeads = false;
   size_t i = 0;
   const int32_t shared = SharedFamily([&](bool& pureLeader, int32_t& family) {
     if (i >= subUnits_.size()) return false;
     const TSubUnit& subUnit = *subUnits_[i++];
-    const auto uid = static_cast<uint32_t>(subUnit.ModelUID);
-    const auto* model = uid < count ? static_cast<const TModel*>(records[uid].get()) : nullptr;
-    if (!model || (checked && model->UID != subUnit.ModelUID)) {
+    const TModel* model = places.At(subUnit.ModelUID);
+    if (!model) {
       away = true;
       return false;
     }
@@ -546,19 +542,14 @@ int32_t SubTypeAskingEach(const TUnit& unit) {
     reportClass(subUnit, modelClass);
     return false;
   };
-  const TModels* models = Models.get();
-  const auto count = models ? static_cast<uint32_t>(models->Count()) : 0U;
-  const bool checked = models && models->Checked;
-  const std::unique_ptr<TUIDObject>* records = count > 0 ? &*models->begin() : nullptr;
+  const TModelPlaces places(Models.get());
   uint32_t classesHeld = 0;
   const uint64_t lines = LogLinesAdded;
   for (int32_t i = 0; i < unit.Count(); ++i) {
     TSubUnit* subUnit = unit.GetSubUnit(i);
     int32_t modelClass = 0;
     bool pureLeader = false;
-    const auto uid = static_cast<uint32_t>(subUnit->ModelUID);
-    const auto* model = uid < count ? static_cast<const TModel*>(records[uid].get()) : nullptr;
-    if (model && (!checked || model->UID == subUnit->ModelUID)) {
+    if (const TModel* model = places.At(subUnit->ModelUID)) {
       modelClass = model->ModelClass;
       if (modelClass > 6) {
         reportClass(*subUnit, modelClass);
@@ -600,16 +591,12 @@ int32_t TUnit::GetSubType() const {
   // them, with no line: the lowest class of the elements that are not pure leaders is the class (0 where one is of
   // class 0). The first element that is otherwise sends the question to the walk that asks each element, which meets
   // the elements before it exactly as this one did, writing nothing.
-  const TModels* models = Models.get();
-  const auto count = models ? static_cast<uint32_t>(models->Count()) : 0U;
-  if (count == 0) return SubTypeAskingEach(*this);
-  const bool checked = models->Checked;
-  const std::unique_ptr<TUIDObject>* records = &*models->begin();
+  const TModelPlaces places(Models.get());
+  if (places.Empty()) return SubTypeAskingEach(*this);
   uint32_t classesHeld = 0;
   for (const auto& subUnit : subUnits_) {
-    const auto uid = static_cast<uint32_t>(subUnit->ModelUID);
-    const auto* model = uid < count ? static_cast<const TModel*>(records[uid].get()) : nullptr;
-    if (!model || (checked && model->UID != subUnit->ModelUID) || model->ModelClass > 6)
+    const TModel* model = places.At(subUnit->ModelUID);
+    if (!model || model->ModelClass > 6)
       return SubTypeAskingEach(*this);
     const int32_t modelClass = model->ModelClass;
     if (modelClass < 0 || (model->Hits == 1 && subUnit->LeadsAs(*model))) continue;

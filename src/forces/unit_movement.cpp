@@ -263,19 +263,15 @@ TSubUnit* TUnit::GetMoveSubUnit() const {
   // Where every element's model stands at the place of its UID (any table, checked or not, answers such a look-up at
   // once, with no log line), each model is read once; otherwise each element is asked, and its look-ups write their
   // lines. The slowest element that is not a pure leader, of the higher priority among equals, or else the first.
-  const TModels* models = Models.get();
-  if (const auto count = models ? static_cast<uint32_t>(models->Count()) : 0U; count > 0) {
-    const bool checked = models->Checked;
-    const std::unique_ptr<TUIDObject>* records = &*models->begin();
+  if (const TModelPlaces places(Models.get()); !places.Empty()) {
     TSubUnit* best = GetSubUnit(0);
     const TModel* bestModel = nullptr;
     int32_t bestRatio = INT32_MAX, bestPriority = -1;
     bool inPlace = true;
     for (const auto& held : subUnits_) {
       TSubUnit* sub = held.get();
-      const auto uid = static_cast<uint32_t>(sub->ModelUID);
-      const auto* model = uid < count ? static_cast<const TModel*>(records[uid].get()) : nullptr;
-      if (!model || (checked && model->UID != sub->ModelUID)) {
+      const TModel* model = places.At(sub->ModelUID);
+      if (!model) {
         inPlace = false;
         break;
       }
