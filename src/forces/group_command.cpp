@@ -102,20 +102,12 @@ int64_t NavalFamilyKey(int32_t family) {
 // IsLeader's model look-up answers it; any other element is asked.
 class LeadingElements {
  public:
-  LeadingElements()
-      : models_(Models.get()),
-        count_(models_ ? static_cast<uint32_t>(models_->Count()) : 0U),
-        checked_(models_ && models_->Checked),
-        records_(count_ > 0 ? &*models_->begin() : nullptr) {}
+  LeadingElements() : places_(Models.get()) {}
   bool Leads(const TSubUnit& element) const {
-    const auto uid = static_cast<uint32_t>(element.ModelUID);
-    if (uid < count_) {
-      const auto* model = static_cast<const TModel*>(records_[uid].get());
-      // LeadsAs, its model's kinds of command asked first: most elements are of models that command nothing, and
-      // are answered without reading their rank modifier, which lies apart from the model UID in the element.
-      if (!checked_ || model->UID == element.ModelUID)
-        return (model->LandLeader || model->NavalLeader) && element.LeadsAs(*model);
-    }
+    // LeadsAs, its model's kinds of command asked first: most elements are of models that command nothing, and are
+    // answered without reading their rank modifier, which lies apart from the model UID in the element.
+    if (const TModel* model = places_.At(element.ModelUID))
+      return (model->LandLeader || model->NavalLeader) && element.LeadsAs(*model);
     return element.IsLeader();
   }
   // Leads, where the element's model stands at the place of its UID, noting what the unit's support and kind read
@@ -123,9 +115,7 @@ class LeadingElements {
   // a support unit. The note is known until an element's model stands elsewhere (or is missing), and asked then.
   bool LeadsNoting(const TSubUnit& element, bool first, TGroup::TUnitModelNote& note, bool& headquarters,
                    bool& allSupport) const {
-    const auto uid = static_cast<uint32_t>(element.ModelUID);
-    const auto* model = uid < count_ ? static_cast<const TModel*>(records_[uid].get()) : nullptr;
-    if (model && (!checked_ || model->UID == element.ModelUID)) {
+    if (const TModel* model = places_.At(element.ModelUID)) {
       if (first) note.Kind = model->Kind;
       headquarters = headquarters || model->Family == FamilyHQ;
       allSupport = allSupport && model->IsSupport;
@@ -147,9 +137,7 @@ class LeadingElements {
     bool headquarters = false, allSupport = true, plain = true;
     for (int32_t i = 0; i < unit.Count(); ++i) {
       TSubUnit* element = unit.GetSubUnit(i);
-      const auto uid = static_cast<uint32_t>(element->ModelUID);
-      const auto* model = uid < count_ ? static_cast<const TModel*>(records_[uid].get()) : nullptr;
-      if (model && (!checked_ || model->UID == element->ModelUID)) {
+      if (const TModel* model = places_.At(element->ModelUID)) {
         if ((model->LandLeader || model->NavalLeader) && element->LeadsAs(*model)) return element;
         headquarters = headquarters || model->Family == FamilyHQ;
         allSupport = allSupport && model->IsSupport;
@@ -163,10 +151,7 @@ class LeadingElements {
   }
 
  private:
-  const TModels* models_;
-  uint32_t count_;
-  bool checked_;
-  const std::unique_ptr<TUIDObject>* records_;
+  TModelPlaces places_;
 };
 
 // A unit of a sort with its key, and where the powers of its elements were noted, so that they follow it.

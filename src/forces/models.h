@@ -179,11 +179,13 @@ class TModelPlaces {
         records_(count_ > 0 ? &*models->begin() : nullptr) {}
   bool Empty() const { return count_ == 0; }
   // The model at the place of uid; null where none stands there (a UID outside the table, or another UID at its
-  // place once the table is checked), which only Get answers, with its line.
+  // place once the table is checked), which only Get answers, with its line. (A table holds no empty place: it
+  // refuses a null item.)
   const TModel* At(int32_t uid) const {
     const auto place = static_cast<uint32_t>(uid);
-    const auto* model = place < count_ ? static_cast<const TModel*>(records_[place].get()) : nullptr;
-    return model && (!checked_ || model->UID == uid) ? model : nullptr;
+    if (place >= count_) return nullptr;
+    const auto* model = static_cast<const TModel*>(records_[place].get());
+    return !checked_ || model->UID == uid ? model : nullptr;
   }
 
  private:
