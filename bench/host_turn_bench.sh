@@ -2,6 +2,9 @@
 # Measures a hosted turn of the demo game: each run hosts the same turn of a fresh copy of the demo game with
 # "tolk host", and prints its wall time, processor time (user + system) and peak memory, then their medians.
 #   bench/host_turn_bench.sh TOLK_PROGRAM [RUNS=5]
+# Every run's copy is made before the first run, and the runs start PAUSE seconds later (default 70): the file
+# system passes over the inodes of files deleted in the last minute when it makes new ones, so copies deleted and
+# made again just before each run would have the turn's own files pay for the harness's deletions.
 # It measures and asserts nothing. Needs GNU time (/usr/bin/time, Debian package "time").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,17 +20,17 @@ cp -r "$root/Tolk" "$work/game/Tolk"
 rm -rf "$work/game/Tolk/Logs"
 find "$work/game/Tolk/Saves" -mindepth 1 -maxdepth 1 ! -name Demo -exec rm -rf {} +
 rm -rf "$work/game/Tolk/Saves/Demo"/Backup* "$work/game/Tolk/Saves/Demo"/*.ord
-cp -r "$work/game/Tolk/Saves/Demo" "$work/demo"
-export XDG_STATE_HOME="$work/state" XDG_DOCUMENTS_DIR="$work/docs"
+# The same turn every run, each in a copy of its own.
+for ((run = 1; run <= runs; run++)); do cp -r "$work/game" "$work/run-$run"; done
+sleep "${PAUSE:-70}"
 
 walls=() cpus=() peaks=()
 for ((run = 1; run <= runs; run++)); do
-  # The same turn every run: the game folder is put back as it was.
-  rm -rf "$work/game/Tolk/Saves/Demo"
-  cp -r "$work/demo" "$work/game/Tolk/Saves/Demo"
+  game="$work/run-$run"
+  export XDG_STATE_HOME="$game/state" XDG_DOCUMENTS_DIR="$game/docs"
   start=$EPOCHREALTIME
-  /usr/bin/time -v -o "$work/time.txt" "$work/game/tolk" host 'Demo\Demo~ARD.trn' >/dev/null 2>&1 ||
-    { echo "host_turn_bench.sh: the turn was not hosted (see $work/game/Tolk/Logs)" >&2; trap - EXIT; exit 1; }
+  /usr/bin/time -v -o "$work/time.txt" "$game/tolk" host 'Demo\Demo~ARD.trn' >/dev/null 2>&1 ||
+    { echo "host_turn_bench.sh: the turn was not hosted (see $game/Tolk/Logs)" >&2; trap - EXIT; exit 1; }
   end=$EPOCHREALTIME
   wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
   peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
