@@ -1,6 +1,7 @@
 // Sub-units: their patrol, evasion, land and sea detection and hide values, from the model through the stack's kind-20 abilities, the theater commander, the faction and experience.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "definitions/abilities.h"
 #include "forces/composition_links.h"
 #include "forces/detection_links.h"
+#include "factions/faction.h"
 #include "forces/faction_links.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -26,8 +28,15 @@ constexpr int32_t DetectionAbilityKind = 20;
 // The five values one kind-20 ability changes, and which of them is asked.
 enum class DetectionValue { Patrol, Evasion, DetectLand, DetectSea, Hide };
 
+constexpr uint8_t BitOf(DetectionValue which) { return static_cast<uint8_t>(1u << static_cast<unsigned>(which)); }
+constexpr uint8_t EveryValue = 0x1F;
+
+// The values worked out, one bit each: a value left out keeps its model's figure and is never read.
 struct DetectionWork {
   int32_t Patrol = 0, Evasion = 0, DetectLand = 0, DetectSea = 0, Hide = 0;
+  uint8_t Wanted = EveryValue;
+
+  bool Wants(DetectionValue which) const { return (Wanted & BitOf(which)) != 0; }
 
   int32_t& Of(DetectionValue which) {
     switch (which) {
@@ -42,13 +51,21 @@ struct DetectionWork {
   // Percentages are applied and rounded one ability after the other, so they compound.
   void Apply(const TAbiDef& def) {
     const auto& p = def.Params;
-    Patrol = RoundHalfEven(static_cast<double>(Patrol) * p[4] / 100.0);
-    Evasion = RoundHalfEven(static_cast<double>(Evasion) * p[3] / 100.0);
+    if (Wants(DetectionValue::Patrol)) Patrol = RoundHalfEven(static_cast<double>(Patrol) * p[4] / 100.0);
+    if (Wants(DetectionValue::Evasion)) Evasion = RoundHalfEven(static_cast<double>(Evasion) * p[3] / 100.0);
     DetectLand += p[1];
     DetectSea += p[2];
     Hide += p[0];
   }
 };
+
+// Whether the faction's table answers every read of the family's modifiers without a line: a family outside the
+// scoped slots has each read reported (or checked for a scope), so every value is then worked out and each read
+// made, in the same order. For any other family a value's steps read only its own figures, columns and rows and
+// write nothing, so the values not asked need not be worked out.
+bool ReadsQuietly(const TModel& model) {
+  return model.Family >= 0 && model.Family < TFaction::FacModUnscopedSlot;
+}
 
 // Param5 ties an ability to a moving stack, Param6 to an entrenched one.
 bool AppliesToStack(const TAbiDef& def, const TGroup& group) {
@@ -82,12 +99,15 @@ int32_t SubUnitDetectionExperienceTerm(int32_t level, int32_t setting) {
   return RoundHalfEven(static_cast<double>(level) * setting / 100.0);
 }
 
-// All five values are worked out together, since each ability changes them
-// all; the one asked is answered, the value reached so far on an exception.
+// The values are worked out together, since each ability changes them all: the one asked alone when the faction's
+// reads are quiet (see ReadsQuietly), else all five; the one asked is answered, the value reached so far on an
+// exception.
 int32_t DetectionValueOf(const TSubUnit& subUnit, DetectionValue which) {
   const TModel* model = subUnit.GetModel();
   if (!model) return 0;
   DetectionWork work{model->Patrol, model->Evasion, model->DetectLand, model->DetectSea, model->HideValue};
+  if (ReadsQuietly(*model)) work.Wanted = BitOf(which);
+  const auto wants = [&work](DetectionValue value) { return work.Wants(value); };
   try {
     const TGroup* group = subUnit.GetGroup();
     TUnit* unit = subUnit.GetUnit();
@@ -116,27 +136,38 @@ int32_t DetectionValueOf(const TSubUnit& subUnit, DetectionValue which) {
     const TFaction* faction = subUnit.GetFaction();
     if (faction) {
       const int32_t region = group->StartSubSpace;
-      work.Patrol += FactionTheaterCmdMod(*faction, region, SubUnitDetectionDomainColumn(*model, 12));
-      work.Evasion += FactionTheaterCmdMod(*faction, region, SubUnitDetectionDomainColumn(*model, 15));
-      work.DetectLand += FactionTheaterCmdMod(*faction, region, SubUnitDetectionDomainColumn(*model, 18));
-      work.DetectSea += FactionTheaterCmdMod(*faction, region, SubUnitDetectionDomainColumn(*model, 21));
-      work.Hide += FactionTheaterCmdMod(*faction, region, model->Kind == 0 ? 24 : 25);
-      work.Hide = std::max(0, work.Hide);
+      if (wants(DetectionValue::Patrol))
+        work.Patrol += FactionTheaterCmdMod(*faction, region, SubUnitDetectionDomainColumn(*model, 12));
+      if (wants(DetectionValue::Evasion))
+        work.Evasion += FactionTheaterCmdMod(*faction, region, SubUnitDetectionDomainColumn(*model, 15));
+      if (wants(DetectionValue::DetectLand))
+        work.DetectLand += FactionTheaterCmdMod(*faction, region, SubUnitDetectionDomainColumn(*model, 18));
+      if (wants(DetectionValue::DetectSea))
+        work.DetectSea += FactionTheaterCmdMod(*faction, region, SubUnitDetectionDomainColumn(*model, 21));
+      if (wants(DetectionValue::Hide)) {
+        work.Hide += FactionTheaterCmdMod(*faction, region, model->Kind == 0 ? 24 : 25);
+        work.Hide = std::max(0, work.Hide);
+      }
 
       const int32_t family = model->Family;
-      work.Patrol += FactionModifierValue(*faction, 21, family);
-      work.Evasion += FactionModifierValue(*faction, 20, family);
-      work.DetectLand = ApplyPercentRow(work.DetectLand + FactionModifierValue(*faction, 59, family), *faction, 60, family);
-      work.DetectSea = ApplyPercentRow(work.DetectSea + FactionModifierValue(*faction, 61, family), *faction, 62, family);
-      work.Hide = ApplyPercentRow(work.Hide + FactionModifierValue(*faction, 63, family), *faction, 64, family);
+      if (wants(DetectionValue::Patrol)) work.Patrol += FactionModifierValue(*faction, 21, family);
+      if (wants(DetectionValue::Evasion)) work.Evasion += FactionModifierValue(*faction, 20, family);
+      if (wants(DetectionValue::DetectLand))
+        work.DetectLand = ApplyPercentRow(work.DetectLand + FactionModifierValue(*faction, 59, family), *faction, 60, family);
+      if (wants(DetectionValue::DetectSea))
+        work.DetectSea = ApplyPercentRow(work.DetectSea + FactionModifierValue(*faction, 61, family), *faction, 62, family);
+      if (wants(DetectionValue::Hide))
+        work.Hide = ApplyPercentRow(work.Hide + FactionModifierValue(*faction, 63, family), *faction, 64, family);
     }
 
     const int32_t level = subUnit.GetExpLevel();
-    if (work.Patrol > 0) work.Patrol += SubUnitDetectionExperienceTerm(level, expGainPtsPatrol);
-    if (work.Evasion > 0) work.Evasion += SubUnitDetectionExperienceTerm(level, expGainPtsEvade);
-    work.DetectLand += SubUnitDetectionExperienceTerm(level, expGainPtsDetect);
-    work.DetectSea += SubUnitDetectionExperienceTerm(level, expGainPtsDetect);
-    work.Hide += SubUnitDetectionExperienceTerm(level, expGainPtsHide);
+    if (wants(DetectionValue::Patrol) && work.Patrol > 0)
+      work.Patrol += SubUnitDetectionExperienceTerm(level, expGainPtsPatrol);
+    if (wants(DetectionValue::Evasion) && work.Evasion > 0)
+      work.Evasion += SubUnitDetectionExperienceTerm(level, expGainPtsEvade);
+    if (wants(DetectionValue::DetectLand)) work.DetectLand += SubUnitDetectionExperienceTerm(level, expGainPtsDetect);
+    if (wants(DetectionValue::DetectSea)) work.DetectSea += SubUnitDetectionExperienceTerm(level, expGainPtsDetect);
+    if (wants(DetectionValue::Hide)) work.Hide += SubUnitDetectionExperienceTerm(level, expGainPtsHide);
 
     // The hide value keeps whatever the faction step made of it.
     work.Patrol = std::max(0, work.Patrol);

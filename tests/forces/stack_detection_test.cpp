@@ -314,5 +314,60 @@ TEST_F(StackDetectionTest, SubUnitValuesThroughDetectionAbilities) {
   EXPECT_EQ(scout->Evasion(), 8);
 }
 
+// The faction's modifiers of the model's family, as each value is asked alone: land detection (2 + 3) x 120 % = 6,
+// sea detection (1 + 4) x 140 % = 7, hide (3 + 5) x 150 % = 12, patrol 9 + 1, evasion 4 + 2. A family whose reads of
+// the table are reported has every read made and reported whichever value is asked: a family beyond the table reads
+// nothing and writes a line for each of the eight reads; in full-debug mode the slot without scope writes one for each
+// read of a scoped row, as the family -1 reads that slot.
+TEST_F(StackDetectionTest, SubUnitValuesReadTheFactionsModifiersOfTheFamily) {
+  TModel& model = *Models->Get(Infantry);
+  model.Patrol = 9;
+  model.Evasion = 4;
+  model.DetectLand = 2;
+  model.DetectSea = 1;
+  model.HideValue = 3;
+  TFaction* faction = AddGameFaction(FactionA);
+  faction->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
+  const std::array<std::pair<int32_t, int32_t>, 8> rows = {
+      {{21, 1}, {20, 2}, {59, 3}, {60, 20}, {61, 4}, {62, 40}, {63, 5}, {64, 50}}};
+  for (int32_t slot = 0; slot < TFaction::FacModSlots; ++slot)
+    for (const auto& [row, value] : rows) {
+      faction->FacModCells[static_cast<size_t>(row) * TFaction::FacModSlots + static_cast<size_t>(slot)] = value;
+      faction->FacModRowScoped[static_cast<size_t>(row)] = true;
+    }
+  auto stack = MakeStack(FactionA, LandRegion, "Scouts");
+  TSubUnit* scout = AddUnitOf(*stack, SmallDef)->GetSubUnit(0);
+  scout->ExpLevel = 0;
+  ASSERT_EQ(scout->GetFaction(), faction);
+
+  struct Case {
+    int32_t family;
+    bool fullDebug;
+    std::array<int32_t, 5> values;  // patrol, evasion, land, sea, hide
+    size_t lines;                   // written by each value asked
+  };
+  const std::array<int32_t, 5> modified = {10, 6, 6, 7, 12};
+  const std::array<int32_t, 5> unmodified = {9, 4, 2, 1, 3};
+  const std::vector<Case> cases = {
+      {0, true, modified, 0},   {198, true, modified, 0},    {199, false, modified, 0},
+      {199, true, modified, 8}, {200, true, modified, 0},    {-1, false, modified, 0},
+      {-1, true, modified, 8},  {201, false, unmodified, 8}, {-2, false, unmodified, 8},
+  };
+  for (const Case& c : cases) {
+    model.Family = c.family;
+    FullDebug = c.fullDebug;
+    const std::array<int32_t (TSubUnit::*)() const, 5> asks = {&TSubUnit::Patrol, &TSubUnit::Evasion,
+                                                               &TSubUnit::DetectLand, &TSubUnit::DetectSea,
+                                                               &TSubUnit::HideValue};
+    for (size_t v = 0; v < asks.size(); ++v) {
+      ResetLogger();
+      EXPECT_EQ((scout->*asks[v])(), c.values[v]) << "family " << c.family << " value " << v;
+      EXPECT_EQ(LogBuffers[ChannelMain].size(), c.lines) << "family " << c.family << " value " << v;
+    }
+  }
+  FullDebug = false;
+  GameFactions().Clear();
+}
+
 }  // namespace
 }  // namespace tolk::testing
