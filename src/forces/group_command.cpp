@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/int_lists.h"
 #include "core/log.h"
 #include "core/rounding.h"
 #include "core/strings.h"
@@ -148,6 +149,15 @@ class LeadingElements {
     }
     support = plain ? (headquarters || allSupport ? 1 : 0) : -1;
     return nullptr;
+  }
+  // TUnitDef::GetDomain's answer: the domain of the model of the definition's first entry, read where that model
+  // stands at the place of its UID; a definition without entries, or whose first model stands elsewhere, is asked,
+  // and writes its line as it would.
+  int32_t DomainOf(const TUnitDef& def) const {
+    const TIntList& models = def.ModelTypes.Keys();
+    if (models.Count() > 0)
+      if (const TModel* model = places_.At(*models.begin())) return model->Domain;
+    return def.GetDomain();
   }
 
  private:
@@ -618,7 +628,7 @@ void TGroup::SortUnits(TSortPowers* noted) {
       TSubUnit* leader = leading.FirstOf(*unit, support);
       const bool leaderless = !leader && LogLinesAdded == leaderLines;
       const TUnitDef* def = unit->GetUnitDef();
-      const int32_t domain = def ? def->GetDomain() : 0;
+      const int32_t domain = def ? leading.DomainOf(*def) : 0;
       if (leader) {
         key = 100000000LL * leader->GetLeaderRank() - leader->GetSeniority() + 10000;
         if (leader == commander) key *= 5;

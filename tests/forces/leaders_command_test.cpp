@@ -1118,6 +1118,67 @@ TEST_F(LeaderTest, TheSortTellsCombatFromSupportUnitsAsTheUnitDoes) {
   }
 }
 
+// The sort places a unit without a leader by its definition's domain, the domain of the model of the definition's
+// first entry whatever the unit's own elements (infantry here): a naval unit before every land unit, an air unit
+// after them all, and a land unit by its combat role and cost (here between a combat unit of cost 10 and a support
+// unit). A definition without entries, or whose first model lies beyond the table, finds no model and is of the land,
+// as the definition tells it, writing the lines the definition writes (an element of such a model would take model 0,
+// of the air here).
+TEST_F(LeaderTest, TheSortPlacesAUnitByItsDefinitionsFirstModelsDomain) {
+  constexpr int32_t Plane = 7, ProbeDef = 6;
+  AddModel(Plane, "Scout plane", 61, 2, 30, 0, LandKind)->Domain = fdAir;
+  Models->Get(0)->Domain = fdAir;
+  Models->Get(Infantry)->IsSupport = false;
+  Models->Get(Guns)->IsSupport = true;
+  UnitDefs->Get(SmallDef)->CmdCost = 10;
+  UnitDefs->Get(BrigadeDef)->CmdCost = 0;
+  TUnitDef* probeDef = AddDef(ProbeDef, "Probe", {});
+  probeDef->CmdCost = 0;
+  const struct {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> entries;
+    int32_t place;   // of the probe once sorted
+    uint64_t lines;  // the definition's look-up writes
+  } cases[] = {
+      {"land", {{Infantry, 1}}, 1, 0},
+      {"naval", {{Ship, 1}}, 0, 0},
+      {"air", {{Plane, 1}}, 2, 0},
+      {"land, then naval", {{Infantry, 1}, {Ship, 2}}, 1, 0},
+      {"naval, then land", {{Ship, 1}, {Infantry, 2}}, 0, 0},
+      {"air, then naval", {{Plane, 1}, {Ship, 1}}, 2, 0},
+      {"no entry", {}, 1, 1},
+      {"a model beyond the table", {{ModelPastTheTable, 1}}, 1, 1},
+      {"a model beyond the table, then naval", {{ModelPastTheTable, 1}, {Ship, 1}}, 1, 1},
+  };
+  for (const bool noting : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (noting ? ", noting the powers" : ""));
+      probeDef->ModelTypes.Clear();
+      for (const auto& [model, count] : c.entries) probeDef->ModelTypes.Add(model, count);
+      auto stack = MakeStack(FactionA, LandRegion, "Mixed");
+      AddUnitOf(*stack, SmallDef);
+      TUnit* probe = stack->CreateUnit(ProbeDef, -2, 2, "Probe");
+      ASSERT_NE(probe, nullptr);
+      probe->CreateSubUnits(Infantry, 2, -1, -1, "E");
+      TUnit* train = AddUnitOf(*stack, BrigadeDef);
+      for (int32_t i = 0; i < train->Count(); ++i) train->GetSubUnit(i)->ModelUID = Guns;
+      ASSERT_EQ(stack->GetUnit(1), probe);
+      ASSERT_EQ(stack->GetLeader(), nullptr);
+      const uint64_t before = LogLinesAdded;
+      (void)probeDef->GetDomain();
+      ASSERT_EQ(LogLinesAdded - before, c.lines);
+      const uint64_t sortBefore = LogLinesAdded;
+      TGroup::TSortPowers noted;
+      if (noting)
+        stack->SortUnits(&noted);
+      else
+        stack->SortUnits();
+      EXPECT_EQ(stack->GetUnit(c.place), probe);
+      EXPECT_EQ(LogLinesAdded - sortBefore, c.lines);
+    }
+  }
+}
+
 TEST_F(LeaderTest, UnitOrderSizeClassAndLeaderPicks) {
   auto stack = MakeStack(FactionA, LandRegion, "Army");
   TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
