@@ -676,7 +676,13 @@ void TReplay::WriteTo(TReplayWriter& w, bool freeShots) {
     empty.Day = -1;
     empty.SaveToStream(&w);
   }
-  if (freeShots) BaseItem.reset();
+  if (freeShots) {
+    BaseItem.reset();
+    // Room for every shot, from the size of the one before the first day and a quarter to spare: the pages of the
+    // room left over are never touched, while a text grown by doubling would hold its old and its new copy at once,
+    // and copy what it held each time it grows.
+    w.Bytes.reserve(w.Bytes.size() * (Items.size() + 1) / 4 * 5 + 4096);
+  }
   for (size_t i = 0; i < Items.size(); ++i) {
     Items[i]->SaveToStream(&w);
     if (!freeShots) continue;
@@ -684,9 +690,6 @@ void TReplay::WriteTo(TReplayWriter& w, bool freeShots) {
     // A day's shot was made in one go, so that its pages come free whole: handed back every few shots, they make
     // room for the text that replaces them instead of lying beside it.
     if (i % 8 == 7) platform::ReturnFreeMemory();
-    // Room for every shot, from the size of the first two and a quarter to spare: the pages of the room left over
-    // are never touched, while a text grown by doubling would hold its old and its new copy at once.
-    if (i == 0) w.Bytes.reserve(w.Bytes.size() / 2 * (Items.size() + 1) / 4 * 5 + 4096);
   }
 }
 
