@@ -169,15 +169,17 @@ class TRpRegion : public TReplayShotRecordAllocation {
   bool IsKnown() const { return Known == 1; }
   void SetKnown(bool known) { Known = known ? 1 : 0; }
 
+  // The flags lie in the room the three integers before them leave up to the next pointer's place: a turn's shots
+  // hold tens of thousands of these records, each written once and read once when packed.
   int32_t RegionUID = -1;
   int32_t OwnerDefUID = -1;  // -1 without an owner
   int32_t RegionWeather = 0;
-  std::unique_ptr<TStructures> Structures;
-  std::string ShownName;
   bool VPRegion = false, OwnObjective = false, Capital = false;
   // The recorded faction has no land and no sea detection there: the region
   // is written without stacks or battles. Not written; false when read.
   bool Hidden = false;
+  std::unique_ptr<TStructures> Structures;
+  std::string ShownName;
   int32_t Known = 0, Development = 0, CityStyle = 0, SpriteFacing = 0, WSUProd = 0, SupplyStock = 0,
           AmmoStock = 0, ConsProd = 0;
   std::array<int32_t, 2> IntSpare{};

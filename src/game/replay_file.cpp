@@ -42,14 +42,17 @@ constexpr std::string_view ReplayZipSignature{"PK\x03\x04", 4};
 // The fields of a record gathered on the stack and added to the bytes at once, rather than one append each: an
 // integer as its four little-endian bytes (a flag as 1 or 0), a text as its byte count and its bytes, so a blank
 // spare is four zero bytes. A text longer than the room left goes to the bytes straight after what was gathered.
-// What is gathered reaches the bytes only through Flush.
+// What is gathered reaches the bytes only through Flush, or when the room runs out: a day's records of regions or
+// stacks share one run, which adds them to the bytes a few dozen at a time rather than one by one.
 class TFieldRun {
  public:
   explicit TFieldRun(TReplayWriter& w) : w_(w) {}
   TFieldRun(const TFieldRun&) = delete;
   TFieldRun& operator=(const TFieldRun&) = delete;
 
-  void Ints(const int32_t* values, size_t count) {
+  // Taken into each caller as Text is: the count is nearly always a constant there, which turns the copy into a
+  // few moves.
+  [[gnu::always_inline]] void Ints(const int32_t* values, size_t count) {
     const size_t size = count * ReplayIntBytes;
     if (size > sizeof bytes_ - used_) {
       Flush();
@@ -70,8 +73,8 @@ class TFieldRun {
     }
     used_ += size;
   }
-  void Ints(std::initializer_list<int32_t> values) { Ints(values.begin(), values.size()); }
-  void Int(int32_t value) { Ints(&value, 1); }
+  [[gnu::always_inline]] void Ints(std::initializer_list<int32_t> values) { Ints(values.begin(), values.size()); }
+  [[gnu::always_inline]] void Int(int32_t value) { Ints(&value, 1); }
   // Taken into each caller: a record writes several texts, and the call cost a good part of writing a short one.
   [[gnu::always_inline]] void Text(std::string_view text) {
     Int(static_cast<int32_t>(text.size()));
@@ -137,7 +140,7 @@ class TFieldRun {
  private:
   TReplayWriter& w_;
   size_t used_ = 0;
-  char bytes_[512];
+  char bytes_[4096];
 };
 
 // The integers a structure's block writes, in its order (TStructure::Serialize). A field that block comes to write
@@ -398,16 +401,25 @@ void TReplayInfos::LoadFromStream(TReplayReader* stream) {
 TRpRegion::TRpRegion() : Structures(std::make_unique<TStructures>()) {}
 TRpRegion::~TRpRegion() = default;
 
+namespace {
+
+// A region's record gathered into a run: a record alone has a run of its own, a day's regions share one.
+void WriteRegionRecord(TFieldRun& run, TReplayWriter& w, const TRpRegion& r) {
+  run.Ints({r.RegionUID, r.OwnerDefUID, r.RegionWeather});
+  WriteStructuresText(run, w, r.Structures.get());
+  run.Text(r.ShownName);
+  run.Ints({r.VPRegion ? 1 : 0, r.OwnObjective ? 1 : 0, r.Capital ? 1 : 0, r.Known, r.Development, r.CityStyle,
+            r.SpriteFacing, r.WSUProd, r.SupplyStock, r.AmmoStock, r.ConsProd});
+  run.Ints(r.IntSpare.data(), r.IntSpare.size());
+  run.Texts(r.StrSpare);
+}
+
+}  // namespace
+
 void TRpRegion::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
   TFieldRun run(*stream);
-  run.Ints({RegionUID, OwnerDefUID, RegionWeather});
-  WriteStructuresText(run, *stream, Structures.get());
-  run.Text(ShownName);
-  run.Ints({VPRegion ? 1 : 0, OwnObjective ? 1 : 0, Capital ? 1 : 0, Known, Development, CityStyle, SpriteFacing,
-            WSUProd, SupplyStock, AmmoStock, ConsProd});
-  run.Ints(IntSpare.data(), IntSpare.size());
-  run.Texts(StrSpare);
+  WriteRegionRecord(run, *stream, *this);
   run.Flush();
 }
 
@@ -441,7 +453,9 @@ void TRegionsData::SaveToStream(TReplayWriter* stream) const {
   // Room for the kept texts of every region of the day (see WriteStructuresText).
   if (stream->EmptyStructureTexts.size() < Items.size()) stream->EmptyStructureTexts.resize(Items.size());
   if (stream->StructureTexts.size() < Items.size()) stream->StructureTexts.resize(Items.size());
-  for (const auto& region : Items) region->SaveToStream(stream);
+  TFieldRun run(*stream);
+  for (const auto& region : Items) WriteRegionRecord(run, *stream, *region);
+  run.Flush();
 }
 
 void TRegionsData::LoadFromStream(TReplayReader* stream) {
@@ -459,19 +473,28 @@ int64_t TRpGroup::SortKey() const {
   return int64_t{Power} + (HQStatus == 1 ? 10000 : 0) + (HQStatus == 2 ? 100000 : 0);
 }
 
+namespace {
+
+// A stack's record gathered into a run: a record alone has a run of its own, a day's stacks share one.
+void WriteStackRecord(TFieldRun& run, const TRpGroup& g) {
+  run.Int(g.GroupUID);
+  run.Text(g.Name);
+  run.Ints({g.X, g.Y, g.RegionUID});
+  run.Text(g.Bitmap);
+  run.Ints({g.PileCount, g.Kind, g.FactionDefUID, g.InStructure ? 1 : 0, g.Power, g.StrengthPct, g.CohesionPct,
+            g.SupplyPct, g.CmdPenalty, g.LeaderRank, g.Entrenchment, g.MaxRange, g.Class4Count, g.HQStatus});
+  run.Text(g.SideText);
+  run.Text(g.SizeText);
+  run.Text(g.StrengthText);
+  run.Texts(g.StrSpare);
+}
+
+}  // namespace
+
 void TRpGroup::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
   TFieldRun run(*stream);
-  run.Int(GroupUID);
-  run.Text(Name);
-  run.Ints({X, Y, RegionUID});
-  run.Text(Bitmap);
-  run.Ints({PileCount, Kind, FactionDefUID, InStructure ? 1 : 0, Power, StrengthPct, CohesionPct, SupplyPct,
-            CmdPenalty, LeaderRank, Entrenchment, MaxRange, Class4Count, HQStatus});
-  run.Text(SideText);
-  run.Text(SizeText);
-  run.Text(StrengthText);
-  run.Texts(StrSpare);
+  WriteStackRecord(run, *this);
   run.Flush();
 }
 
@@ -515,8 +538,10 @@ void TGroupsData::SaveToStream(TReplayWriter* stream) {
     for (const uint64_t entry : order) sorted.push_back(std::move(Items[entry & PlaceMask]));
     Items.swap(sorted);
   }
-  stream->Int(Count());
-  for (const auto& group : Items) group->SaveToStream(stream);
+  TFieldRun run(*stream);
+  run.Int(Count());
+  for (const auto& group : Items) WriteStackRecord(run, *group);
+  run.Flush();
 }
 
 void TGroupsData::LoadFromStream(TReplayReader* stream) {
@@ -651,7 +676,13 @@ void TReplay::WriteTo(TReplayWriter& w, bool freeShots) {
     empty.Day = -1;
     empty.SaveToStream(&w);
   }
-  if (freeShots) BaseItem.reset();
+  if (freeShots) {
+    BaseItem.reset();
+    // Room for every shot, from the size of the one before the first day and a quarter to spare: the pages of the
+    // room left over are never touched, while a text grown by doubling would hold its old and its new copy at once,
+    // and copy what it held each time it grows.
+    w.Bytes.reserve(w.Bytes.size() * (Items.size() + 1) / 4 * 5 + 4096);
+  }
   for (size_t i = 0; i < Items.size(); ++i) {
     Items[i]->SaveToStream(&w);
     if (!freeShots) continue;
@@ -659,9 +690,6 @@ void TReplay::WriteTo(TReplayWriter& w, bool freeShots) {
     // A day's shot was made in one go, so that its pages come free whole: handed back every few shots, they make
     // room for the text that replaces them instead of lying beside it.
     if (i % 8 == 7) platform::ReturnFreeMemory();
-    // Room for every shot, from the size of the first two and a quarter to spare: the pages of the room left over
-    // are never touched, while a text grown by doubling would hold its old and its new copy at once.
-    if (i == 0) w.Bytes.reserve(w.Bytes.size() / 2 * (Items.size() + 1) / 4 * 5 + 4096);
   }
 }
 

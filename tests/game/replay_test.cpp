@@ -254,6 +254,63 @@ TEST_F(ReplayTest, StructuresAndSpareFieldsAreWrittenInTheirPlaces) {
   }
 }
 
+// A day's regions and stacks are written as each record alone writes them, one after the other behind their count,
+// wherever a record's fields fall against the room the day's records are gathered in before they reach the bytes: the
+// first record's name is made longer a byte at a time, by more than a record's size, so that every field of a later
+// record comes to lie across the end of that room; and names longer than the room come in the middle of the day.
+TEST_F(ReplayTest, ADaysRecordsWriteWhatEachRecordWritesAlone) {
+  ASSERT_TRUE(loaded_);
+  TReplay replay(game_.Weather.get());
+  TReplayItem item(&replay);
+  item.TakeShot(1, *ard_, *game_.RegionCmns);
+  ASSERT_GT(item.Groups.Count(), 0) << "ARD sees stacks on the demo map";
+  // The demo's own stacks again and again, so that a day's stacks fill the room several times over as its regions do.
+  const int32_t seen = item.Groups.Count();
+  for (int32_t copy = 0; copy < 40; ++copy)
+    for (int32_t k = 0; k < seen; ++k) item.Groups.Items.push_back(std::make_unique<TRpGroup>(*item.Groups.Get(k)));
+  // Written once, the stacks stand in their order, which writing them again keeps.
+  TReplayWriter sorting;
+  item.Groups.SaveToStream(&sorting);
+  const int32_t middleRegion = item.Regions.Count() / 2, middleStack = item.Groups.Count() / 2;
+  const std::string firstName = item.Regions.Get(0)->ShownName, middleName = item.Regions.Get(middleRegion)->ShownName;
+  const std::string firstStack = item.Groups.Get(0)->Name, middleStackName = item.Groups.Get(middleStack)->Name;
+  struct Case {
+    size_t firstLonger;   // bytes added to the first record's name
+    size_t middleLength;  // the length of a name in the middle of the day; 0: its own
+  };
+  std::vector<Case> cases;
+  for (size_t more = 0; more <= 300; ++more) cases.push_back({more, 0});
+  for (size_t length : {4095, 4096, 4097, 10000}) cases.push_back({0, length});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("first name longer by " + std::to_string(c.firstLonger) + ", middle name of " +
+                 std::to_string(c.middleLength));
+    item.Regions.Get(0)->ShownName = firstName + std::string(c.firstLonger, 'r');
+    item.Groups.Get(0)->Name = firstStack + std::string(c.firstLonger, 's');
+    item.Regions.Get(middleRegion)->ShownName = c.middleLength ? std::string(c.middleLength, 'm') : middleName;
+    item.Groups.Get(middleStack)->Name = c.middleLength ? std::string(c.middleLength, 'n') : middleStackName;
+    TReplayWriter day;
+    item.Regions.SaveToStream(&day);
+    const size_t regionBytes = day.Bytes.size();
+    item.Groups.SaveToStream(&day);
+    // Each list fills the room its records are gathered in (4 KB) more than twice.
+    ASSERT_GT(regionBytes, size_t{2} << 12);
+    ASSERT_GT(day.Bytes.size() - regionBytes, size_t{2} << 12);
+    std::string expected = ReplayLe32(item.Regions.Count());
+    for (const auto& region : item.Regions.Items) {
+      TReplayWriter alone;
+      region->SaveToStream(&alone);
+      expected += alone.Bytes;
+    }
+    expected += ReplayLe32(item.Groups.Count());
+    for (const auto& stack : item.Groups.Items) {
+      TReplayWriter alone;
+      stack->SaveToStream(&alone);
+      expected += alone.Bytes;
+    }
+    ASSERT_EQ(day.Bytes, expected);
+  }
+}
+
 // One writer takes each region's empty structure list again on later days: every day's regions are written as
 // each record alone writes them through a writer of its own, whether the list stayed empty, gained structures,
 // lost them, or carries another region's number or one outside the day's regions.
