@@ -74,7 +74,9 @@ TRegion* SubUnitCohesionRegainMapRegion(const TGroup& group) {
 
 bool IsLandModel(const TModel& model) { return model.Kind != NavalKind; }
 
-// The scope's terms, emptied first when they were found for another stack.
+// The scope's terms, emptied first when they were found for another stack. The regain and its percentage set the
+// scope up for the element's stack once, before any term is asked: the terms below are asked of a scope set up
+// for the stack they are given, and no term sets it up for another.
 TSubUnit::TRegainScope& RegainScopeOf(TSubUnit::TRegainScope& scope, const TGroup& group) {
   if (scope.Group != &group) {
     scope = TSubUnit::TRegainScope();
@@ -84,7 +86,7 @@ TSubUnit::TRegainScope& RegainScopeOf(TSubUnit::TRegainScope& scope, const TGrou
 }
 
 TRegion* ScopedRegion(TSubUnit::TRegainScope& scope, const TGroup& group) {
-  if (!RegainScopeOf(scope, group).RegionFound) {
+  if (!scope.RegionFound) {
     scope.Region = SubUnitCohesionRegainMapRegion(group);
     scope.RegionFound = true;
   }
@@ -92,10 +94,10 @@ TRegion* ScopedRegion(TSubUnit::TRegainScope& scope, const TGroup& group) {
 }
 
 // The best leader of the region for elements of kind; one of a kind outside the kept ones is asked each time.
-TSubUnit* ScopedChief(TSubUnit::TRegainScope& scope, const TGroup& group, const TRegion& region, int32_t kind) {
+TSubUnit* ScopedChief(TSubUnit::TRegainScope& scope, const TRegion& region, int32_t kind) {
   if (kind < 0 || kind >= TSubUnit::TRegainScope::Kinds) return region.GetBestLeader(kind);
   const size_t k = static_cast<size_t>(kind);
-  if (!RegainScopeOf(scope, group).ChiefFound[k]) {
+  if (!scope.ChiefFound[k]) {
     scope.Chief[k] = region.GetBestLeader(kind);
     scope.ChiefFound[k] = true;
   }
@@ -104,7 +106,7 @@ TSubUnit* ScopedChief(TSubUnit::TRegainScope& scope, const TGroup& group, const 
 
 // The stack's faction and the game's region commons, as the stack and the map links answer them.
 TSubUnit::TRegainScope& ScopedLinks(TSubUnit::TRegainScope& scope, const TGroup& group) {
-  if (!RegainScopeOf(scope, group).LinksFound) {
+  if (!scope.LinksFound) {
     scope.StackFaction = group.GetFaction();
     scope.Commons = map_links::GameRegionCommons();
     scope.LinksFound = true;
@@ -113,21 +115,21 @@ TSubUnit::TRegainScope& ScopedLinks(TSubUnit::TRegainScope& scope, const TGroup&
 }
 
 bool ScopedEnemyStructure(TSubUnit::TRegainScope& scope, const TGroup& group, const TRegionCmns& commons) {
-  if (RegainScopeOf(scope, group).EnemyStructure < 0)
+  if (scope.EnemyStructure < 0)
     scope.EnemyStructure = commons.HasEnemyStruc(group.FactionUID, group.StartSubSpace, false) ? 1 : 0;
   return scope.EnemyStructure == 1;
 }
 
-int32_t ScopedImperialism(TSubUnit::TRegainScope& scope, const TGroup& group, const TFaction& faction) {
-  if (!RegainScopeOf(scope, group).ImperialismFound) {
+int32_t ScopedImperialism(TSubUnit::TRegainScope& scope, const TFaction& faction) {
+  if (!scope.ImperialismFound) {
     scope.Imperialism = FactionImperialismForCohesion(faction);
     scope.ImperialismFound = true;
   }
   return scope.Imperialism;
 }
 
-int32_t ScopedMoraleEfficiency(TSubUnit::TRegainScope& scope, const TGroup& group, const TFaction& faction) {
-  if (!RegainScopeOf(scope, group).MoraleFound) {
+int32_t ScopedMoraleEfficiency(TSubUnit::TRegainScope& scope, const TFaction& faction) {
+  if (!scope.MoraleFound) {
     scope.MoraleEfficiency = production_links::FactionMoraleEfficiency(faction);
     scope.MoraleFound = true;
   }
@@ -138,7 +140,7 @@ int32_t ScopedMoraleEfficiency(TSubUnit::TRegainScope& scope, const TGroup& grou
 // question is put that an element of the stack would not have put; none of them reads an element's cohesion.
 TSubUnit::TRegainScope& ScopedStackTerms(TSubUnit::TRegainScope& scope, const TGroup& group, const TFaction& faction,
                                          TRegion* region, const TRegionCmns* commons) {
-  if (RegainScopeOf(scope, group).StackTermsFound) return scope;
+  if (scope.StackTermsFound) return scope;
   scope.StackTermsFound = true;
   scope.LandStack = group.GetKind() == LandKind;
   scope.NavalStack = group.GetKind() == NavalKind;
@@ -164,27 +166,15 @@ TSubUnit::TRegainScope& ScopedStackTerms(TSubUnit::TRegainScope& scope, const TG
   return scope;
 }
 
-}  // namespace
-
-int32_t TSubUnit::GetCohesionRegainPct() const {
-  TRegainScope scope;
-  return CohesionRegainPctIn(scope);
-}
-
-int32_t TSubUnit::CohesionRegainPctIn(TRegainScope& scope) const {
+// The regain percentage of an element of unit, in group (the unit's stack, for which the scope is set up), whose
+// record of the region is region and whose model, where a region is found, is kindModel (GetModel's answer).
+int32_t RegainPctOf(const TSubUnit& element, const TUnit& unit, const TGroup& group, const TRegion* region,
+                    const TModel* kindModel, TSubUnit::TRegainScope& scope) {
   int32_t pct = 100;
-  // The unit is asked once, and its stack read from it, as GetGroup would.
-  TUnit* unit = GetUnit();
-  TGroup* group = unit ? unit->GetParentGroup() : nullptr;
-  if (!rulCohesion || !group || !unit) return pct;
   // Each term that asks abilities sets up its own list: most elements ask none, and a list set up for all of them
   // cost more than the rare second one.
-  const TRegion* region = ScopedRegion(scope, *group);
-  // The element's kind, as GetKind answers it.
-  const TModel* kindModel = region ? GetModel() : nullptr;
-  TSubUnit* chief =
-      region ? ScopedChief(scope, *group, *region, kindModel ? kindModel->Kind : LandKind) : nullptr;
-  if (chief && chief != group->GetLeader()) {
+  TSubUnit* chief = region ? ScopedChief(scope, *region, kindModel ? kindModel->Kind : LandKind) : nullptr;
+  if (chief && chief != group.GetLeader()) {
     const TGroup* chiefStack = chief->GetGroup();
     if (chiefStack && chiefStack->AbilityPresent[CohesionAbilityKind]) {
       std::vector<TAbiSubU*> found;
@@ -194,23 +184,42 @@ int32_t TSubUnit::CohesionRegainPctIn(TRegainScope& scope) const {
       pct += SumParam(found, 2);
     }
   }
-  TSubUnit* self = const_cast<TSubUnit*>(this);
-  if (group->AbilityPresent[CohesionAbilityKind]) {
+  // The abilities take a non-const target; they do not change it.
+  TSubUnit* self = const_cast<TSubUnit*>(&element);
+  if (group.AbilityPresent[CohesionAbilityKind]) {
     std::vector<TAbiSubU*> found;
-    group->GetAllAbilities(CohesionAbilityKind, found, self);
+    group.GetAllAbilities(CohesionAbilityKind, found, self);
     pct += SumParam(found, 2);
   }
-  if (group->AbilityPresent[HomeAbilityKind] && IsInHomeArea(group->StartSubSpace)) {
+  if (group.AbilityPresent[HomeAbilityKind] && element.IsInHomeArea(group.StartSubSpace)) {
     std::vector<TAbiSubU*> found;
-    group->GetAllAbilities(HomeAbilityKind, found, self);
+    group.GetAllAbilities(HomeAbilityKind, found, self);
     pct += SumParam(found, 4);
   }
-  if (unit->AbilityKinds[CohesionAbilityKind]) {
+  if (unit.AbilityKinds[CohesionAbilityKind]) {
     std::vector<TAbiSubU*> found;
-    unit->GetAbilitiesOfKind(CohesionAbilityKind, found, nullptr);
+    unit.GetAbilitiesOfKind(CohesionAbilityKind, found, nullptr);
     pct += SumParam(found, 2);
   }
   return std::max(0, pct);
+}
+
+}  // namespace
+
+int32_t TSubUnit::GetCohesionRegainPct() const {
+  TRegainScope scope;
+  return CohesionRegainPctIn(scope);
+}
+
+int32_t TSubUnit::CohesionRegainPctIn(TRegainScope& scope) const {
+  // The unit is asked once, and its stack read from it, as GetGroup would.
+  TUnit* unit = GetUnit();
+  TGroup* group = unit ? unit->GetParentGroup() : nullptr;
+  if (!rulCohesion || !group || !unit) return 100;
+  RegainScopeOf(scope, *group);
+  const TRegion* region = ScopedRegion(scope, *group);
+  // The element's kind, as GetKind answers it.
+  return RegainPctOf(*this, *unit, *group, region, region ? GetModel() : nullptr, scope);
 }
 
 double TSubUnit::GetCohesionRegain() const { return GetCohesionRegainGivenMax(MaxCohesion()); }
@@ -233,13 +242,15 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
   // The unit is asked once, and its stack read from it, as GetGroup would.
   TUnit* unit = GetUnit();
   TGroup* group = unit ? unit->GetParentGroup() : nullptr;
+  if (group) RegainScopeOf(scope, *group);
   TFaction* faction = group ? ScopedLinks(scope, *group).StackFaction : nullptr;
   const TModel* model = GetModel();
   if (!rulCohesion || !group || !unit || !faction || !model) return 0.0;
   // The element's faction is the stack's, both found by UID in the game's list, but for an element of another
   // faction: it is looked up only then.
   const TFaction* own = FactionUID == group->FactionUID ? faction : GetFaction();
-  if (!unit->IsSupplied() || (knownCohesion >= 0 ? knownCohesion : CohesionOf(own)) >= maxCohesion) return 0.0;
+  // IsSupplied, read in place.
+  if (unit->Supplied != 1 || (knownCohesion >= 0 ? knownCohesion : CohesionOf(own)) >= maxCohesion) return 0.0;
   const bool halted = Halted == 1;
   if (!halted && scope.KeptUnit == unit && scope.KeptModelUID == ModelUID && scope.KeptFactionUID == FactionUID)
     return scope.KeptRegain;
@@ -278,10 +289,13 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
     if (region->GetNumOfSubUnits(families) > 0) base += MineLayerTerm;
   }
 
-  double r = base + static_cast<double>(ScopedImperialism(scope, *group, *faction) - rulerNoChangeValue) *
+  double r = base + static_cast<double>(ScopedImperialism(scope, *faction) - rulerNoChangeValue) *
                         rulerChangeCohesionRegain;
-  if (!halted) r = CohesionRegainPctIn(scope) * r / 100.0;
-  if (rulNationalMorale >= 0) r = ScopedMoraleEfficiency(scope, *group, *faction) * r / 100.0;
+  // The percentage, given the unit, stack, region and model found above, which CohesionRegainPctIn would find
+  // again: GetModel answers a model only where it writes no line (a record it cannot answer for is reported and
+  // answered with none), and the table and the UID are the same, so asked again it answers the same, quietly.
+  if (!halted) r = RegainPctOf(*this, *unit, *group, region, region ? model : nullptr, scope) * r / 100.0;
+  if (rulNationalMorale >= 0) r = ScopedMoraleEfficiency(scope, *faction) * r / 100.0;
   if (stack.PopBehavior == -2) r = std::nearbyint(r * PopBhv_ProdEnthusiast / 100.0);
   else if (stack.PopBehavior == -1) r = std::nearbyint(r * PopBhv_ProdContent / 100.0);
   r /= 100.0;

@@ -372,5 +372,55 @@ TEST_F(CohesionRegainTest, AScopeKeepsOneStacksTermsAndStartsAgainForAnother) {
   Models->Get(Leader)->Abilities.clear();
 }
 
+// The regain's percentage takes the region's best leader of the element's own kind: a general whose staff work
+// raises the regain raises it for the land elements of a stack there, by his percentage, and leaves a ship of a
+// fleet there as it was (its faction's regain row gives it a regain to compare).
+TEST_F(CohesionRegainTest, TheRegionsBestLeaderOfTheElementsKindRaisesItsRegain) {
+  constexpr int32_t RegainRow = 199;
+  auto fleet = MakeStack(faction_->UID, LandRegion, "Fleet");
+  TGroup* fleetStack = fleet.get();
+  faction_->AddGroup(std::move(fleet));
+  faction_->Regions->Fetch(LandRegion, true)->AttachGroup(fleetStack, true);
+  TUnit* squadron = AddUnitOf(*fleetStack, SquadronDef);
+  SupplyAtHalfCohesion({brigade_, squadron});
+  TSubUnit* ship = squadron->GetSubUnit(0);
+  ASSERT_EQ(ship->GetModel()->Kind, NavalKind);
+  faction_->FacModCells.assign(TFaction::FacModRows * TFaction::FacModSlots, 0);
+  faction_->FacModCells[static_cast<size_t>(RegainRow * TFaction::FacModSlots + ship->GetModel()->Family)] = 300;
+  struct Case {
+    const char* what;
+    const TSubUnit* element;
+    int32_t pct;  // under the general
+    double bare = 0.0;
+  };
+  Case cases[] = {{"a land element", infantry_, 140}, {"a ship", ship, 100}};
+  for (Case& c : cases) {
+    c.bare = c.element->GetCohesionRegain();
+    ASSERT_GT(c.bare, 0.0) << c.what;
+  }
+  TAbiDef staffWork;
+  staffWork.UID = 0;
+  staffWork.Kind = 17;
+  staffWork.Appliance = AbiApplyLeader;
+  staffWork.Family = 9;
+  staffWork.Params[2] = 40;
+  GiveModelAbility(Leader, staffWork);
+  auto staff = MakeStack(faction_->UID, LandRegion, "Staff");
+  TGroup* staffStack = staff.get();
+  faction_->AddGroup(std::move(staff));
+  faction_->Regions->Fetch(LandRegion, true)->AttachGroup(staffStack, true);
+  AddUnitOf(*staffStack, LeaderDef);
+  staffStack->Update(3);
+  ASSERT_TRUE(staffStack->AbilityPresent[17]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.element->GetCohesionRegainPct(), c.pct);
+    EXPECT_NEAR(c.element->GetCohesionRegain(), c.bare * c.pct / 100.0, 1e-9);
+    TSubUnit::TRegainScope scope;
+    EXPECT_NEAR(c.element->GetCohesionRegainGivenMax(c.element->MaxCohesion(), scope), c.bare * c.pct / 100.0, 1e-9);
+  }
+  Models->Get(Leader)->Abilities.clear();
+}
+
 }  // namespace
 }  // namespace tolk::testing
