@@ -324,9 +324,13 @@ bool TGroup::CheckLockedInstantMove() {
     // region around: a stack that stays changes nothing, and one that leaves
     // or is lost drops the answer below.
     bool stays = false;
+    // What asking it noted of a unit's sort serves the search of the rings too: nothing before that search changes
+    // the kind of a unit, whether it is a lone leader or the stack's orders, but an unlinking, which drops it.
+    TLockedMoveScope::TUnitSorts noted;
     {
       const TLockedMoveScope::TSearch search;
       stays = CanEnterRegion(StartSubSpace, true);
+      noted = search.Noted();
     }
     if (stays || IsLocked(false, 0)) return true;
     const TRegionCmns* commons = map_links::GameRegionCommons();
@@ -342,6 +346,7 @@ bool TGroup::CheckLockedInstantMove() {
       // Unlinking changes what the memo stands on: it starts anew after. A
       // linked stack noted nothing in it.
       memo.reset();
+      noted = {};
       ClearBothLinking(true);
       if (linkState == lsCarriedFree) return true;
       memo.emplace(*this, sharedDayCosts);
@@ -365,7 +370,7 @@ bool TGroup::CheckLockedInstantMove() {
     }
     int32_t refuge = -1;
     {
-      const TLockedMoveScope::TSearch search;
+      const TLockedMoveScope::TSearch search(noted);
       // Made once the search is open, with the memo: each region refused from what the search keeps is refused
       // without asking the stack and its first unit again what the refusal reads of them.
       const TLockedMoveScope* searching = TLockedMoveScope::Searching();

@@ -84,6 +84,7 @@ class TLockedMoveScope {
   static TLockedMoveScope* Searching() { return open_ && open_->searching_ ? open_ : nullptr; }
   // Marks the open scope (if any) searching for its lifetime. The sorts noted for a unit are forgotten when a search
   // starts and when it ends: between two searches the stack may be unlinked, moved or lost.
+  struct TUnitSorts;
   class TSearch {
    public:
     TSearch() : scope_(open_), was_(open_ && open_->searching_) {
@@ -92,6 +93,11 @@ class TLockedMoveScope {
         scope_->sorts_ = {};
       }
     }
+    // A search that goes on from the one before it of the same stack, with nothing between them that changes a
+    // unit's sort (no unlinking, move or loss): the sorts that one noted (Noted) serve this one from its start.
+    explicit TSearch(const TUnitSorts& noted);
+    // The sorts noted in the search so far; none outside a scope.
+    TUnitSorts Noted() const;
     ~TSearch() {
       if (scope_) {
         scope_->searching_ = was_;
@@ -196,6 +202,14 @@ class TLockedMoveScope {
   TLockedMoveScope* outer_;
   static inline TLockedMoveScope* open_ = nullptr;
 };
+
+inline TLockedMoveScope::TSearch::TSearch(const TUnitSorts& noted) : TSearch() {
+  if (scope_) scope_->sorts_ = noted;
+}
+
+inline TLockedMoveScope::TUnitSorts TLockedMoveScope::TSearch::Noted() const {
+  return scope_ ? scope_->sorts_ : TUnitSorts();
+}
 
 // A unit's refusals found from what a search keeps (TUnit::CanEnterRegion gives them at once): a blockade (read
 // anew), the region closed to the unit's sort, or the region's terrain in its weather known to be closed to the
