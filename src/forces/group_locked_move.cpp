@@ -283,19 +283,42 @@ int32_t TLockedMoveScope::FactsKept() const {
 }
 
 void TLockedMoveScope::ForgetRegion(int32_t regionUID) {
+  dropped_.Region = -1;
   if (regionUID < 0) return;
   const size_t first = static_cast<size_t>(regionUID) * SortCount;
-  for (size_t slot = first; slot < first + SortCount && slot < closed_.size(); ++slot) closed_[slot] = 0;
+  dropped_.Region = regionUID;
+  for (size_t k = 0; k < SortCount; ++k) {
+    const size_t slot = first + k;
+    dropped_.Slots[k] = slot < closed_.size() ? closed_[slot] : 0;
+    if (slot < closed_.size()) closed_[slot] = 0;
+  }
+}
+
+void TLockedMoveScope::PutBackAfterLoss(int32_t regionUID) {
+  if (regionUID < 0 || regionUID != dropped_.Region) return;
+  dropped_.Region = -1;
+  const size_t first = static_cast<size_t>(regionUID) * SortCount;
+  for (size_t k = 0; k < SortCount && first + k < closed_.size(); ++k) {
+    const size_t slot = first + k;
+    // A slot of an earlier round held nothing known. A slot listed as having read a siege stays dropped (one listed
+    // twice, or kept again since without reading one, is only left to be worked out anew).
+    if (dropped_.Slots[k] >> 2 != round_ || closed_[slot] != 0 ||
+        std::find(siegeSlots_.begin(), siegeSlots_.end(), slot) != siegeSlots_.end())
+      continue;
+    closed_[slot] = dropped_.Slots[k];
+  }
 }
 
 void TLockedMoveScope::ForgetMoved(int32_t fromRegionUID, int32_t toRegionUID) {
   ForgetRegion(fromRegionUID);
   ForgetRegion(toRegionUID);
+  dropped_.Region = -1;
   for (const size_t slot : siegeSlots_) closed_[slot] = 0;
   siegeSlots_.clear();
 }
 
 void TLockedMoveScope::ForgetAll() {
+  dropped_.Region = -1;
   siegeSlots_.clear();
   // The rounds run out only after a billion droppings; the table is cleared then.
   if (++round_ >= (1u << 30)) {

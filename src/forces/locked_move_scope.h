@@ -34,7 +34,9 @@ class TUnit;
 // from the records' standing, which losing a stack leaves as it is (a record
 // made meanwhile starts with no colonial status, which cannot make an area
 // colonised): the answers about its own region are dropped and the others
-// stay true. A stack that is moved rebuilds the shared state of the region it
+// stay true. Where the loss is known to have left the region's summary as it
+// was but for its stacks and siege marks, those that read no siege are put
+// back (PutBackAfterLoss). A stack that is moved rebuilds the shared state of the region it
 // leaves and of the one it enters, and is refreshed there, which may refresh
 // stacks elsewhere that it detaches from its command: what the sieges read of
 // those may change, but none of the owners, rights, records' standing and
@@ -155,6 +157,11 @@ class TLockedMoveScope {
 
   // After a stack was lost, damaged or unlinked in the region.
   void ForgetRegion(int32_t regionUID);
+  // After the stack lost in the region, whose answers about it ForgetRegion dropped last, was freed with nothing of
+  // the region's shared state changed but its list of stacks and its records' siege marks (TLostStackSummaries):
+  // what the dropped answers read else (the region's terrain, structures, owners and standing, the faction's rules)
+  // is as it was, so those that read no siege are put back. An answer kept again since stands.
+  void PutBackAfterLoss(int32_t regionUID);
   // After a stack was moved from one region into another.
   void ForgetMoved(int32_t fromRegionUID, int32_t toRegionUID);
   // After a stack was unlinked.
@@ -183,6 +190,12 @@ class TLockedMoveScope {
   // was dropped and kept again without reading one only drops that answer too.
   std::vector<size_t> siegeSlots_;
   uint32_t round_ = 1;
+  // The slots of the region ForgetRegion dropped last, as they were; none after any other dropping.
+  struct TDropped {
+    int32_t Region = -1;
+    uint32_t Slots[SortCount] = {};
+  };
+  TDropped dropped_;
   int32_t closedFactionUID_ = 0;
   bool closedFactionSet_ = false;
   bool searching_ = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -845,6 +846,74 @@ TEST_F(LockedInstantMoveTest, TheRingsSearchTakesOverTheSortItsOwnRegionsQuestio
     }
   }
   army->Orders.Delete(army->Orders.IndexOf(soRiverMove));
+}
+
+// The answers about a region dropped for a stack lost there are put back once the loss is known to have changed
+// nothing of the region but its stacks and sieges: each as it was but one that read a siege, and one kept again
+// since; none for another region, nor after another region was dropped or a move into it.
+TEST_F(LockedInstantMoveTest, AnswersDroppedForALossArePutBackWhereItChangedNothingTheyRead) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  const int32_t faction = army->FactionUID;
+  const int32_t own = LockedInstantMoveMontecalvo;
+  ASSERT_EQ(army->StartSubSpace, own);
+  TIntList near;
+  RegionDefs->GetRegionsList(own, near, 1, true, nullptr);
+  ASSERT_GT(near.Count(), 2);
+  const int32_t other = near.Get(1), third = near.Get(2);
+  constexpr uint8_t Leader = TLockedMoveScope::LoneLeaderSort, River = TLockedMoveScope::RiverLandSort;
+  // The region is closed to everyone; the answer of the third sort read a siege.
+  const TLockedMoveScope::TClosedAnswer closed{true, true}, open{false, true}, bySiege{true, true, true};
+  closed_ = own;
+  movArmyInstantRedeployDist = 0;
+  // What is found of the army's region for the three sorts: 1 closed, 0 open, -1 not known.
+  const auto found = [&](const TLockedMoveScope& scope) {
+    std::vector<int32_t> out;
+    for (const uint8_t sorts : {uint8_t{0}, Leader, River}) {
+      TLockedMoveScope::TClosedAnswer answer;
+      out.push_back(scope.FindClosed(faction, own, sorts, answer) ? (answer.Closed ? 1 : 0) : -1);
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TLockedMoveScope&)> between;  // after the loss, before the putting back
+    int32_t putBackFor;
+    int32_t putBacks;
+    std::vector<int32_t> expected;
+    bool otherKept;  // the answer about the other region, which no loss there dropped
+  };
+  const std::vector<int32_t> none{-1, -1, -1};
+  const Case cases[] = {
+      {"as it was", [](TLockedMoveScope&) {}, own, 1, {1, 1, -1}, true},
+      {"put back twice", [](TLockedMoveScope&) {}, own, 2, {1, 1, -1}, true},
+      {"kept again since", [&](TLockedMoveScope& scope) { scope.KeepClosed(faction, own, 0, open); }, own, 1,
+       {0, 1, -1}, true},
+      {"for another region", [](TLockedMoveScope&) {}, other, 1, none, true},
+      {"after another region dropped", [&](TLockedMoveScope& scope) { scope.ForgetRegion(other); }, own, 1, none,
+       false},
+      {"after a move into it", [&](TLockedMoveScope& scope) { scope.ForgetMoved(third, own); }, own, 1, none, true},
+      {"after all dropped", [](TLockedMoveScope& scope) { scope.ForgetAll(); }, own, 1, none, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLockedMoveScope scope;
+    scope.KeepClosed(faction, own, 0, closed);
+    scope.KeepClosed(faction, own, Leader, closed);
+    scope.KeepClosed(faction, own, River, bySiege);
+    scope.KeepClosed(faction, other, 0, open);
+    ASSERT_EQ(found(scope), (std::vector<int32_t>{1, 1, 1}));
+    // Lost where it stands: what was kept of its region is dropped, the rest stays.
+    EXPECT_FALSE(army->CheckLockedInstantMove());
+    EXPECT_EQ(found(scope), none);
+    c.between(scope);
+    for (int32_t i = 0; i < c.putBacks; ++i) scope.PutBackAfterLoss(c.putBackFor);
+    EXPECT_EQ(found(scope), c.expected);
+    TLockedMoveScope::TClosedAnswer answer;
+    EXPECT_EQ(scope.FindClosed(faction, other, 0, answer), c.otherKept);
+    EXPECT_FALSE(answer.Closed);
+  }
 }
 
 }  // namespace
