@@ -283,19 +283,42 @@ int32_t TLockedMoveScope::FactsKept() const {
 }
 
 void TLockedMoveScope::ForgetRegion(int32_t regionUID) {
+  dropped_.Region = -1;
   if (regionUID < 0) return;
   const size_t first = static_cast<size_t>(regionUID) * SortCount;
-  for (size_t slot = first; slot < first + SortCount && slot < closed_.size(); ++slot) closed_[slot] = 0;
+  dropped_.Region = regionUID;
+  for (size_t k = 0; k < SortCount; ++k) {
+    const size_t slot = first + k;
+    dropped_.Slots[k] = slot < closed_.size() ? closed_[slot] : 0;
+    if (slot < closed_.size()) closed_[slot] = 0;
+  }
+}
+
+void TLockedMoveScope::PutBackAfterLoss(int32_t regionUID) {
+  if (regionUID < 0 || regionUID != dropped_.Region) return;
+  dropped_.Region = -1;
+  const size_t first = static_cast<size_t>(regionUID) * SortCount;
+  for (size_t k = 0; k < SortCount && first + k < closed_.size(); ++k) {
+    const size_t slot = first + k;
+    // A slot of an earlier round held nothing known. A slot listed as having read a siege stays dropped (one listed
+    // twice, or kept again since without reading one, is only left to be worked out anew).
+    if (dropped_.Slots[k] >> 2 != round_ || closed_[slot] != 0 ||
+        std::find(siegeSlots_.begin(), siegeSlots_.end(), slot) != siegeSlots_.end())
+      continue;
+    closed_[slot] = dropped_.Slots[k];
+  }
 }
 
 void TLockedMoveScope::ForgetMoved(int32_t fromRegionUID, int32_t toRegionUID) {
   ForgetRegion(fromRegionUID);
   ForgetRegion(toRegionUID);
+  dropped_.Region = -1;
   for (const size_t slot : siegeSlots_) closed_[slot] = 0;
   siegeSlots_.clear();
 }
 
 void TLockedMoveScope::ForgetAll() {
+  dropped_.Region = -1;
   siegeSlots_.clear();
   // The rounds run out only after a billion droppings; the table is cleared then.
   if (++round_ >= (1u << 30)) {
@@ -324,9 +347,13 @@ bool TGroup::CheckLockedInstantMove() {
     // region around: a stack that stays changes nothing, and one that leaves
     // or is lost drops the answer below.
     bool stays = false;
+    // What asking it noted of a unit's sort serves the search of the rings too: nothing before that search changes
+    // the kind of a unit, whether it is a lone leader or the stack's orders, but an unlinking, which drops it.
+    TLockedMoveScope::TUnitSorts noted;
     {
       const TLockedMoveScope::TSearch search;
       stays = CanEnterRegion(StartSubSpace, true);
+      noted = search.Noted();
     }
     if (stays || IsLocked(false, 0)) return true;
     const TRegionCmns* commons = map_links::GameRegionCommons();
@@ -342,6 +369,7 @@ bool TGroup::CheckLockedInstantMove() {
       // Unlinking changes what the memo stands on: it starts anew after. A
       // linked stack noted nothing in it.
       memo.reset();
+      noted = {};
       ClearBothLinking(true);
       if (linkState == lsCarriedFree) return true;
       memo.emplace(*this, sharedDayCosts);
@@ -365,7 +393,7 @@ bool TGroup::CheckLockedInstantMove() {
     }
     int32_t refuge = -1;
     {
-      const TLockedMoveScope::TSearch search;
+      const TLockedMoveScope::TSearch search(noted);
       // Made once the search is open, with the memo: each region refused from what the search keeps is refused
       // without asking the stack and its first unit again what the refusal reads of them.
       const TLockedMoveScope* searching = TLockedMoveScope::Searching();

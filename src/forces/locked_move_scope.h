@@ -34,7 +34,9 @@ class TUnit;
 // from the records' standing, which losing a stack leaves as it is (a record
 // made meanwhile starts with no colonial status, which cannot make an area
 // colonised): the answers about its own region are dropped and the others
-// stay true. A stack that is moved rebuilds the shared state of the region it
+// stay true. Where the loss is known to have left the region's summary as it
+// was but for its stacks and siege marks, those that read no siege are put
+// back (PutBackAfterLoss). A stack that is moved rebuilds the shared state of the region it
 // leaves and of the one it enters, and is refreshed there, which may refresh
 // stacks elsewhere that it detaches from its command: what the sieges read of
 // those may change, but none of the owners, rights, records' standing and
@@ -84,6 +86,7 @@ class TLockedMoveScope {
   static TLockedMoveScope* Searching() { return open_ && open_->searching_ ? open_ : nullptr; }
   // Marks the open scope (if any) searching for its lifetime. The sorts noted for a unit are forgotten when a search
   // starts and when it ends: between two searches the stack may be unlinked, moved or lost.
+  struct TUnitSorts;
   class TSearch {
    public:
     TSearch() : scope_(open_), was_(open_ && open_->searching_) {
@@ -92,6 +95,11 @@ class TLockedMoveScope {
         scope_->sorts_ = {};
       }
     }
+    // A search that goes on from the one before it of the same stack, with nothing between them that changes a
+    // unit's sort (no unlinking, move or loss): the sorts that one noted (Noted) serve this one from its start.
+    explicit TSearch(const TUnitSorts& noted);
+    // The sorts noted in the search so far; none outside a scope.
+    TUnitSorts Noted() const;
     ~TSearch() {
       if (scope_) {
         scope_->searching_ = was_;
@@ -149,6 +157,11 @@ class TLockedMoveScope {
 
   // After a stack was lost, damaged or unlinked in the region.
   void ForgetRegion(int32_t regionUID);
+  // After the stack lost in the region, whose answers about it ForgetRegion dropped last, was freed with nothing of
+  // the region's shared state changed but its list of stacks and its records' siege marks (TLostStackSummaries):
+  // what the dropped answers read else (the region's terrain, structures, owners and standing, the faction's rules)
+  // is as it was, so those that read no siege are put back. An answer kept again since stands.
+  void PutBackAfterLoss(int32_t regionUID);
   // After a stack was moved from one region into another.
   void ForgetMoved(int32_t fromRegionUID, int32_t toRegionUID);
   // After a stack was unlinked.
@@ -177,6 +190,12 @@ class TLockedMoveScope {
   // was dropped and kept again without reading one only drops that answer too.
   std::vector<size_t> siegeSlots_;
   uint32_t round_ = 1;
+  // The slots of the region ForgetRegion dropped last, as they were; none after any other dropping.
+  struct TDropped {
+    int32_t Region = -1;
+    uint32_t Slots[SortCount] = {};
+  };
+  TDropped dropped_;
   int32_t closedFactionUID_ = 0;
   bool closedFactionSet_ = false;
   bool searching_ = false;
@@ -196,6 +215,14 @@ class TLockedMoveScope {
   TLockedMoveScope* outer_;
   static inline TLockedMoveScope* open_ = nullptr;
 };
+
+inline TLockedMoveScope::TSearch::TSearch(const TUnitSorts& noted) : TSearch() {
+  if (scope_) scope_->sorts_ = noted;
+}
+
+inline TLockedMoveScope::TUnitSorts TLockedMoveScope::TSearch::Noted() const {
+  return scope_ ? scope_->sorts_ : TUnitSorts();
+}
 
 // A unit's refusals found from what a search keeps (TUnit::CanEnterRegion gives them at once): a blockade (read
 // anew), the region closed to the unit's sort, or the region's terrain in its weather known to be closed to the

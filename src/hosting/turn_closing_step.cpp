@@ -114,6 +114,8 @@ class TLostStackSummaries {
     }
     // In the factions' order, as the rebuild marks them (each mark reads its own record and the summary's stacks).
     for (TRegion* record : records_) record->UpdateSiege();
+    // Nothing else of the region changed: what the search kept of it, but for the sieges, holds again.
+    scope_.PutBackAfterLoss(regionUID);
   }
 
  private:

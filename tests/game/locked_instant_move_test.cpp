@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -751,6 +752,168 @@ TEST_F(LockedInstantMoveTest, AStacksKeptRefusalsAreItsOwnAnswers) {
     }
   }
   army->Orders.Delete(army->Orders.IndexOf(soRiverMove));
+}
+
+// The search of the rings takes over the sort its stack's question of its own region noted of its first unit, and
+// refuses from what is kept from its first region on, as the stack's own answers; a search that starts afresh, or
+// takes over the sort noted of another unit, refuses nothing before a unit is asked. For the army and the fleet,
+// with the army on a river move too.
+TEST_F(LockedInstantMoveTest, TheRingsSearchTakesOverTheSortItsOwnRegionsQuestionNoted) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  TGroup* fleet = Stack("MAR", "MAR Home Fleet");
+  ASSERT_NE(army, nullptr);
+  ASSERT_NE(fleet, nullptr);
+  const TIntList within = CloseAndBlockadeRegionsAround();
+  ASSERT_GT(within.Count(), 8);
+  for (const bool river : {false, true}) {
+    SCOPED_TRACE(::testing::Message() << "river move " << river);
+    if (river) army->Orders.Add(soRiverMove);
+    for (TGroup* stack : {army, fleet}) {
+      SCOPED_TRACE(stack->Name);
+      ASSERT_GT(stack->Count(), 1);
+      const int32_t link = stack->LinkGroupUID;
+      stack->LinkGroupUID = -1;
+      // Its own region closed to everyone: the first unit refuses it.
+      const bool ownClosed = closedAround_.count(stack->StartSubSpace) > 0;
+      closedAround_.insert(stack->StartSubSpace);
+      std::vector<std::pair<bool, int32_t>> expected;
+      for (int32_t i = 0; i < within.Count(); ++i) {
+        stack->MoveCostCause = mcNone;
+        const bool may = stack->CanEnterRegion(within.Get(i), true);
+        expected.emplace_back(may, stack->MoveCostCause);
+      }
+      TLockedMoveScope scope;
+      const TDayCostMemo memo(*stack, scope.DayCosts());
+      // What the faction's stacks searching before it kept.
+      {
+        const TLockedMoveScope::TSearch search;
+        for (int32_t i = 0; i < within.Count(); ++i) stack->CanEnterRegion(within.Get(i), true);
+      }
+      TLockedMoveScope::TUnitSorts noted;
+      {
+        const TLockedMoveScope::TSearch search;
+        EXPECT_FALSE(stack->CanEnterRegion(stack->StartSubSpace, true));
+        noted = search.Noted();
+      }
+      ASSERT_EQ(noted.Unit, stack->GetUnit(0));
+      EXPECT_EQ(TLockedMoveScope::Searching(), nullptr);
+      TLockedMoveScope::TUnitSorts ofAnother = noted;
+      ofAnother.Unit = stack->GetUnit(1);
+      struct Case {
+        const char* name;
+        const TLockedMoveScope::TUnitSorts* sorts;  // nil: a search that starts afresh
+        bool refuses;
+      };
+      for (const Case& c : {Case{"taken over", &noted, true}, Case{"afresh", nullptr, false},
+                            Case{"of another unit", &ofAnother, false}}) {
+        SCOPED_TRACE(c.name);
+        const TLockedMoveScope::TSearch search = c.sorts ? TLockedMoveScope::TSearch(*c.sorts)
+                                                         : TLockedMoveScope::TSearch();
+        int32_t refused = 0;
+        bool firstRefused = false;
+        for (int32_t i = 0; i < within.Count(); ++i) {
+          SCOPED_TRACE(::testing::Message() << "region " << i);
+          stack->MoveCostCause = mcNone;
+          if (!TKeptRefusals::ForStack(*stack, scope).Refuses(within.Get(i))) {
+            EXPECT_EQ(stack->MoveCostCause, mcNone);
+            continue;
+          }
+          EXPECT_FALSE(expected[static_cast<size_t>(i)].first);
+          EXPECT_EQ(stack->MoveCostCause, expected[static_cast<size_t>(i)].second);
+          if (i == 0) firstRefused = true;
+          ++refused;
+        }
+        if (c.refuses) {
+          // Every region the stack may not enter is refused so: a closed one, a blockaded one, a terrain.
+          const auto refusedAnew = std::count_if(expected.begin(), expected.end(),
+                                                 [](const std::pair<bool, int32_t>& e) { return !e.first; });
+          EXPECT_GT(refused, 2);
+          EXPECT_LE(refused, refusedAnew);
+          // The army's own region comes first in the listing: refused as its first unit refused it.
+          if (stack == army) {
+            ASSERT_EQ(within.Get(0), army->StartSubSpace);
+            EXPECT_TRUE(firstRefused);
+          }
+        } else {
+          EXPECT_EQ(refused, 0);
+        }
+        EXPECT_EQ(TLockedMoveScope::Searching(), &scope);
+      }
+      EXPECT_EQ(TLockedMoveScope::Searching(), nullptr);
+      if (!ownClosed) closedAround_.erase(stack->StartSubSpace);
+      stack->LinkGroupUID = link;
+    }
+  }
+  army->Orders.Delete(army->Orders.IndexOf(soRiverMove));
+}
+
+// The answers about a region dropped for a stack lost there are put back once the loss is known to have changed
+// nothing of the region but its stacks and sieges: each as it was but one that read a siege, and one kept again
+// since; none for another region, nor after another region was dropped or a move into it.
+TEST_F(LockedInstantMoveTest, AnswersDroppedForALossArePutBackWhereItChangedNothingTheyRead) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  const int32_t faction = army->FactionUID;
+  const int32_t own = LockedInstantMoveMontecalvo;
+  ASSERT_EQ(army->StartSubSpace, own);
+  TIntList near;
+  RegionDefs->GetRegionsList(own, near, 1, true, nullptr);
+  ASSERT_GT(near.Count(), 2);
+  const int32_t other = near.Get(1), third = near.Get(2);
+  constexpr uint8_t Leader = TLockedMoveScope::LoneLeaderSort, River = TLockedMoveScope::RiverLandSort;
+  // The region is closed to everyone; the answer of the third sort read a siege.
+  const TLockedMoveScope::TClosedAnswer closed{true, true}, open{false, true}, bySiege{true, true, true};
+  closed_ = own;
+  movArmyInstantRedeployDist = 0;
+  // What is found of the army's region for the three sorts: 1 closed, 0 open, -1 not known.
+  const auto found = [&](const TLockedMoveScope& scope) {
+    std::vector<int32_t> out;
+    for (const uint8_t sorts : {uint8_t{0}, Leader, River}) {
+      TLockedMoveScope::TClosedAnswer answer;
+      out.push_back(scope.FindClosed(faction, own, sorts, answer) ? (answer.Closed ? 1 : 0) : -1);
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TLockedMoveScope&)> between;  // after the loss, before the putting back
+    int32_t putBackFor;
+    int32_t putBacks;
+    std::vector<int32_t> expected;
+    bool otherKept;  // the answer about the other region, which no loss there dropped
+  };
+  const std::vector<int32_t> none{-1, -1, -1};
+  const Case cases[] = {
+      {"as it was", [](TLockedMoveScope&) {}, own, 1, {1, 1, -1}, true},
+      {"put back twice", [](TLockedMoveScope&) {}, own, 2, {1, 1, -1}, true},
+      {"kept again since", [&](TLockedMoveScope& scope) { scope.KeepClosed(faction, own, 0, open); }, own, 1,
+       {0, 1, -1}, true},
+      {"for another region", [](TLockedMoveScope&) {}, other, 1, none, true},
+      {"after another region dropped", [&](TLockedMoveScope& scope) { scope.ForgetRegion(other); }, own, 1, none,
+       false},
+      {"after a move into it", [&](TLockedMoveScope& scope) { scope.ForgetMoved(third, own); }, own, 1, none, true},
+      {"after all dropped", [](TLockedMoveScope& scope) { scope.ForgetAll(); }, own, 1, none, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLockedMoveScope scope;
+    scope.KeepClosed(faction, own, 0, closed);
+    scope.KeepClosed(faction, own, Leader, closed);
+    scope.KeepClosed(faction, own, River, bySiege);
+    scope.KeepClosed(faction, other, 0, open);
+    ASSERT_EQ(found(scope), (std::vector<int32_t>{1, 1, 1}));
+    // Lost where it stands: what was kept of its region is dropped, the rest stays.
+    EXPECT_FALSE(army->CheckLockedInstantMove());
+    EXPECT_EQ(found(scope), none);
+    c.between(scope);
+    for (int32_t i = 0; i < c.putBacks; ++i) scope.PutBackAfterLoss(c.putBackFor);
+    EXPECT_EQ(found(scope), c.expected);
+    TLockedMoveScope::TClosedAnswer answer;
+    EXPECT_EQ(scope.FindClosed(faction, other, 0, answer), c.otherKept);
+    EXPECT_FALSE(answer.Closed);
+  }
 }
 
 }  // namespace
