@@ -290,9 +290,18 @@ bool TRegionCmns::BaseUpdates() {
   std::vector<TSummaryWalk> walks;
   size_t siegeWalk = 0;
   size_t siegeEntry = 0;
+  // The owners the regions had, in region order, of those whose owner is worked out anew. Each region's owner is
+  // worked out as soon as its summary is written, while the structures and standing records it reads are still in
+  // the cache: on a map of thousands of regions a pass of its own over the map after the siege pass found them gone
+  // from it. The owner reads nothing else, and the siege pass changes neither and reads no owner, so it is the one
+  // such a pass finds. A failure before the siege pass has ended puts the former owners back, as that pass would
+  // not have been reached.
+  std::vector<TFaction*> formerOwners;
+  bool ownersFinal = false;
   try {
     const std::vector<TFaction*> factions = FactionsOf(Factions);
     walks.resize(factions.size());
+    formerOwners.reserve(static_cast<size_t>(Count()));
     for (size_t f = 0; f < factions.size(); ++f) {
       walks[f].Faction = factions[f];
       walks[f].Records = map_links::FactionRegions(*factions[f]);
@@ -329,6 +338,8 @@ bool TRegionCmns::BaseUpdates() {
         }
       }
       DropInfosFrom(common, written);
+      formerOwners.push_back(common.Owner);
+      common.CalcOwner();
     }
     rebuilding = Count();
     // The records after the last region of the table, which the walk did not reach.
@@ -348,9 +359,8 @@ bool TRegionCmns::BaseUpdates() {
       }
       siegeEntry = 0;
     }
+    ownersFinal = true;
     stepFaction = nullptr;
-    stepLabel = "CalcOwner";
-    for (int32_t j = 0; j < Count(); ++j) Get(j)->CalcOwner();
     stepLabel = "Dynamic Region Graphic";
     for (int32_t j = 0; j < Count(); ++j) Get(j)->BuildDynGraphics();
     stepLabel = "Legit Owner";
@@ -360,6 +370,8 @@ bool TRegionCmns::BaseUpdates() {
     for (int32_t j = cleared; j < Count(); ++j) ClearSummary(*Get(j));
     for (int32_t j = rebuilding; j < Count(); ++j) DropInfosFrom(*Get(j), j == rebuilding ? written : 0);
     RestoreClearedSieges(walks, siegeWalk, siegeEntry);
+    if (!ownersFinal)
+      for (size_t j = 0; j < formerOwners.size(); ++j) Get(static_cast<int32_t>(j))->Owner = formerOwners[j];
     const std::string step = stepFaction ? NameOf(*stepFaction) + stepLabel : std::string(stepLabel);
     WriteLog({"TRegionCmns.BaseUpdates", "Exception caught:", e.what(), "Step:", step}, LogError);
     return false;

@@ -441,6 +441,68 @@ TEST_F(RegionUpdatesTest, TheRebuildWorksOutEverySiegeAndLeavesThoseNotReachedWh
   EXPECT_EQ(rules.asked, 1);
 }
 
+// The full rebuild works out each region's owner once its summary is written. When it fails before its siege pass
+// has ended, at the first region's summary, a middle one's, the last one's or at a siege, every region keeps the
+// owner it had, those summarised before the failure too.
+TEST_F(RegionUpdatesTest, AFailedRebuildLeavesEveryOwnerAsItWas) {
+  // Every stack counts combat units; the hostility asked as the failing one throws.
+  struct Rules {
+    region_rule_links::TRegionRuleLinkOverrides rules;
+    int32_t asked = 0;
+    int32_t failing = -1;
+    Rules() {
+      rules.GroupCombatUnits = [](const TGroup&) { return 1; };
+      rules.FactionIsHostileAt = [this](const TFaction&, const TFaction&, int32_t) {
+        if (asked++ == failing) throw std::runtime_error("no relation");
+        return true;
+      };
+      region_rule_links::SetRegionRuleLinkOverrides(&rules);
+    }
+    ~Rules() { region_rule_links::SetRegionRuleLinkOverrides(nullptr); }
+  } rules;
+  // Ardenia has the most control of regions 0 to 2 and its fort in Corvel (2), where Volskaya's stack stands;
+  // Volskaya has the most control of region 3; nobody has any of the sea (4).
+  for (int32_t region = 0; region < 4; ++region) World.Record(Ard, region).SetControl(30);
+  World.Record(Vol, 2).SetControl(60);
+  World.Record(Vol, 3).SetControl(60);
+  World.AddStructure(Ard, 2, testing::FortDef);
+  World.AddStack(Vol, 2, 21, psOffensive, 0);
+  TFaction* const ard = Ard.AsFaction();
+  TFaction* const vol = Vol.AsFaction();
+  TFaction* const mar = Mar.AsFaction();
+  const auto defaultDecisions = World.Links.FactionHasRgnDecisionIn;
+  struct Case {
+    const char* name;
+    int32_t failingRegion;     // the region whose summary fails, asking a decision; -1: none
+    int32_t failingHostility;  // the hostility asked that fails; -1: none
+    bool succeeds;
+    std::vector<TFaction*> owners;  // of each region after the rebuild; each was Marisca's before
+  };
+  const Case cases[] = {
+      {"whole", -1, -1, true, {ard, ard, ard, vol, nullptr}},
+      {"failing first summary", 0, -1, false, {mar, mar, mar, mar, mar}},
+      {"failing middle summary", 2, -1, false, {mar, mar, mar, mar, mar}},
+      {"failing last summary", 4, -1, false, {mar, mar, mar, mar, mar}},
+      {"failing siege", -1, 0, false, {mar, mar, mar, mar, mar}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t region = 0; region < 5; ++region) Common(region).Owner = mar;
+    rules.asked = 0;
+    rules.failing = c.failingHostility;
+    World.Links.FactionHasRgnDecisionIn = [&](const TFaction& f, int32_t region) {
+      if (region == c.failingRegion) throw std::runtime_error("no decisions");
+      return defaultDecisions(f, region);
+    };
+    EXPECT_EQ(World.Commons().BaseUpdates(), c.succeeds) << c.name;
+    std::vector<TFaction*> owners;
+    for (int32_t region = 0; region < 5; ++region) owners.push_back(Common(region).Owner);
+    EXPECT_EQ(owners, c.owners) << c.name;
+  }
+  World.Links.FactionHasRgnDecisionIn = defaultDecisions;
+  // The siege of Ardenia's fort was asked about: the failing siege failed where it was meant to.
+  EXPECT_EQ(rules.asked, 1);
+}
+
 // A rebuild of one region lists every faction of a list longer than the ones
 // games usually have, in the list's order, and updates each one's siege.
 TEST_F(RegionUpdatesTest, ARegionsRebuildListsEveryFactionOfALongList) {
