@@ -95,7 +95,19 @@ struct TSummaryWalk {
   int32_t Next = 0;           // the first record not below the regions already passed
   // The faction's records for the siege pass, in the order of its list (see TSiegeEntry).
   std::vector<TSiegeEntry> Sieges;
+  // Where the positions of the records the harbour pass must look at go, in ascending order (see NoteHarbour);
+  // nullptr: not listed.
+  std::vector<int32_t>* Harbours = nullptr;
 };
+
+// Lists the position of a record the walk passes for the harbour pass, unless the pass has nothing to do there: a
+// record without structures whose two harbour flags are clear (see HarbourPassOf). Nothing after the walk and
+// before the harbour pass gives a record a structure or sets its flags. (Its structures are counted in place, as
+// HasStructures counts them.)
+void NoteHarbour(TSummaryWalk& walk, const TRegion& record, int32_t position) {
+  if (walk.Harbours && (record.Structures.Count() > 0 || record.HarborOperating || record.NoWaterAccess))
+    walk.Harbours->push_back(position);
+}
 
 // Lists a record the walk passes for the siege pass, or writes its siege there (see TSiegeEntry).
 // (Its structures are counted in place, as HasStructures counts them.)
@@ -152,8 +164,10 @@ TRegion* WalkForSummary(TSummaryWalk& walk, int32_t regionUID) {
   TListRegions* records = walk.Records;
   if (!records) return nullptr;
   const int32_t count = records->Count();
-  while (walk.Next < count && records->Get(walk.Next)->UID < regionUID)
+  while (walk.Next < count && records->Get(walk.Next)->UID < regionUID) {
+    if (walk.Harbours) walk.Harbours->push_back(walk.Next);
     walk.Sieges.push_back({records->Get(walk.Next++), false});
+  }
   if (walk.Next < count && records->Get(walk.Next)->UID == regionUID) return records->Get(walk.Next++);
   if (!walk.Create) return nullptr;
   TRegion* made = records->Fetch(regionUID, true);
@@ -267,9 +281,41 @@ int32_t LanePortLevel(const TRegionCmn& common, const TRegion& record) {
   return s ? s->Level + 1 : 1;
 }
 
+// The harbour pass over one record of a faction (see BlockadeUpdates).
+void HarbourPassOf(TRegion& record) {
+  // Without a structure the harbour pass only clears the two flags, so
+  // a record without one whose flags are clear is passed over without
+  // the emptiness test, which looks through the faction's decisions for
+  // every record of the map. The loyalty that test would have read is
+  // still read where reading it does something: under the simple
+  // loyalty rule it brings the region's shared loyalty back into its
+  // range; otherwise it only gives the record's own value.
+  // (The structures are counted in place, as HasStructures counts them.)
+  if (record.Structures.Count() == 0 && !record.HarborOperating && !record.NoWaterAccess) {
+    if (rulSimpleLoyalty && record.Groups.empty() && record.Control == 0) static_cast<void>(record.GetLoyalty());
+    return;
+  }
+  if (!record.IsEmpty()) record.CalcOperatingHarbor();
+}
+
 }  // namespace
 
-bool TRegionCmns::BaseUpdates() {
+bool TRegionCmns::BaseUpdates() { return RebuildSummaries(nullptr); }
+
+bool TRegionCmns::BlockadeUpdates() { return HarbourPass(nullptr); }
+
+void TRegionCmns::BaseAndBlockadeUpdates() {
+  if (UpdatesSuspended) return;
+  // A record whose position the walk does not list has no structure and neither harbour flag: all the harbour pass
+  // would do there is read its loyalty, which the walk read already as it summarised the record (bringing the
+  // shared loyalty into its range under the simple loyalty rule, where nothing after takes it out). A walk cut
+  // short by a failure leaves every list unlisted: the harbour pass then looks at every record.
+  std::vector<THarbourList> harbours;
+  RebuildSummaries(&harbours);
+  HarbourPass(&harbours);
+}
+
+bool TRegionCmns::RebuildSummaries(std::vector<THarbourList>* harbours) {
   if (UpdatesSuspended) return true;
   // The step is kept as its faction and label, and made a text only when a
   // failure is logged: building a faction's name for every region and
@@ -309,6 +355,18 @@ bool TRegionCmns::BaseUpdates() {
       // Nothing in the pass queues or drops a decision.
       walks[f].AsksDecisions = !map_links::FactionQueuesNoRgnDecision(*factions[f]);
     }
+    // The positions of a list that two walks go through would no longer match it once one of them makes a record
+    // there: no list is listed then.
+    if (harbours) {
+      harbours->assign(walks.size(), THarbourList{});
+      bool shared = false;
+      for (size_t f = 0; f < walks.size() && !shared; ++f)
+        for (size_t g = 0; g < f && !shared; ++g) shared = walks[f].Records && walks[f].Records == walks[g].Records;
+      if (shared)
+        harbours->clear();
+      else
+        for (size_t f = 0; f < walks.size(); ++f) walks[f].Harbours = &(*harbours)[f].Positions;
+    }
     // A faction that makes its missing records gets one of every region of
     // the table: they are made before the walk, all in one pass, and the
     // walk finds them. Making them changes nothing the summaries read, nor
@@ -334,6 +392,7 @@ bool TRegionCmns::BaseUpdates() {
         if (TRegion* record = WalkForSummary(walk, j)) {
           AddRecordSummary(common, *walk.Faction, *record, written, listed, walk.AsksDecisions);
           ++written;
+          NoteHarbour(walk, *record, walk.Next - 1);
           NoteSiege(walk, *record);
         }
       }
@@ -345,7 +404,10 @@ bool TRegionCmns::BaseUpdates() {
     // The records after the last region of the table, which the walk did not reach.
     for (TSummaryWalk& walk : walks) {
       if (!walk.Records) continue;
-      for (int32_t i = walk.Next; i < walk.Records->Count(); ++i) walk.Sieges.push_back({walk.Records->Get(i), false});
+      for (int32_t i = walk.Next; i < walk.Records->Count(); ++i) {
+        if (walk.Harbours) walk.Harbours->push_back(i);
+        walk.Sieges.push_back({walk.Records->Get(i), false});
+      }
     }
     for (siegeWalk = 0; siegeWalk < walks.size(); ++siegeWalk) {
       const TSummaryWalk& walk = walks[siegeWalk];
@@ -365,6 +427,10 @@ bool TRegionCmns::BaseUpdates() {
     for (int32_t j = 0; j < Count(); ++j) Get(j)->BuildDynGraphics();
     stepLabel = "Legit Owner";
     UpdateLegitOwners();
+    // Listed only once the walk and the passes after it are over.
+    if (harbours && !harbours->empty())
+      for (size_t f = 0; f < walks.size(); ++f)
+        if (walks[f].Records) (*harbours)[f].Count = walks[f].Records->Count();
     return true;
   } catch (const std::exception& e) {
     for (int32_t j = cleared; j < Count(); ++j) ClearSummary(*Get(j));
@@ -457,31 +523,31 @@ bool TRegionCmn::Update(int32_t flags) {
   return true;
 }
 
-bool TRegionCmns::BlockadeUpdates() {
+bool TRegionCmns::HarbourPass(const std::vector<THarbourList>* harbours) {
   if (UpdatesSuspended) return true;
   std::string step;
   try {
-    for (TFaction* faction : FactionsOf(Factions)) {
+    const std::vector<TFaction*> factions = FactionsOf(Factions);
+    for (size_t f = 0; f < factions.size(); ++f) {
+      TFaction* faction = factions[f];
       step = NameOf(*faction) + " - I";
       TListRegions* records = map_links::FactionRegions(*faction);
       if (!records) continue;
       step = "Unblock harbor calc phase, for " + NameOf(*faction);
+      // While the list holds the records the walk listed the positions of, the pass goes from one listed position
+      // to the next: the records between have nothing for it to do. Once it makes a record (of a harbour's water
+      // region), the positions no longer match, and every record from there on is looked at, as without a list.
+      const int32_t listedCount = records->Count();
+      const std::vector<int32_t>* listed =
+          harbours && f < harbours->size() && (*harbours)[f].Count == listedCount ? &(*harbours)[f].Positions : nullptr;
+      size_t next = 0;
       for (int32_t i = 0; i < records->Count(); ++i) {
-        TRegion* record = records->Get(i);
-        // Without a structure the harbour pass only clears the two flags, so
-        // a record without one whose flags are clear is passed over without
-        // the emptiness test, which looks through the faction's decisions for
-        // every record of the map. The loyalty that test would have read is
-        // still read where reading it does something: under the simple
-        // loyalty rule it brings the region's shared loyalty back into its
-        // range; otherwise it only gives the record's own value.
-        // (The structures are counted in place, as HasStructures counts them.)
-        if (record->Structures.Count() == 0 && !record->HarborOperating && !record->NoWaterAccess) {
-          if (rulSimpleLoyalty && record->Groups.empty() && record->Control == 0)
-            static_cast<void>(record->GetLoyalty());
-          continue;
+        if (listed && records->Count() == listedCount) {
+          while (next < listed->size() && (*listed)[next] < i) ++next;
+          if (next == listed->size()) break;
+          i = (*listed)[next];
         }
-        if (!record->IsEmpty()) record->CalcOperatingHarbor();
+        HarbourPassOf(*records->Get(i));
       }
     }
     return true;

@@ -20,6 +20,7 @@
 #include "map/region_rule_links.h"
 #include "map/region_table.h"
 #include "map/region_world.h"
+#include "settings/settings.h"
 
 namespace tolk {
 namespace {
@@ -670,6 +671,94 @@ TEST_F(RegionUpdatesTest, TheHarbourPassClearsTheFlagsOfARecordWithoutStructureU
     EXPECT_EQ(c.record.HarborOperating, c.cleared ? false : c.operating);
     EXPECT_EQ(c.record.NoWaterAccess, c.cleared ? false : c.noWater);
   }
+}
+
+// The rebuild of the summaries and then of the harbours goes past the records its walk found with nothing for the
+// harbour pass to do, and looks at every other in each faction's order: it leaves each record's harbour flags as the
+// two passes one after the other leave them, when the walk fails too (at the first region, a middle one, the last
+// one), when the harbour pass then looks at every record. A harbour of a faction that holds no record of its sea
+// makes that record, first in the faction's list: the positions the walk listed no longer match, and the record
+// after the harbour still has its flags cleared.
+TEST(RegionHarbourRebuildTest, TheRebuildsHarbourPassLeavesTheFlagsTheTwoPassesLeave) {
+  // The sea first, then two towns on it and an inland one.
+  const std::vector<testing::WorldRegion> map = {
+      {"Grey Sound", testing::WaterTerrain, {1, 2}, {1, 2, -1}},
+      {"Brenn", testing::LandTerrain, {0, 2}, {0, 2, -1}},
+      {"Corvel", testing::LandTerrain, {0, 1, 3}, {0, 1, 3}},
+      {"Dunmere", testing::LandTerrain, {2}, {2, -1, -1}},
+  };
+  struct Flags {
+    std::string tag;
+    int32_t region;
+    bool operating, noWater;
+    bool operator==(const Flags&) const = default;
+  };
+  // Every record's flags after the rebuild, faction after faction in list order.
+  const auto rebuilt = [&map](bool both, int32_t failingRegion) {
+    RegionWorld world(map);
+    for (auto& costs : TerrainDefs->Get(testing::WaterTerrain)->MoveCosts) costs.fill(1);
+    region_rule_links::TRegionRuleLinkOverrides rules;
+    rules.EnemyCount = [](int32_t, int32_t, bool, int32_t, int32_t) { return 0; };
+    rules.FriendlyCount = [](int32_t, int32_t, bool, int32_t, int32_t) { return 0; };
+    rules.GroupCanBombard = [](const TGroup&) { return false; };
+    rules.FactionHasPassageRightIn = [](const TFaction&, const TFaction&) { return false; };
+    rules.FactionHasSupplyRightIn = [](const TFaction&, const TFaction&) { return false; };
+    region_rule_links::SetRegionRuleLinkOverrides(&rules);
+    bloMinSUToBlockade = 3;
+    world.Links.FactionHasRgnDecisionIn = [failingRegion](const TFaction&, int32_t region) {
+      if (region == failingRegion) throw std::runtime_error("no decisions");
+      return false;
+    };
+    // Ardenia and Volskaya, of kind 0, get a record of every region; the Unaligned keep the two they hold.
+    FakeFaction& ard = world.AddFaction(1000101, "Ardenia", "ARD");
+    FakeFaction& vol = world.AddFaction(1000102, "Volskaya", "VOL");
+    FakeFaction& cmn = world.AddFaction(1000104, "Unaligned", "CMN", 2);
+    world.AddStructure(ard, 1, testing::HarbourDef);
+    world.AddStructure(ard, 3, testing::HarbourDef);
+    world.AddStructure(cmn, 2, testing::HarbourDef);
+    world.Record(ard, 2).SetControl(20);
+    world.Record(cmn, 3).SetControl(20);
+    world.RebuildCommons();
+    // The flags before: those of each record not listed are clear.
+    const Flags before[] = {{"ARD", 0, true, true}, {"ARD", 1, false, true}, {"ARD", 2, true, false},
+                            {"ARD", 3, true, false}, {"CMN", 2, false, false}, {"CMN", 3, true, true}};
+    for (const Flags& f : before) {
+      TRegion& record = world.Record(f.tag == "ARD" ? ard : cmn, f.region);
+      record.HarborOperating = f.operating;
+      record.NoWaterAccess = f.noWater;
+    }
+    EXPECT_EQ(cmn.Regions->Count(), 2);
+    if (both) {
+      world.Commons().BaseAndBlockadeUpdates();
+    } else {
+      world.Commons().BaseUpdates();
+      world.Commons().BlockadeUpdates();
+    }
+    std::vector<Flags> after;
+    for (FakeFaction* faction : {&ard, &vol, &cmn})
+      for (int32_t i = 0; i < faction->Regions->Count(); ++i) {
+        const TRegion& record = *faction->Regions->Get(i);
+        after.push_back({faction->Tag, record.UID, record.HarborOperating, record.NoWaterAccess});
+      }
+    region_rule_links::SetRegionRuleLinkOverrides(nullptr);
+    return after;
+  };
+  const std::vector<Flags> whole = {
+      {"ARD", 0, true, true},    // nothing there: the record is empty, its flags stay
+      {"ARD", 1, true, false},   // the harbour on the sound operates
+      {"ARD", 2, false, false},  // no structure, but control: the flag is cleared
+      {"ARD", 3, false, true},   // the inland harbour has no water access
+      {"VOL", 0, false, false},  // nothing anywhere and no flag: nothing to do
+      {"VOL", 1, false, false},
+      {"VOL", 2, false, false},
+      {"VOL", 3, false, false},
+      {"CMN", 0, false, false},  // made by the harbour on the sound, before the Unaligned's own
+      {"CMN", 2, true, false},
+      {"CMN", 3, false, false},  // no structure, but control: both flags cleared
+  };
+  EXPECT_EQ(rebuilt(false, -1), whole);
+  for (const int32_t failingRegion : {-1, 0, 2, 3})
+    EXPECT_EQ(rebuilt(true, failingRegion), rebuilt(false, failingRegion)) << "failing at region " << failingRegion;
 }
 
 TEST_F(RegionUpdatesTest, LaneCapacities) {
