@@ -98,6 +98,15 @@ struct TSummaryWalk {
   // Where the positions of the records the harbour pass must look at go, in ascending order (see NoteHarbour);
   // nullptr: not listed.
   std::vector<int32_t>* Harbours = nullptr;
+  // The records the faction held before TListRegions::MakeMissing made those of the other regions below MadeBelow
+  // for the rebuild (MadeBelow 0: it made none), in list order, and the first of them the walk has not got past.
+  std::vector<const TRegion*> Held;
+  size_t HeldNext = 0;
+  int32_t MadeBelow = 0;
+  // What each record MakeMissing made gives the summary, read from the first one the walk meets (MadeRead); the
+  // others are not read (see WalkForSummary).
+  bool MadeRead = false;
+  int32_t MadeControl = 0, MadeLoyalty = 0, MadeColonialPen = 0, MadeColStatus = 0;
 };
 
 // Lists the position of a record the walk passes for the harbour pass, unless the pass has nothing to do there: a
@@ -138,14 +147,17 @@ void RestoreClearedSieges(std::vector<TSummaryWalk>& walks, size_t walk, size_t 
 // nothing outside the list. A whole map's records of every faction do not
 // stay in the cache from one pass to the next, and each record read without
 // asking ahead waited for memory several times. Asking changes nothing.
-[[gnu::always_inline]] inline void PrefetchRecordLines(const TListRegions& records, int32_t index) {
-  const TRegion* record = records.Get(index);
+[[gnu::always_inline]] inline void PrefetchRecordLines(const TRegion* record) {
   if (!record) return;
   __builtin_prefetch(&record->UID);
   __builtin_prefetch(&record->Control);
   __builtin_prefetch(&record->ColStatus);
   __builtin_prefetch(&record->Groups);
   __builtin_prefetch(reinterpret_cast<const char*>(&record->Structures) + sizeof(TStructures) - 1);
+}
+// The same for the record at a position of the list.
+[[gnu::always_inline]] inline void PrefetchRecordLines(const TListRegions& records, int32_t index) {
+  PrefetchRecordLines(records.Get(index));
 }
 // Asks for the lines of a record that its siege update reads (its structures and stacks) and writes.
 [[gnu::always_inline]] inline void PrefetchSiegeLines(const TRegion& record) {
@@ -159,20 +171,37 @@ void RestoreClearedSieges(std::vector<TSummaryWalk>& walks, size_t walk, size_t 
 constexpr int32_t RecordsAheadInWalk = 2;
 constexpr int32_t RecordsAheadInSiege = 8;
 
+// Moves the walk past the record at Next, and past the held record it is, if it is one.
+[[gnu::always_inline]] inline TRegion* StepPast(TSummaryWalk& walk) {
+  TRegion* record = walk.Records->Get(walk.Next++);
+  if (walk.HeldNext < walk.Held.size() && walk.Held[walk.HeldNext] == record) ++walk.HeldNext;
+  return record;
+}
+
 // The walk's answer is FetchForSummary's for the same region. A record it passes over is listed for the siege pass.
-TRegion* WalkForSummary(TSummaryWalk& walk, int32_t regionUID) {
+// made tells a record that MakeMissing made for the rebuild, which nothing has changed since: once the walk has got
+// to a region below MadeBelow, every region below was passed and the held records of those with them, so a record at
+// Next that is not the next held one is one made, and made for this region. It is told by its address alone: its
+// region is known without reading it.
+TRegion* WalkForSummary(TSummaryWalk& walk, int32_t regionUID, bool& made) {
+  made = false;
   TListRegions* records = walk.Records;
   if (!records) return nullptr;
   const int32_t count = records->Count();
+  if (regionUID < walk.MadeBelow && walk.Next < count &&
+      (walk.HeldNext == walk.Held.size() || records->Get(walk.Next) != walk.Held[walk.HeldNext])) {
+    made = true;
+    return records->Get(walk.Next++);
+  }
   while (walk.Next < count && records->Get(walk.Next)->UID < regionUID) {
     if (walk.Harbours) walk.Harbours->push_back(walk.Next);
-    walk.Sieges.push_back({records->Get(walk.Next++), false});
+    walk.Sieges.push_back({StepPast(walk), false});
   }
-  if (walk.Next < count && records->Get(walk.Next)->UID == regionUID) return records->Get(walk.Next++);
+  if (walk.Next < count && records->Get(walk.Next)->UID == regionUID) return StepPast(walk);
   if (!walk.Create) return nullptr;
-  TRegion* made = records->Fetch(regionUID, true);
-  if (made) ++walk.Next;
-  return made;
+  TRegion* fetched = records->Fetch(regionUID, true);
+  if (fetched) ++walk.Next;
+  return fetched;
 }
 
 // Whether the faction's records already hold one of each of the regions 0..count-1 of the map, so that
@@ -228,18 +257,35 @@ class TListedStacks {
   std::array<uint64_t, SlotCount / 64> bits_{};
 };
 
-// Adds one faction's record to the region's summary: its stacks, its
-// structures and its standing, the latter as the region's standing record at
-// position index (one left from the last rebuild, made as new, or added). A
+// Writes a faction's standing in the region as the region's standing record at position index (one left from the
+// last rebuild, made as new, or added), from the record's control, loyalty (read from the record when none is
+// given) and colonial values. Without asksDecision the faction is known to queue no regional decision
+// (FactionQueuesNoRgnDecision), so that none is queued for this region.
+[[gnu::always_inline]] inline void AddStanding(TRegionCmn& common, TFaction& faction, const TRegion& record,
+                                               int32_t control, const int32_t* loyalty, int32_t colonialPen,
+                                               int32_t colStatus, int32_t index, bool asksDecision) {
+  // Every field as a new record has it (nothing cached, no border) but those
+  // the record gives; written whole over a standing record, or made as new.
+  TRegionInfos standing(&common);
+  standing.RegionUID = common.UID;
+  standing.Faction = &faction;
+  standing.Control = control;
+  standing.HasDecision = asksDecision && map_links::FactionHasRgnDecisionIn(faction, common.UID) ? 1 : 0;
+  standing.Loyalty = loyalty ? *loyalty : record.GetLoyalty();
+  standing.ColonialPen = colonialPen;
+  standing.ColStatus = colStatus;
+  if (TRegionInfos* infos = common.Infos.Get(index)) {
+    *infos = standing;
+  } else {
+    common.Infos.Add(std::make_unique<TRegionInfos>(standing));
+  }
+}
+
+// Adds one faction's record's stacks and structures to the region's summary. A
 // stack that some record lists twice is still listed once. listed holds the
 // stacks the summary got from the records added before this one since its
-// stacks were cleared. Taken inline into both rebuilds: it runs for every
-// faction's record of every region, and the call's own cost was a fair part
-// of the little work it does for a record without stacks or structures.
-// Without asksDecision the faction is known to queue no regional decision
-// (FactionQueuesNoRgnDecision), so that none is queued for this region.
-[[gnu::always_inline]] inline void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record,
-                                                    int32_t index, TListedStacks& listed, bool asksDecision) {
+// stacks were cleared.
+[[gnu::always_inline]] inline void AddRecordContents(TRegionCmn& common, const TRegion& record, TListedStacks& listed) {
   for (TGroup* group : record.Groups) {
     if (listed.MayHold(group) && common.Groups->Contains(group)) continue;
     common.Groups->Add(group);
@@ -247,21 +293,17 @@ class TListedStacks {
   }
   const int32_t structures = record.Structures.Count();
   for (int32_t i = 0; i < structures; ++i) common.Structures.Add(record.Structures.Get(i));
-  // Every field as a new record has it (nothing cached, no border) but those
-  // the record gives; written whole over a standing record, or made as new.
-  TRegionInfos standing(&common);
-  standing.RegionUID = common.UID;
-  standing.Faction = &faction;
-  standing.Control = record.Control;
-  standing.HasDecision = asksDecision && map_links::FactionHasRgnDecisionIn(faction, common.UID) ? 1 : 0;
-  standing.Loyalty = record.GetLoyalty();
-  standing.ColonialPen = record.ColonialPen;
-  standing.ColStatus = record.ColStatus;
-  if (TRegionInfos* infos = common.Infos.Get(index)) {
-    *infos = standing;
-  } else {
-    common.Infos.Add(std::make_unique<TRegionInfos>(standing));
-  }
+}
+
+// Adds one faction's record to the region's summary: its stacks, its
+// structures and its standing. Taken inline into both rebuilds: it runs for every
+// faction's record of every region, and the call's own cost was a fair part
+// of the little work it does for a record without stacks or structures.
+[[gnu::always_inline]] inline void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record,
+                                                    int32_t index, TListedStacks& listed, bool asksDecision) {
+  AddRecordContents(common, record, listed);
+  AddStanding(common, faction, record, record.Control, nullptr, record.ColonialPen, record.ColStatus, index,
+              asksDecision);
 }
 
 // The harbour level a record gives a harbour lane: its harbour's level while
@@ -375,7 +417,12 @@ bool TRegionCmns::RebuildSummaries(std::vector<THarbourList>* harbours) {
       if (!walk.Create || HoldsEveryRecord(*walk.Records, Count())) continue;
       stepFaction = walk.Faction;
       stepLabel = " - I";
+      const int32_t held = walk.Records->Count();
+      walk.Held.reserve(static_cast<size_t>(held));
+      for (int32_t i = 0; i < held; ++i) walk.Held.push_back(walk.Records->Get(i));
       walk.Records->MakeMissing(Count());
+      // The range MakeMissing fills, as it works it out.
+      if (walk.Records->Count() > held) walk.MadeBelow = RegionDefs ? std::min(Count(), RegionDefs->Count()) : Count();
     }
     for (int32_t j = 0; j < Count(); ++j) {
       TRegionCmn& common = *Get(j);
@@ -388,13 +435,43 @@ bool TRegionCmns::RebuildSummaries(std::vector<THarbourList>* harbours) {
       for (TSummaryWalk& walk : walks) {
         stepFaction = walk.Faction;
         stepLabel = " - I";
-        if (walk.Records) PrefetchRecordLines(*walk.Records, walk.Next + RecordsAheadInWalk);
-        if (TRegion* record = WalkForSummary(walk, j)) {
-          AddRecordSummary(common, *walk.Faction, *record, written, listed, walk.AsksDecisions);
-          ++written;
-          NoteHarbour(walk, *record, walk.Next - 1);
-          NoteSiege(walk, *record);
+        // Among made records the next records read are the held ones.
+        if (walk.MadeBelow == 0)
+          PrefetchRecordLines(walk.Records ? walk.Records->Get(walk.Next + RecordsAheadInWalk) : nullptr);
+        else if (walk.HeldNext + 1 < walk.Held.size())
+          PrefetchRecordLines(walk.Held[walk.HeldNext + 1]);
+        bool made = false;
+        TRegion* record = WalkForSummary(walk, j, made);
+        if (!record) continue;
+        // A record made by the same constructor as the first made record read, and changed by nothing since, has
+        // the same stacks (none), structures (none), standing, siege and harbour flags (none set), and is not
+        // read. Only a loyalty under the simple rule depends on the region, and is read.
+        const bool known = made && walk.MadeRead;
+        int32_t control = walk.MadeControl, colonialPen = walk.MadeColonialPen, colStatus = walk.MadeColStatus;
+        const int32_t* loyalty = rulSimpleLoyalty ? nullptr : &walk.MadeLoyalty;
+        if (!known) {
+          // The first made record read stands for the others when it has nothing for the siege or harbour
+          // passes, as a new record has. (Its loyalty is kept as GetLoyalty gives it outside the simple rule.)
+          if (made && record->Groups.empty() && record->Structures.Count() == 0 && !record->Besieged &&
+              !record->HarborOperating && !record->NoWaterAccess) {
+            walk.MadeRead = true;
+            walk.MadeControl = record->Control;
+            walk.MadeLoyalty = record->Loyalty;
+            walk.MadeColonialPen = record->ColonialPen;
+            walk.MadeColStatus = record->ColStatus;
+          }
+          AddRecordContents(common, *record, listed);
+          control = record->Control;
+          colonialPen = record->ColonialPen;
+          colStatus = record->ColStatus;
+          loyalty = nullptr;
         }
+        AddStanding(common, *walk.Faction, *record, control, loyalty, colonialPen, colStatus, written,
+                    walk.AsksDecisions);
+        ++written;
+        if (known) continue;
+        NoteHarbour(walk, *record, walk.Next - 1);
+        NoteSiege(walk, *record);
       }
       DropInfosFrom(common, written);
       formerOwners.push_back(common.Owner);

@@ -309,6 +309,74 @@ TEST_F(RegionUpdatesTest, TheTopColonistKeptForARegionFollowsEveryRebuildOfItsSt
   }
 }
 
+// The full rebuild reads none of the records it has just made for a faction (as new records, they have no stacks,
+// structures, siege or harbour flags, and the standing of the first one read), but their loyalty under the simple
+// loyalty rule, which depends on the region: what it writes is what a rebuild that reads every record writes, with
+// held records at the first region, in the middle, at the last, before the map and past it, under both rules.
+TEST(RegionMadeRecordsTest, TheRebuildWritesOfTheRecordsItMakesWhatReadingThemGives) {
+  struct Standing {
+    int32_t uid;
+    int32_t control, loyalty, colonialPen, colStatus, hasDecision;
+    bool operator==(const Standing&) const = default;
+  };
+  struct Summary {
+    std::vector<Standing> standings;
+    std::vector<int32_t> stacks;
+    int32_t structures;
+    bool operator==(const Summary&) const = default;
+  };
+  for (const bool simpleLoyalty : {false, true}) {
+    SCOPED_TRACE(simpleLoyalty ? "simple loyalty" : "loyalty of the records");
+    RegionWorld world(testing::SmallMap());
+    rulSimpleLoyalty = simpleLoyalty;
+    FakeFaction& ard = world.AddFaction(1000101, "Ardenia", "ARD");
+    FakeFaction& vol = world.AddFaction(1000102, "Volskaya", "VOL");
+    FakeFaction& mar = world.AddFaction(1000103, "Marisca", "MAR", 2);
+    world.Player = &mar;  // makes every record it lacks, as kind 0 factions do
+    ard.Side = 0;
+    mar.Side = 1;
+    mar.Decisions.insert(3);
+    // Ardenia holds the first region's record, a middle one's with a stack and a fort, and records before and past
+    // the map; Volskaya holds the last region's; Marisca none.
+    TRegion& ard0 = world.Record(ard, 0);
+    ard0.SetControl(10);
+    ard0.SetLoyalty(20);
+    world.AddStack(ard, 2, 1000001);
+    world.AddStructure(ard, 2, testing::FortDef);
+    world.Record(ard, 2).SetControl(30);
+    world.Record(ard, 2).ColonialPen = 7;
+    world.Record(ard, 2).ColStatus = 2;
+    ASSERT_GE(ard.Regions->Add(std::make_unique<TRegion>(-1, ard.Regions.get())), 0);
+    ASSERT_GE(ard.Regions->Add(std::make_unique<TRegion>(9, ard.Regions.get())), 0);
+    world.Record(vol, 4).SetControl(44);
+    world.RebuildCommons();
+    for (int32_t region = 0; region < 5; ++region) world.Commons().Get(region)->Loyalty = 10 * region + 5;
+    const auto summaries = [&world] {
+      std::vector<Summary> out;
+      for (int32_t region = 0; region < 5; ++region) {
+        const TRegionCmn& common = *world.Commons().Get(region);
+        Summary summary{{}, StackUIDs(*common.Groups), common.Structures.Count()};
+        for (const auto& infos : common.Infos)
+          summary.standings.push_back({FakeFaction::Of(*infos->Faction).UID, infos->Control, infos->Loyalty,
+                                       infos->ColonialPen, infos->ColStatus, infos->HasDecision});
+        out.push_back(summary);
+      }
+      return out;
+    };
+    ASSERT_TRUE(world.Commons().BaseUpdates());
+    ASSERT_EQ(mar.Regions->Count(), 5);
+    const std::vector<Summary> made = summaries();
+    // The next rebuild makes no record: it reads every one.
+    ASSERT_TRUE(world.Commons().BaseUpdates());
+    EXPECT_EQ(made, summaries());
+    // Marisca's standing in the last region, from a record made: under the simple rule, its side's share of the
+    // region's loyalty.
+    EXPECT_EQ(made[4].standings.back(), (Standing{mar.UID, 0, simpleLoyalty ? 100 - 45 : 0, 0, -1, 0}));
+    EXPECT_EQ(made[3].standings.back().hasDecision, 1);
+    EXPECT_EQ(made[2].standings.front(), (Standing{ard.UID, 30, simpleLoyalty ? 25 : 0, 7, 2, 0}));
+  }
+}
+
 // The standing records follow the factions that hold a record of the region,
 // in the factions' order and each with its own faction's values, as the
 // factions lose and gain records between rebuilds.
