@@ -49,8 +49,10 @@ void TGameSim::CalcRegionCommons(int32_t flags) {
   std::string stepName = "Update";
   int32_t region = -1;
   try {
-    if (flags & (RegionCommonsFull | RegionCommonsBase)) RegionCmns->BaseUpdates();
-    if (flags & RegionCommonsFull) RegionCmns->BlockadeUpdates();
+    if (flags & RegionCommonsFull)
+      RegionCmns->BaseAndBlockadeUpdates();
+    else if (flags & RegionCommonsBase)
+      RegionCmns->BaseUpdates();
     stepName = "Assets Calculations";
     if (PlayerFaction) FactionCalcAssetRecords(*PlayerFaction);
     stepName = "FoW Adjust abi";

@@ -352,6 +352,10 @@ class TRegionCmns : public TUIDObjectList {
   // ---- Update passes ----
   bool BaseUpdates();
   bool BlockadeUpdates();
+  // BaseUpdates, then BlockadeUpdates, whose harbour pass goes straight past the records that the summaries' walk
+  // just found with nothing for it to do: on a map of thousands of regions, looking into every record of every
+  // faction again once the walk was over waited for memory at nearly each.
+  void BaseAndBlockadeUpdates();
   bool TlkLanesUpdates();
   void ClearOverlays();
   void ClearHostMarks();
@@ -664,6 +668,17 @@ class TRegionCmns : public TUIDObjectList {
   // Fetch's answer for a record whose UID is not its region's: the record,
   // or in full-debug mode nullptr with a log line.
   static TRegionCmn* FetchOtherUID(TRegionCmn* common);
+  // The records of one faction's list that the harbour pass must look at, by position in ascending order, and the
+  // number of records the list held when they were listed (-1: not listed).
+  struct THarbourList {
+    std::vector<int32_t> Positions;
+    int32_t Count = -1;
+  };
+  // The work of BaseUpdates and of BlockadeUpdates. With harbours, the walk of the summaries lists there the
+  // records of each faction's list, in the factions' order, that the harbour pass must look at; given those, the
+  // harbour pass looks at those only (see BaseAndBlockadeUpdates).
+  bool RebuildSummaries(std::vector<THarbourList>* harbours);
+  bool HarbourPass(const std::vector<THarbourList>* harbours);
 };
 
 }  // namespace tolk

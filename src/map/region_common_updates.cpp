@@ -95,7 +95,28 @@ struct TSummaryWalk {
   int32_t Next = 0;           // the first record not below the regions already passed
   // The faction's records for the siege pass, in the order of its list (see TSiegeEntry).
   std::vector<TSiegeEntry> Sieges;
+  // Where the positions of the records the harbour pass must look at go, in ascending order (see NoteHarbour);
+  // nullptr: not listed.
+  std::vector<int32_t>* Harbours = nullptr;
+  // The records the faction held before TListRegions::MakeMissing made those of the other regions below MadeBelow
+  // for the rebuild (MadeBelow 0: it made none), in list order, and the first of them the walk has not got past.
+  std::vector<const TRegion*> Held;
+  size_t HeldNext = 0;
+  int32_t MadeBelow = 0;
+  // What each record MakeMissing made gives the summary, read from the first one the walk meets (MadeRead); the
+  // others are not read (see WalkForSummary).
+  bool MadeRead = false;
+  int32_t MadeControl = 0, MadeLoyalty = 0, MadeColonialPen = 0, MadeColStatus = 0;
 };
+
+// Lists the position of a record the walk passes for the harbour pass, unless the pass has nothing to do there: a
+// record without structures whose two harbour flags are clear (see HarbourPassOf). Nothing after the walk and
+// before the harbour pass gives a record a structure or sets its flags. (Its structures are counted in place, as
+// HasStructures counts them.)
+void NoteHarbour(TSummaryWalk& walk, const TRegion& record, int32_t position) {
+  if (walk.Harbours && (record.Structures.Count() > 0 || record.HarborOperating || record.NoWaterAccess))
+    walk.Harbours->push_back(position);
+}
 
 // Lists a record the walk passes for the siege pass, or writes its siege there (see TSiegeEntry).
 // (Its structures are counted in place, as HasStructures counts them.)
@@ -126,14 +147,17 @@ void RestoreClearedSieges(std::vector<TSummaryWalk>& walks, size_t walk, size_t 
 // nothing outside the list. A whole map's records of every faction do not
 // stay in the cache from one pass to the next, and each record read without
 // asking ahead waited for memory several times. Asking changes nothing.
-[[gnu::always_inline]] inline void PrefetchRecordLines(const TListRegions& records, int32_t index) {
-  const TRegion* record = records.Get(index);
+[[gnu::always_inline]] inline void PrefetchRecordLines(const TRegion* record) {
   if (!record) return;
   __builtin_prefetch(&record->UID);
   __builtin_prefetch(&record->Control);
   __builtin_prefetch(&record->ColStatus);
   __builtin_prefetch(&record->Groups);
   __builtin_prefetch(reinterpret_cast<const char*>(&record->Structures) + sizeof(TStructures) - 1);
+}
+// The same for the record at a position of the list.
+[[gnu::always_inline]] inline void PrefetchRecordLines(const TListRegions& records, int32_t index) {
+  PrefetchRecordLines(records.Get(index));
 }
 // Asks for the lines of a record that its siege update reads (its structures and stacks) and writes.
 [[gnu::always_inline]] inline void PrefetchSiegeLines(const TRegion& record) {
@@ -147,18 +171,37 @@ void RestoreClearedSieges(std::vector<TSummaryWalk>& walks, size_t walk, size_t 
 constexpr int32_t RecordsAheadInWalk = 2;
 constexpr int32_t RecordsAheadInSiege = 8;
 
+// Moves the walk past the record at Next, and past the held record it is, if it is one.
+[[gnu::always_inline]] inline TRegion* StepPast(TSummaryWalk& walk) {
+  TRegion* record = walk.Records->Get(walk.Next++);
+  if (walk.HeldNext < walk.Held.size() && walk.Held[walk.HeldNext] == record) ++walk.HeldNext;
+  return record;
+}
+
 // The walk's answer is FetchForSummary's for the same region. A record it passes over is listed for the siege pass.
-TRegion* WalkForSummary(TSummaryWalk& walk, int32_t regionUID) {
+// made tells a record that MakeMissing made for the rebuild, which nothing has changed since: once the walk has got
+// to a region below MadeBelow, every region below was passed and the held records of those with them, so a record at
+// Next that is not the next held one is one made, and made for this region. It is told by its address alone: its
+// region is known without reading it.
+TRegion* WalkForSummary(TSummaryWalk& walk, int32_t regionUID, bool& made) {
+  made = false;
   TListRegions* records = walk.Records;
   if (!records) return nullptr;
   const int32_t count = records->Count();
-  while (walk.Next < count && records->Get(walk.Next)->UID < regionUID)
-    walk.Sieges.push_back({records->Get(walk.Next++), false});
-  if (walk.Next < count && records->Get(walk.Next)->UID == regionUID) return records->Get(walk.Next++);
+  if (regionUID < walk.MadeBelow && walk.Next < count &&
+      (walk.HeldNext == walk.Held.size() || records->Get(walk.Next) != walk.Held[walk.HeldNext])) {
+    made = true;
+    return records->Get(walk.Next++);
+  }
+  while (walk.Next < count && records->Get(walk.Next)->UID < regionUID) {
+    if (walk.Harbours) walk.Harbours->push_back(walk.Next);
+    walk.Sieges.push_back({StepPast(walk), false});
+  }
+  if (walk.Next < count && records->Get(walk.Next)->UID == regionUID) return StepPast(walk);
   if (!walk.Create) return nullptr;
-  TRegion* made = records->Fetch(regionUID, true);
-  if (made) ++walk.Next;
-  return made;
+  TRegion* fetched = records->Fetch(regionUID, true);
+  if (fetched) ++walk.Next;
+  return fetched;
 }
 
 // Whether the faction's records already hold one of each of the regions 0..count-1 of the map, so that
@@ -214,18 +257,35 @@ class TListedStacks {
   std::array<uint64_t, SlotCount / 64> bits_{};
 };
 
-// Adds one faction's record to the region's summary: its stacks, its
-// structures and its standing, the latter as the region's standing record at
-// position index (one left from the last rebuild, made as new, or added). A
+// Writes a faction's standing in the region as the region's standing record at position index (one left from the
+// last rebuild, made as new, or added), from the record's control, loyalty (read from the record when none is
+// given) and colonial values. Without asksDecision the faction is known to queue no regional decision
+// (FactionQueuesNoRgnDecision), so that none is queued for this region.
+[[gnu::always_inline]] inline void AddStanding(TRegionCmn& common, TFaction& faction, const TRegion& record,
+                                               int32_t control, const int32_t* loyalty, int32_t colonialPen,
+                                               int32_t colStatus, int32_t index, bool asksDecision) {
+  // Every field as a new record has it (nothing cached, no border) but those
+  // the record gives; written whole over a standing record, or made as new.
+  TRegionInfos standing(&common);
+  standing.RegionUID = common.UID;
+  standing.Faction = &faction;
+  standing.Control = control;
+  standing.HasDecision = asksDecision && map_links::FactionHasRgnDecisionIn(faction, common.UID) ? 1 : 0;
+  standing.Loyalty = loyalty ? *loyalty : record.GetLoyalty();
+  standing.ColonialPen = colonialPen;
+  standing.ColStatus = colStatus;
+  if (TRegionInfos* infos = common.Infos.Get(index)) {
+    *infos = standing;
+  } else {
+    common.Infos.Add(std::make_unique<TRegionInfos>(standing));
+  }
+}
+
+// Adds one faction's record's stacks and structures to the region's summary. A
 // stack that some record lists twice is still listed once. listed holds the
 // stacks the summary got from the records added before this one since its
-// stacks were cleared. Taken inline into both rebuilds: it runs for every
-// faction's record of every region, and the call's own cost was a fair part
-// of the little work it does for a record without stacks or structures.
-// Without asksDecision the faction is known to queue no regional decision
-// (FactionQueuesNoRgnDecision), so that none is queued for this region.
-[[gnu::always_inline]] inline void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record,
-                                                    int32_t index, TListedStacks& listed, bool asksDecision) {
+// stacks were cleared.
+[[gnu::always_inline]] inline void AddRecordContents(TRegionCmn& common, const TRegion& record, TListedStacks& listed) {
   for (TGroup* group : record.Groups) {
     if (listed.MayHold(group) && common.Groups->Contains(group)) continue;
     common.Groups->Add(group);
@@ -233,21 +293,17 @@ class TListedStacks {
   }
   const int32_t structures = record.Structures.Count();
   for (int32_t i = 0; i < structures; ++i) common.Structures.Add(record.Structures.Get(i));
-  // Every field as a new record has it (nothing cached, no border) but those
-  // the record gives; written whole over a standing record, or made as new.
-  TRegionInfos standing(&common);
-  standing.RegionUID = common.UID;
-  standing.Faction = &faction;
-  standing.Control = record.Control;
-  standing.HasDecision = asksDecision && map_links::FactionHasRgnDecisionIn(faction, common.UID) ? 1 : 0;
-  standing.Loyalty = record.GetLoyalty();
-  standing.ColonialPen = record.ColonialPen;
-  standing.ColStatus = record.ColStatus;
-  if (TRegionInfos* infos = common.Infos.Get(index)) {
-    *infos = standing;
-  } else {
-    common.Infos.Add(std::make_unique<TRegionInfos>(standing));
-  }
+}
+
+// Adds one faction's record to the region's summary: its stacks, its
+// structures and its standing. Taken inline into both rebuilds: it runs for every
+// faction's record of every region, and the call's own cost was a fair part
+// of the little work it does for a record without stacks or structures.
+[[gnu::always_inline]] inline void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record,
+                                                    int32_t index, TListedStacks& listed, bool asksDecision) {
+  AddRecordContents(common, record, listed);
+  AddStanding(common, faction, record, record.Control, nullptr, record.ColonialPen, record.ColStatus, index,
+              asksDecision);
 }
 
 // The harbour level a record gives a harbour lane: its harbour's level while
@@ -267,9 +323,41 @@ int32_t LanePortLevel(const TRegionCmn& common, const TRegion& record) {
   return s ? s->Level + 1 : 1;
 }
 
+// The harbour pass over one record of a faction (see BlockadeUpdates).
+void HarbourPassOf(TRegion& record) {
+  // Without a structure the harbour pass only clears the two flags, so
+  // a record without one whose flags are clear is passed over without
+  // the emptiness test, which looks through the faction's decisions for
+  // every record of the map. The loyalty that test would have read is
+  // still read where reading it does something: under the simple
+  // loyalty rule it brings the region's shared loyalty back into its
+  // range; otherwise it only gives the record's own value.
+  // (The structures are counted in place, as HasStructures counts them.)
+  if (record.Structures.Count() == 0 && !record.HarborOperating && !record.NoWaterAccess) {
+    if (rulSimpleLoyalty && record.Groups.empty() && record.Control == 0) static_cast<void>(record.GetLoyalty());
+    return;
+  }
+  if (!record.IsEmpty()) record.CalcOperatingHarbor();
+}
+
 }  // namespace
 
-bool TRegionCmns::BaseUpdates() {
+bool TRegionCmns::BaseUpdates() { return RebuildSummaries(nullptr); }
+
+bool TRegionCmns::BlockadeUpdates() { return HarbourPass(nullptr); }
+
+void TRegionCmns::BaseAndBlockadeUpdates() {
+  if (UpdatesSuspended) return;
+  // A record whose position the walk does not list has no structure and neither harbour flag: all the harbour pass
+  // would do there is read its loyalty, which the walk read already as it summarised the record (bringing the
+  // shared loyalty into its range under the simple loyalty rule, where nothing after takes it out). A walk cut
+  // short by a failure leaves every list unlisted: the harbour pass then looks at every record.
+  std::vector<THarbourList> harbours;
+  RebuildSummaries(&harbours);
+  HarbourPass(&harbours);
+}
+
+bool TRegionCmns::RebuildSummaries(std::vector<THarbourList>* harbours) {
   if (UpdatesSuspended) return true;
   // The step is kept as its faction and label, and made a text only when a
   // failure is logged: building a faction's name for every region and
@@ -290,15 +378,36 @@ bool TRegionCmns::BaseUpdates() {
   std::vector<TSummaryWalk> walks;
   size_t siegeWalk = 0;
   size_t siegeEntry = 0;
+  // The owners the regions had, in region order, of those whose owner is worked out anew. Each region's owner is
+  // worked out as soon as its summary is written, while the structures and standing records it reads are still in
+  // the cache: on a map of thousands of regions a pass of its own over the map after the siege pass found them gone
+  // from it. The owner reads nothing else, and the siege pass changes neither and reads no owner, so it is the one
+  // such a pass finds. A failure before the siege pass has ended puts the former owners back, as that pass would
+  // not have been reached.
+  std::vector<TFaction*> formerOwners;
+  bool ownersFinal = false;
   try {
     const std::vector<TFaction*> factions = FactionsOf(Factions);
     walks.resize(factions.size());
+    formerOwners.reserve(static_cast<size_t>(Count()));
     for (size_t f = 0; f < factions.size(); ++f) {
       walks[f].Faction = factions[f];
       walks[f].Records = map_links::FactionRegions(*factions[f]);
       if (walks[f].Records) walks[f].Create = CreatesForSummary(*factions[f]);
       // Nothing in the pass queues or drops a decision.
       walks[f].AsksDecisions = !map_links::FactionQueuesNoRgnDecision(*factions[f]);
+    }
+    // The positions of a list that two walks go through would no longer match it once one of them makes a record
+    // there: no list is listed then.
+    if (harbours) {
+      harbours->assign(walks.size(), THarbourList{});
+      bool shared = false;
+      for (size_t f = 0; f < walks.size() && !shared; ++f)
+        for (size_t g = 0; g < f && !shared; ++g) shared = walks[f].Records && walks[f].Records == walks[g].Records;
+      if (shared)
+        harbours->clear();
+      else
+        for (size_t f = 0; f < walks.size(); ++f) walks[f].Harbours = &(*harbours)[f].Positions;
     }
     // A faction that makes its missing records gets one of every region of
     // the table: they are made before the walk, all in one pass, and the
@@ -308,7 +417,12 @@ bool TRegionCmns::BaseUpdates() {
       if (!walk.Create || HoldsEveryRecord(*walk.Records, Count())) continue;
       stepFaction = walk.Faction;
       stepLabel = " - I";
+      const int32_t held = walk.Records->Count();
+      walk.Held.reserve(static_cast<size_t>(held));
+      for (int32_t i = 0; i < held; ++i) walk.Held.push_back(walk.Records->Get(i));
       walk.Records->MakeMissing(Count());
+      // The range MakeMissing fills, as it works it out.
+      if (walk.Records->Count() > held) walk.MadeBelow = RegionDefs ? std::min(Count(), RegionDefs->Count()) : Count();
     }
     for (int32_t j = 0; j < Count(); ++j) {
       TRegionCmn& common = *Get(j);
@@ -321,20 +435,56 @@ bool TRegionCmns::BaseUpdates() {
       for (TSummaryWalk& walk : walks) {
         stepFaction = walk.Faction;
         stepLabel = " - I";
-        if (walk.Records) PrefetchRecordLines(*walk.Records, walk.Next + RecordsAheadInWalk);
-        if (TRegion* record = WalkForSummary(walk, j)) {
-          AddRecordSummary(common, *walk.Faction, *record, written, listed, walk.AsksDecisions);
-          ++written;
-          NoteSiege(walk, *record);
+        // Among made records the next records read are the held ones.
+        if (walk.MadeBelow == 0)
+          PrefetchRecordLines(walk.Records ? walk.Records->Get(walk.Next + RecordsAheadInWalk) : nullptr);
+        else if (walk.HeldNext + 1 < walk.Held.size())
+          PrefetchRecordLines(walk.Held[walk.HeldNext + 1]);
+        bool made = false;
+        TRegion* record = WalkForSummary(walk, j, made);
+        if (!record) continue;
+        // A record made by the same constructor as the first made record read, and changed by nothing since, has
+        // the same stacks (none), structures (none), standing, siege and harbour flags (none set), and is not
+        // read. Only a loyalty under the simple rule depends on the region, and is read.
+        const bool known = made && walk.MadeRead;
+        int32_t control = walk.MadeControl, colonialPen = walk.MadeColonialPen, colStatus = walk.MadeColStatus;
+        const int32_t* loyalty = rulSimpleLoyalty ? nullptr : &walk.MadeLoyalty;
+        if (!known) {
+          // The first made record read stands for the others when it has nothing for the siege or harbour
+          // passes, as a new record has. (Its loyalty is kept as GetLoyalty gives it outside the simple rule.)
+          if (made && record->Groups.empty() && record->Structures.Count() == 0 && !record->Besieged &&
+              !record->HarborOperating && !record->NoWaterAccess) {
+            walk.MadeRead = true;
+            walk.MadeControl = record->Control;
+            walk.MadeLoyalty = record->Loyalty;
+            walk.MadeColonialPen = record->ColonialPen;
+            walk.MadeColStatus = record->ColStatus;
+          }
+          AddRecordContents(common, *record, listed);
+          control = record->Control;
+          colonialPen = record->ColonialPen;
+          colStatus = record->ColStatus;
+          loyalty = nullptr;
         }
+        AddStanding(common, *walk.Faction, *record, control, loyalty, colonialPen, colStatus, written,
+                    walk.AsksDecisions);
+        ++written;
+        if (known) continue;
+        NoteHarbour(walk, *record, walk.Next - 1);
+        NoteSiege(walk, *record);
       }
       DropInfosFrom(common, written);
+      formerOwners.push_back(common.Owner);
+      common.CalcOwner();
     }
     rebuilding = Count();
     // The records after the last region of the table, which the walk did not reach.
     for (TSummaryWalk& walk : walks) {
       if (!walk.Records) continue;
-      for (int32_t i = walk.Next; i < walk.Records->Count(); ++i) walk.Sieges.push_back({walk.Records->Get(i), false});
+      for (int32_t i = walk.Next; i < walk.Records->Count(); ++i) {
+        if (walk.Harbours) walk.Harbours->push_back(i);
+        walk.Sieges.push_back({walk.Records->Get(i), false});
+      }
     }
     for (siegeWalk = 0; siegeWalk < walks.size(); ++siegeWalk) {
       const TSummaryWalk& walk = walks[siegeWalk];
@@ -348,18 +498,23 @@ bool TRegionCmns::BaseUpdates() {
       }
       siegeEntry = 0;
     }
+    ownersFinal = true;
     stepFaction = nullptr;
-    stepLabel = "CalcOwner";
-    for (int32_t j = 0; j < Count(); ++j) Get(j)->CalcOwner();
     stepLabel = "Dynamic Region Graphic";
     for (int32_t j = 0; j < Count(); ++j) Get(j)->BuildDynGraphics();
     stepLabel = "Legit Owner";
     UpdateLegitOwners();
+    // Listed only once the walk and the passes after it are over.
+    if (harbours && !harbours->empty())
+      for (size_t f = 0; f < walks.size(); ++f)
+        if (walks[f].Records) (*harbours)[f].Count = walks[f].Records->Count();
     return true;
   } catch (const std::exception& e) {
     for (int32_t j = cleared; j < Count(); ++j) ClearSummary(*Get(j));
     for (int32_t j = rebuilding; j < Count(); ++j) DropInfosFrom(*Get(j), j == rebuilding ? written : 0);
     RestoreClearedSieges(walks, siegeWalk, siegeEntry);
+    if (!ownersFinal)
+      for (size_t j = 0; j < formerOwners.size(); ++j) Get(static_cast<int32_t>(j))->Owner = formerOwners[j];
     const std::string step = stepFaction ? NameOf(*stepFaction) + stepLabel : std::string(stepLabel);
     WriteLog({"TRegionCmns.BaseUpdates", "Exception caught:", e.what(), "Step:", step}, LogError);
     return false;
@@ -445,31 +600,31 @@ bool TRegionCmn::Update(int32_t flags) {
   return true;
 }
 
-bool TRegionCmns::BlockadeUpdates() {
+bool TRegionCmns::HarbourPass(const std::vector<THarbourList>* harbours) {
   if (UpdatesSuspended) return true;
   std::string step;
   try {
-    for (TFaction* faction : FactionsOf(Factions)) {
+    const std::vector<TFaction*> factions = FactionsOf(Factions);
+    for (size_t f = 0; f < factions.size(); ++f) {
+      TFaction* faction = factions[f];
       step = NameOf(*faction) + " - I";
       TListRegions* records = map_links::FactionRegions(*faction);
       if (!records) continue;
       step = "Unblock harbor calc phase, for " + NameOf(*faction);
+      // While the list holds the records the walk listed the positions of, the pass goes from one listed position
+      // to the next: the records between have nothing for it to do. Once it makes a record (of a harbour's water
+      // region), the positions no longer match, and every record from there on is looked at, as without a list.
+      const int32_t listedCount = records->Count();
+      const std::vector<int32_t>* listed =
+          harbours && f < harbours->size() && (*harbours)[f].Count == listedCount ? &(*harbours)[f].Positions : nullptr;
+      size_t next = 0;
       for (int32_t i = 0; i < records->Count(); ++i) {
-        TRegion* record = records->Get(i);
-        // Without a structure the harbour pass only clears the two flags, so
-        // a record without one whose flags are clear is passed over without
-        // the emptiness test, which looks through the faction's decisions for
-        // every record of the map. The loyalty that test would have read is
-        // still read where reading it does something: under the simple
-        // loyalty rule it brings the region's shared loyalty back into its
-        // range; otherwise it only gives the record's own value.
-        // (The structures are counted in place, as HasStructures counts them.)
-        if (record->Structures.Count() == 0 && !record->HarborOperating && !record->NoWaterAccess) {
-          if (rulSimpleLoyalty && record->Groups.empty() && record->Control == 0)
-            static_cast<void>(record->GetLoyalty());
-          continue;
+        if (listed && records->Count() == listedCount) {
+          while (next < listed->size() && (*listed)[next] < i) ++next;
+          if (next == listed->size()) break;
+          i = (*listed)[next];
         }
-        if (!record->IsEmpty()) record->CalcOperatingHarbor();
+        HarbourPassOf(*records->Get(i));
       }
     }
     return true;

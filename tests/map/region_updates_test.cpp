@@ -20,6 +20,7 @@
 #include "map/region_rule_links.h"
 #include "map/region_table.h"
 #include "map/region_world.h"
+#include "settings/settings.h"
 
 namespace tolk {
 namespace {
@@ -308,6 +309,74 @@ TEST_F(RegionUpdatesTest, TheTopColonistKeptForARegionFollowsEveryRebuildOfItsSt
   }
 }
 
+// The full rebuild reads none of the records it has just made for a faction (as new records, they have no stacks,
+// structures, siege or harbour flags, and the standing of the first one read), but their loyalty under the simple
+// loyalty rule, which depends on the region: what it writes is what a rebuild that reads every record writes, with
+// held records at the first region, in the middle, at the last, before the map and past it, under both rules.
+TEST(RegionMadeRecordsTest, TheRebuildWritesOfTheRecordsItMakesWhatReadingThemGives) {
+  struct Standing {
+    int32_t uid;
+    int32_t control, loyalty, colonialPen, colStatus, hasDecision;
+    bool operator==(const Standing&) const = default;
+  };
+  struct Summary {
+    std::vector<Standing> standings;
+    std::vector<int32_t> stacks;
+    int32_t structures;
+    bool operator==(const Summary&) const = default;
+  };
+  for (const bool simpleLoyalty : {false, true}) {
+    SCOPED_TRACE(simpleLoyalty ? "simple loyalty" : "loyalty of the records");
+    RegionWorld world(testing::SmallMap());
+    rulSimpleLoyalty = simpleLoyalty;
+    FakeFaction& ard = world.AddFaction(1000101, "Ardenia", "ARD");
+    FakeFaction& vol = world.AddFaction(1000102, "Volskaya", "VOL");
+    FakeFaction& mar = world.AddFaction(1000103, "Marisca", "MAR", 2);
+    world.Player = &mar;  // makes every record it lacks, as kind 0 factions do
+    ard.Side = 0;
+    mar.Side = 1;
+    mar.Decisions.insert(3);
+    // Ardenia holds the first region's record, a middle one's with a stack and a fort, and records before and past
+    // the map; Volskaya holds the last region's; Marisca none.
+    TRegion& ard0 = world.Record(ard, 0);
+    ard0.SetControl(10);
+    ard0.SetLoyalty(20);
+    world.AddStack(ard, 2, 1000001);
+    world.AddStructure(ard, 2, testing::FortDef);
+    world.Record(ard, 2).SetControl(30);
+    world.Record(ard, 2).ColonialPen = 7;
+    world.Record(ard, 2).ColStatus = 2;
+    ASSERT_GE(ard.Regions->Add(std::make_unique<TRegion>(-1, ard.Regions.get())), 0);
+    ASSERT_GE(ard.Regions->Add(std::make_unique<TRegion>(9, ard.Regions.get())), 0);
+    world.Record(vol, 4).SetControl(44);
+    world.RebuildCommons();
+    for (int32_t region = 0; region < 5; ++region) world.Commons().Get(region)->Loyalty = 10 * region + 5;
+    const auto summaries = [&world] {
+      std::vector<Summary> out;
+      for (int32_t region = 0; region < 5; ++region) {
+        const TRegionCmn& common = *world.Commons().Get(region);
+        Summary summary{{}, StackUIDs(*common.Groups), common.Structures.Count()};
+        for (const auto& infos : common.Infos)
+          summary.standings.push_back({FakeFaction::Of(*infos->Faction).UID, infos->Control, infos->Loyalty,
+                                       infos->ColonialPen, infos->ColStatus, infos->HasDecision});
+        out.push_back(summary);
+      }
+      return out;
+    };
+    ASSERT_TRUE(world.Commons().BaseUpdates());
+    ASSERT_EQ(mar.Regions->Count(), 5);
+    const std::vector<Summary> made = summaries();
+    // The next rebuild makes no record: it reads every one.
+    ASSERT_TRUE(world.Commons().BaseUpdates());
+    EXPECT_EQ(made, summaries());
+    // Marisca's standing in the last region, from a record made: under the simple rule, its side's share of the
+    // region's loyalty.
+    EXPECT_EQ(made[4].standings.back(), (Standing{mar.UID, 0, simpleLoyalty ? 100 - 45 : 0, 0, -1, 0}));
+    EXPECT_EQ(made[3].standings.back().hasDecision, 1);
+    EXPECT_EQ(made[2].standings.front(), (Standing{ard.UID, 30, simpleLoyalty ? 25 : 0, 7, 2, 0}));
+  }
+}
+
 // The standing records follow the factions that hold a record of the region,
 // in the factions' order and each with its own faction's values, as the
 // factions lose and gain records between rebuilds.
@@ -438,6 +507,68 @@ TEST_F(RegionUpdatesTest, TheRebuildWorksOutEverySiegeAndLeavesThoseNotReachedWh
   for (const TRegion* record : records) besieged.push_back(record->Besieged);
   EXPECT_EQ(besieged, (std::vector<bool>{true, false, true, true, true, true, true}));
   EXPECT_FALSE(marisca.Besieged);
+  EXPECT_EQ(rules.asked, 1);
+}
+
+// The full rebuild works out each region's owner once its summary is written. When it fails before its siege pass
+// has ended, at the first region's summary, a middle one's, the last one's or at a siege, every region keeps the
+// owner it had, those summarised before the failure too.
+TEST_F(RegionUpdatesTest, AFailedRebuildLeavesEveryOwnerAsItWas) {
+  // Every stack counts combat units; the hostility asked as the failing one throws.
+  struct Rules {
+    region_rule_links::TRegionRuleLinkOverrides rules;
+    int32_t asked = 0;
+    int32_t failing = -1;
+    Rules() {
+      rules.GroupCombatUnits = [](const TGroup&) { return 1; };
+      rules.FactionIsHostileAt = [this](const TFaction&, const TFaction&, int32_t) {
+        if (asked++ == failing) throw std::runtime_error("no relation");
+        return true;
+      };
+      region_rule_links::SetRegionRuleLinkOverrides(&rules);
+    }
+    ~Rules() { region_rule_links::SetRegionRuleLinkOverrides(nullptr); }
+  } rules;
+  // Ardenia has the most control of regions 0 to 2 and its fort in Corvel (2), where Volskaya's stack stands;
+  // Volskaya has the most control of region 3; nobody has any of the sea (4).
+  for (int32_t region = 0; region < 4; ++region) World.Record(Ard, region).SetControl(30);
+  World.Record(Vol, 2).SetControl(60);
+  World.Record(Vol, 3).SetControl(60);
+  World.AddStructure(Ard, 2, testing::FortDef);
+  World.AddStack(Vol, 2, 21, psOffensive, 0);
+  TFaction* const ard = Ard.AsFaction();
+  TFaction* const vol = Vol.AsFaction();
+  TFaction* const mar = Mar.AsFaction();
+  const auto defaultDecisions = World.Links.FactionHasRgnDecisionIn;
+  struct Case {
+    const char* name;
+    int32_t failingRegion;     // the region whose summary fails, asking a decision; -1: none
+    int32_t failingHostility;  // the hostility asked that fails; -1: none
+    bool succeeds;
+    std::vector<TFaction*> owners;  // of each region after the rebuild; each was Marisca's before
+  };
+  const Case cases[] = {
+      {"whole", -1, -1, true, {ard, ard, ard, vol, nullptr}},
+      {"failing first summary", 0, -1, false, {mar, mar, mar, mar, mar}},
+      {"failing middle summary", 2, -1, false, {mar, mar, mar, mar, mar}},
+      {"failing last summary", 4, -1, false, {mar, mar, mar, mar, mar}},
+      {"failing siege", -1, 0, false, {mar, mar, mar, mar, mar}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t region = 0; region < 5; ++region) Common(region).Owner = mar;
+    rules.asked = 0;
+    rules.failing = c.failingHostility;
+    World.Links.FactionHasRgnDecisionIn = [&](const TFaction& f, int32_t region) {
+      if (region == c.failingRegion) throw std::runtime_error("no decisions");
+      return defaultDecisions(f, region);
+    };
+    EXPECT_EQ(World.Commons().BaseUpdates(), c.succeeds) << c.name;
+    std::vector<TFaction*> owners;
+    for (int32_t region = 0; region < 5; ++region) owners.push_back(Common(region).Owner);
+    EXPECT_EQ(owners, c.owners) << c.name;
+  }
+  World.Links.FactionHasRgnDecisionIn = defaultDecisions;
+  // The siege of Ardenia's fort was asked about: the failing siege failed where it was meant to.
   EXPECT_EQ(rules.asked, 1);
 }
 
@@ -608,6 +739,94 @@ TEST_F(RegionUpdatesTest, TheHarbourPassClearsTheFlagsOfARecordWithoutStructureU
     EXPECT_EQ(c.record.HarborOperating, c.cleared ? false : c.operating);
     EXPECT_EQ(c.record.NoWaterAccess, c.cleared ? false : c.noWater);
   }
+}
+
+// The rebuild of the summaries and then of the harbours goes past the records its walk found with nothing for the
+// harbour pass to do, and looks at every other in each faction's order: it leaves each record's harbour flags as the
+// two passes one after the other leave them, when the walk fails too (at the first region, a middle one, the last
+// one), when the harbour pass then looks at every record. A harbour of a faction that holds no record of its sea
+// makes that record, first in the faction's list: the positions the walk listed no longer match, and the record
+// after the harbour still has its flags cleared.
+TEST(RegionHarbourRebuildTest, TheRebuildsHarbourPassLeavesTheFlagsTheTwoPassesLeave) {
+  // The sea first, then two towns on it and an inland one.
+  const std::vector<testing::WorldRegion> map = {
+      {"Grey Sound", testing::WaterTerrain, {1, 2}, {1, 2, -1}},
+      {"Brenn", testing::LandTerrain, {0, 2}, {0, 2, -1}},
+      {"Corvel", testing::LandTerrain, {0, 1, 3}, {0, 1, 3}},
+      {"Dunmere", testing::LandTerrain, {2}, {2, -1, -1}},
+  };
+  struct Flags {
+    std::string tag;
+    int32_t region;
+    bool operating, noWater;
+    bool operator==(const Flags&) const = default;
+  };
+  // Every record's flags after the rebuild, faction after faction in list order.
+  const auto rebuilt = [&map](bool both, int32_t failingRegion) {
+    RegionWorld world(map);
+    for (auto& costs : TerrainDefs->Get(testing::WaterTerrain)->MoveCosts) costs.fill(1);
+    region_rule_links::TRegionRuleLinkOverrides rules;
+    rules.EnemyCount = [](int32_t, int32_t, bool, int32_t, int32_t) { return 0; };
+    rules.FriendlyCount = [](int32_t, int32_t, bool, int32_t, int32_t) { return 0; };
+    rules.GroupCanBombard = [](const TGroup&) { return false; };
+    rules.FactionHasPassageRightIn = [](const TFaction&, const TFaction&) { return false; };
+    rules.FactionHasSupplyRightIn = [](const TFaction&, const TFaction&) { return false; };
+    region_rule_links::SetRegionRuleLinkOverrides(&rules);
+    bloMinSUToBlockade = 3;
+    world.Links.FactionHasRgnDecisionIn = [failingRegion](const TFaction&, int32_t region) {
+      if (region == failingRegion) throw std::runtime_error("no decisions");
+      return false;
+    };
+    // Ardenia and Volskaya, of kind 0, get a record of every region; the Unaligned keep the two they hold.
+    FakeFaction& ard = world.AddFaction(1000101, "Ardenia", "ARD");
+    FakeFaction& vol = world.AddFaction(1000102, "Volskaya", "VOL");
+    FakeFaction& cmn = world.AddFaction(1000104, "Unaligned", "CMN", 2);
+    world.AddStructure(ard, 1, testing::HarbourDef);
+    world.AddStructure(ard, 3, testing::HarbourDef);
+    world.AddStructure(cmn, 2, testing::HarbourDef);
+    world.Record(ard, 2).SetControl(20);
+    world.Record(cmn, 3).SetControl(20);
+    world.RebuildCommons();
+    // The flags before: those of each record not listed are clear.
+    const Flags before[] = {{"ARD", 0, true, true}, {"ARD", 1, false, true}, {"ARD", 2, true, false},
+                            {"ARD", 3, true, false}, {"CMN", 2, false, false}, {"CMN", 3, true, true}};
+    for (const Flags& f : before) {
+      TRegion& record = world.Record(f.tag == "ARD" ? ard : cmn, f.region);
+      record.HarborOperating = f.operating;
+      record.NoWaterAccess = f.noWater;
+    }
+    EXPECT_EQ(cmn.Regions->Count(), 2);
+    if (both) {
+      world.Commons().BaseAndBlockadeUpdates();
+    } else {
+      world.Commons().BaseUpdates();
+      world.Commons().BlockadeUpdates();
+    }
+    std::vector<Flags> after;
+    for (FakeFaction* faction : {&ard, &vol, &cmn})
+      for (int32_t i = 0; i < faction->Regions->Count(); ++i) {
+        const TRegion& record = *faction->Regions->Get(i);
+        after.push_back({faction->Tag, record.UID, record.HarborOperating, record.NoWaterAccess});
+      }
+    region_rule_links::SetRegionRuleLinkOverrides(nullptr);
+    return after;
+  };
+  const std::vector<Flags> whole = {
+      {"ARD", 0, true, true},    // nothing there: the record is empty, its flags stay
+      {"ARD", 1, true, false},   // the harbour on the sound operates
+      {"ARD", 2, false, false},  // no structure, but control: the flag is cleared
+      {"ARD", 3, false, true},   // the inland harbour has no water access
+      {"VOL", 0, false, false},  // nothing anywhere and no flag: nothing to do
+      {"VOL", 1, false, false},
+      {"VOL", 2, false, false},
+      {"VOL", 3, false, false},
+      {"CMN", 0, false, false},  // made by the harbour on the sound, before the Unaligned's own
+      {"CMN", 2, true, false},
+      {"CMN", 3, false, false},  // no structure, but control: both flags cleared
+  };
+  EXPECT_EQ(rebuilt(false, -1), whole);
+  for (const int32_t failingRegion : {-1, 0, 2, 3})
+    EXPECT_EQ(rebuilt(true, failingRegion), rebuilt(false, failingRegion)) << "failing at region " << failingRegion;
 }
 
 TEST_F(RegionUpdatesTest, LaneCapacities) {
