@@ -48,19 +48,21 @@ bool ReadUIDLine(std::string_view line, int32_t& value) {
   return ReadPlainNumber(std::string_view(at, static_cast<size_t>(end - at)), value) || ReadNumberLine(line, value);
 }
 
-// Reads the numbers of the block into f and answers the line its texts
-// start on, as a reader of the block reads them one after the other. With a
+// Reads the numbers of the block into f, as a reader of the block reads them
+// one after the other, and answers the line its texts start on, with the
+// count of numbers read in `read` (those after them are left as they are in
+// f). With a
 // memo, a block held in a file's text whose lines from its second number's
 // to its name's hold the bytes the memo kept, or those of a block read in
 // full whose numbers are kept, takes those numbers
 // after its UID's line is read; a block read in full otherwise is kept in
 // both.
 size_t ReadSubUnitNumbers(const BlockLines& lines, std::span<int32_t, SubUnitSavedIntCount> f,
-                          TSubUnitNumbersMemo* memo) {
+                          TSubUnitNumbersMemo* memo, size_t& read) {
   const uint32_t* const starts = lines.HeldStarts();
   if (!memo || !starts || lines.size() <= NameLine) {
     TBlockReader reader(lines);
-    reader.Ints(f);
+    read = reader.Ints(f);
     return reader.Position();
   }
   const char* const text = lines.HeldText();
@@ -84,13 +86,18 @@ size_t ReadSubUnitNumbers(const BlockLines& lines, std::span<int32_t, SubUnitSav
     // alone decides whether the reading goes on to them, read as the reader
     // reads each of its lines.
     int32_t uid = 0;
-    if (!ReadUIDLine(lines.Untrimmed(1), uid)) return 1;
+    if (!ReadUIDLine(lines.Untrimmed(1), uid)) {
+      read = 0;
+      return 1;
+    }
     f[0] = uid;
     std::copy(memo->numbers.begin(), memo->numbers.end(), f.begin() + 1);
+    read = f.size();
     return NameLine;
   }
   TBlockReader reader(lines);
-  if (reader.Ints(f) == f.size()) {
+  read = reader.Ints(f);
+  if (read == f.size()) {
     memo->text = text;
     memo->from = from;
     memo->to = to;
@@ -132,13 +139,21 @@ bool TSubUnit::Serialize(TBlockWriter& writer) const {
     if (!frameFound && !CheckBlockFrame(lines, SubUnitTag, TBlockOwner{"TSubUnit.UnSerialize", SubUnitLabel, UID, Name}))
       return false;
     // The block is read into a scratch copy first, so that a refused block
-    // changes nothing.
-    int32_t f[SubUnitSavedIntCount] = {UID,          ModelUID,       Hits,          Experience,     Halted,
-                                       Supply,       Ammo,           Power,         UnsuppliedCount, Cohesion,
-                                       StrategicBonus, OffensiveBonus, DefensiveBonus, SeniorityMod, POLMod,
-                                       Promotable,   StrategicMod,   OffensiveMod,  DefensiveMod,   DeathChanceMod,
-                                       RankMod,      Upgraded,       AirMissions,   OffspringCount, SpawnerUID};
-    TBlockReader reader(lines, ReadSubUnitNumbers(lines, f, memo));
+    // changes nothing. The numbers a short block lacks keep the element's
+    // own values: they are copied into the scratch only after a short
+    // block's reading, which leaves them as they were, and nearly every
+    // block holds them all.
+    int32_t f[SubUnitSavedIntCount];
+    size_t read = 0;
+    TBlockReader reader(lines, ReadSubUnitNumbers(lines, f, memo, read));
+    if (read < SubUnitSavedIntCount) {
+      const int32_t own[SubUnitSavedIntCount] = {UID,          ModelUID,       Hits,          Experience,     Halted,
+                                                 Supply,       Ammo,           Power,         UnsuppliedCount, Cohesion,
+                                                 StrategicBonus, OffensiveBonus, DefensiveBonus, SeniorityMod, POLMod,
+                                                 Promotable,   StrategicMod,   OffensiveMod,  DefensiveMod,   DeathChanceMod,
+                                                 RankMod,      Upgraded,       AirMissions,   OffspringCount, SpawnerUID};
+      std::copy(own + read, own + SubUnitSavedIntCount, f + read);
+    }
     // A sub-unit UID comes from the game counter: 0 and the negative values
     // (the creation requests among them) would let the element be confused
     // with "none" or take another object's place. The UID alone decides it,

@@ -987,6 +987,74 @@ TEST_F(ForceBlocksTest, ElementsAlikeReadAsTheirOwnBlocksGive) {
   }
 }
 
+// An element's block read over an element of the game keeps the element's own
+// values for the numbers a short block lacks, and takes the block's for those
+// it holds, whether its lines come one by one or from a file's text, and
+// whether the lines after its UID's are those of the element read before it
+// (a block whose UID line is no number then reads none).
+TEST_F(ForceBlocksTest, ElementsReadOverKeepTheNumbersTheirBlocksLack) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> numbers;  // the number lines of the block, a name line after them
+    size_t read;                       // how many of the element's numbers the block gives
+  };
+  const std::vector<std::string> whole = ElementNumbers("1000951", {{2, "7"}, {24, "3"}});
+  const std::vector<Case> cases = {
+      {"every number", whole, 25},
+      {"one number short", FirstNumbers(whole, 24), 24},
+      {"two numbers short", FirstNumbers(whole, 23), 23},
+      {"the UID alone", FirstNumbers(whole, 1), 1},
+      {"no number", {}, 0},
+      {"a UID line that is no number, then numbers alike", ElementNumbers("x", {{2, "7"}, {24, "3"}}), 0},
+  };
+  // The numbers of every saved field of an element, as its block writes them.
+  const auto savedNumbers = [](const TSubUnit& element) {
+    TextLines block;
+    EXPECT_TRUE(element.Serialize(block));
+    return std::vector<std::string>(block.begin() + 1, block.begin() + 1 + SubUnitSavedIntCount);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TextLines element = ElementLines(c.numbers, "Line");
+    // Read over an element of a stack whose every saved number is its own, line by line or from a file's text
+    // after a block alike whose numbers the memo keeps.
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(held ? "from a file's text" : "lines one by one");
+      TForceIndex::Reset();
+      auto stack = MakeStack(FactionA, LandRegion, "North");
+      TUnit* unit = AddUnitOf(*stack, BrigadeDef);
+      TSubUnit& target = *unit->GetSubUnit(0);
+      const std::vector<std::string> own = ElementNumbers(std::to_string(target.UID),
+                                                          {{1, "1"}, {2, "11"}, {3, "4"}, {4, "1"}, {5, "17"},
+                                                           {6, "8"}, {8, "2"}, {9, "77"}, {10, "3"}, {13, "5"},
+                                                           {20, "6"}, {21, "1"}, {22, "2"}, {23, "9"}, {24, "1000004"}});
+      const TextLines ownBlock = ElementLines(own, "Own");
+      ASSERT_TRUE(target.UnSerialize(FactionA, unit->UID, ownBlock));
+      ASSERT_EQ(savedNumbers(target), own);
+      TSubUnitNumbersMemo memo;
+      if (held) {
+        // The block before holds the whole block's numbers after its UID, for the memo.
+        TextLines before = ElementLines(ElementNumbers("1000950", {{2, "7"}, {24, "3"}}), "Before");
+        std::string text;
+        for (const std::string& line : before) text += line + "\r\n";
+        for (const std::string& line : element) text += line + "\r\n";
+        TFileText file;
+        file.Assign(text);
+        const BlockLines lines = file.Lines();
+        TSubUnit scratch;
+        ASSERT_TRUE(scratch.UnSerialize(FactionA, -1, lines.Range(0, before.size(), false), false, &memo));
+        ASSERT_TRUE(target.UnSerialize(FactionA, unit->UID, lines.Range(before.size(), element.size(), false),
+                                       false, &memo));
+      } else {
+        ASSERT_TRUE(target.UnSerialize(FactionA, unit->UID, element));
+      }
+      std::vector<std::string> expected = own;
+      for (size_t i = 0; i < c.read; ++i) expected[i] = c.numbers[i];
+      EXPECT_EQ(savedNumbers(target), expected);
+    }
+  }
+}
+
 // The elements of a stack read from a file's text also take the numbers
 // after the UID from an element of another unit, or of a stack read before
 // from another text, that was read in full and whose lines after its UID's
