@@ -36,16 +36,60 @@ constinit TKeptNumberRuns keptSubUnitNumbers;
 // and the name. Of the elements of a game, most hold those of another.
 constinit TKeptLineRuns keptSubUnitLines;
 
+// The UID line as held that ReadUIDLine read last as a plain number of two
+// digits at least, not negative, ending with its last digit, of 10 to 16
+// bytes, and that number.
+struct TLastUIDLine {
+  static constexpr size_t LeastBytes = 10;
+  static constexpr size_t MostBytes = 16;
+  char bytes[MostBytes] = {};
+  size_t length = 0;  // 0: none
+  int32_t value = 0;
+};
+constinit TLastUIDLine lastUIDLine;
+
+// The value of the two digits that end a line.
+int32_t LastTwoDigits(const char* end) { return (end[-2] - '0') * 10 + (end[-1] - '0'); }
+
 // The UID of a block held in a file's text from its line as held: the blanks
 // of a block writer's indentation and a "\r" passed over, a plain number
 // (ReadPlainNumber) read at once; any other line as ReadNumberLine reads it.
+// A line of the bytes of the line kept last but for its last two, digits in
+// both, holds the plain number that line held with those digits changed: it
+// is taken from the kept one at once (the elements of a unit most often have
+// UIDs one apart, and those of the next unit a few more), the bytes before
+// the last two compared as two words.
 bool ReadUIDLine(std::string_view line, int32_t& value) {
+  const size_t length = line.size();
+  const char* const lineEnd = line.data() + length;
+  if (length == lastUIDLine.length) {
+    const unsigned tens = static_cast<unsigned>(static_cast<unsigned char>(lineEnd[-2])) - '0';
+    const unsigned ones = static_cast<unsigned>(static_cast<unsigned char>(lineEnd[-1])) - '0';
+    uint64_t first, kept, last, keptLast;
+    std::memcpy(&first, line.data(), 8);
+    std::memcpy(&kept, lastUIDLine.bytes, 8);
+    std::memcpy(&last, lineEnd - 10, 8);
+    std::memcpy(&keptLast, lastUIDLine.bytes + length - 10, 8);
+    if (tens <= 9 && ones <= 9 && first == kept && last == keptLast) {
+      value = lastUIDLine.value - LastTwoDigits(lastUIDLine.bytes + length) + LastTwoDigits(lineEnd);
+      std::memcpy(lastUIDLine.bytes + length - 2, lineEnd - 2, 2);
+      lastUIDLine.value = value;
+      return true;
+    }
+  }
   const char* at = line.data();
-  const char* end = at + line.size();
+  const char* end = lineEnd;
   if (at < end && end[-1] == '\r') --end;
   at = PastBlankWords(at, end);
   while (at < end && *at == ' ') ++at;
-  return ReadPlainNumber(std::string_view(at, static_cast<size_t>(end - at)), value) || ReadNumberLine(line, value);
+  if (!ReadPlainNumber(std::string_view(at, static_cast<size_t>(end - at)), value)) return ReadNumberLine(line, value);
+  if (*at != '-' && end - at >= 2 && end == lineEnd && length >= TLastUIDLine::LeastBytes &&
+      length <= TLastUIDLine::MostBytes) {
+    std::memcpy(lastUIDLine.bytes, line.data(), length);
+    lastUIDLine.length = length;
+    lastUIDLine.value = value;
+  }
+  return true;
 }
 
 // Reads the numbers of the block into f, as a reader of the block reads them

@@ -956,7 +956,29 @@ TEST_F(ForceBlocksTest, ElementsAlikeReadAsTheirOwnBlocksGive) {
        {ElementLines(ElementNumbers("1000901", {{1, "99"}}), "Line"), ElementLines(ElementNumbers("1000902", {{1, "99"}}), "Line")}},
       {"a UID already read", {first, first, ElementLines(ElementNumbers("1000902"), "Line")}},
   };
-  for (const Case& c : cases) {
+  // UID lines that differ from the one before in their last two digits, or in more, of the lengths around those
+  // whose number is taken from the line before (ten to sixteen bytes, the fixture's four blanks before each).
+  const auto uids = [](std::initializer_list<const char*> lines) {
+    std::vector<TextLines> elements;
+    for (const char* uid : lines) elements.push_back(ElementLines(ElementNumbers(uid), "Line"));
+    return elements;
+  };
+  const std::vector<Case> uidCases = {
+      {"UIDs apart in their last two digits, then in more", uids({"1000901", "1000987", "1000990", "1001000", "1001001"})},
+      {"UIDs at a writer's indentation, apart in their middle digits",
+       uids({"    1000901", "    1000902", "    1010902", "    1010903", "    1000903"})},
+      {"UIDs of nine and ten bytes", uids({"90001", "90002", "900003", "900004", "900104"})},
+      {"UIDs of sixteen and seventeen bytes", uids({"     1000901", "     1000902", "      1000903", "      1000904", "      1000804"})},
+      {"a UID line alike after its first bytes, of no number", uids({"    10000091", "12  10000092", "    10000093"})},
+      {"a UID line alike but for a blank where a digit was", uids({"1000911", "1000 12", "10009 3", "1000914"})},
+      {"negative UIDs apart in their last digit", uids({"1000901", "-1000902", "-1000903", "-1000904", "1000905"})},
+      {"UIDs of a single digit and of two", uids({"1000901", "   5", "   6", "  17", "  18", "1000902"})},
+      {"a UID of one digit, then of two, at a writer's indentation", uids({"1000901", "      5", "     15", "     16"})},
+      {"a UID with a blank or a return after it", uids({"1000901", "1000902 ", "10009025", "1000903\r", "10009035", "1000904"})},
+  };
+  std::vector<Case> all = cases;
+  all.insert(all.end(), uidCases.begin(), uidCases.end());
+  for (const Case& c : all) {
     SCOPED_TRACE(c.what);
     const TextLines groupLines =
         GroupLines(GroupNumbers(1000900, FactionA), {"North"}, {UnitLines(UnitNumbers(1000899, BrigadeDef, FactionA), {"A"}, c.elements)});
