@@ -36,31 +36,77 @@ constinit TKeptNumberRuns keptSubUnitNumbers;
 // and the name. Of the elements of a game, most hold those of another.
 constinit TKeptLineRuns keptSubUnitLines;
 
+// The UID line as held that ReadUIDLine read last as a plain number of two
+// digits at least, not negative, ending with its last digit, of 10 to 16
+// bytes, and that number.
+struct TLastUIDLine {
+  static constexpr size_t LeastBytes = 10;
+  static constexpr size_t MostBytes = 16;
+  char bytes[MostBytes] = {};
+  size_t length = 0;  // 0: none
+  int32_t value = 0;
+};
+constinit TLastUIDLine lastUIDLine;
+
+// The value of the two digits that end a line.
+int32_t LastTwoDigits(const char* end) { return (end[-2] - '0') * 10 + (end[-1] - '0'); }
+
 // The UID of a block held in a file's text from its line as held: the blanks
 // of a block writer's indentation and a "\r" passed over, a plain number
 // (ReadPlainNumber) read at once; any other line as ReadNumberLine reads it.
+// A line of the bytes of the line kept last but for its last two, digits in
+// both, holds the plain number that line held with those digits changed: it
+// is taken from the kept one at once (the elements of a unit most often have
+// UIDs one apart, and those of the next unit a few more), the bytes before
+// the last two compared as two words.
 bool ReadUIDLine(std::string_view line, int32_t& value) {
+  const size_t length = line.size();
+  const char* const lineEnd = line.data() + length;
+  if (length == lastUIDLine.length) {
+    const unsigned tens = static_cast<unsigned>(static_cast<unsigned char>(lineEnd[-2])) - '0';
+    const unsigned ones = static_cast<unsigned>(static_cast<unsigned char>(lineEnd[-1])) - '0';
+    uint64_t first, kept, last, keptLast;
+    std::memcpy(&first, line.data(), 8);
+    std::memcpy(&kept, lastUIDLine.bytes, 8);
+    std::memcpy(&last, lineEnd - 10, 8);
+    std::memcpy(&keptLast, lastUIDLine.bytes + length - 10, 8);
+    if (tens <= 9 && ones <= 9 && first == kept && last == keptLast) {
+      value = lastUIDLine.value - LastTwoDigits(lastUIDLine.bytes + length) + LastTwoDigits(lineEnd);
+      std::memcpy(lastUIDLine.bytes + length - 2, lineEnd - 2, 2);
+      lastUIDLine.value = value;
+      return true;
+    }
+  }
   const char* at = line.data();
-  const char* end = at + line.size();
+  const char* end = lineEnd;
   if (at < end && end[-1] == '\r') --end;
   at = PastBlankWords(at, end);
   while (at < end && *at == ' ') ++at;
-  return ReadPlainNumber(std::string_view(at, static_cast<size_t>(end - at)), value) || ReadNumberLine(line, value);
+  if (!ReadPlainNumber(std::string_view(at, static_cast<size_t>(end - at)), value)) return ReadNumberLine(line, value);
+  if (*at != '-' && end - at >= 2 && end == lineEnd && length >= TLastUIDLine::LeastBytes &&
+      length <= TLastUIDLine::MostBytes) {
+    std::memcpy(lastUIDLine.bytes, line.data(), length);
+    lastUIDLine.length = length;
+    lastUIDLine.value = value;
+  }
+  return true;
 }
 
-// Reads the numbers of the block into f and answers the line its texts
-// start on, as a reader of the block reads them one after the other. With a
+// Reads the numbers of the block into f, as a reader of the block reads them
+// one after the other, and answers the line its texts start on, with the
+// count of numbers read in `read` (those after them are left as they are in
+// f). With a
 // memo, a block held in a file's text whose lines from its second number's
 // to its name's hold the bytes the memo kept, or those of a block read in
 // full whose numbers are kept, takes those numbers
 // after its UID's line is read; a block read in full otherwise is kept in
 // both.
 size_t ReadSubUnitNumbers(const BlockLines& lines, std::span<int32_t, SubUnitSavedIntCount> f,
-                          TSubUnitNumbersMemo* memo) {
+                          TSubUnitNumbersMemo* memo, size_t& read) {
   const uint32_t* const starts = lines.HeldStarts();
   if (!memo || !starts || lines.size() <= NameLine) {
     TBlockReader reader(lines);
-    reader.Ints(f);
+    read = reader.Ints(f);
     return reader.Position();
   }
   const char* const text = lines.HeldText();
@@ -84,13 +130,18 @@ size_t ReadSubUnitNumbers(const BlockLines& lines, std::span<int32_t, SubUnitSav
     // alone decides whether the reading goes on to them, read as the reader
     // reads each of its lines.
     int32_t uid = 0;
-    if (!ReadUIDLine(lines.Untrimmed(1), uid)) return 1;
+    if (!ReadUIDLine(lines.Untrimmed(1), uid)) {
+      read = 0;
+      return 1;
+    }
     f[0] = uid;
     std::copy(memo->numbers.begin(), memo->numbers.end(), f.begin() + 1);
+    read = f.size();
     return NameLine;
   }
   TBlockReader reader(lines);
-  if (reader.Ints(f) == f.size()) {
+  read = reader.Ints(f);
+  if (read == f.size()) {
     memo->text = text;
     memo->from = from;
     memo->to = to;
@@ -132,13 +183,21 @@ bool TSubUnit::Serialize(TBlockWriter& writer) const {
     if (!frameFound && !CheckBlockFrame(lines, SubUnitTag, TBlockOwner{"TSubUnit.UnSerialize", SubUnitLabel, UID, Name}))
       return false;
     // The block is read into a scratch copy first, so that a refused block
-    // changes nothing.
-    int32_t f[SubUnitSavedIntCount] = {UID,          ModelUID,       Hits,          Experience,     Halted,
-                                       Supply,       Ammo,           Power,         UnsuppliedCount, Cohesion,
-                                       StrategicBonus, OffensiveBonus, DefensiveBonus, SeniorityMod, POLMod,
-                                       Promotable,   StrategicMod,   OffensiveMod,  DefensiveMod,   DeathChanceMod,
-                                       RankMod,      Upgraded,       AirMissions,   OffspringCount, SpawnerUID};
-    TBlockReader reader(lines, ReadSubUnitNumbers(lines, f, memo));
+    // changes nothing. The numbers a short block lacks keep the element's
+    // own values: they are copied into the scratch only after a short
+    // block's reading, which leaves them as they were, and nearly every
+    // block holds them all.
+    int32_t f[SubUnitSavedIntCount];
+    size_t read = 0;
+    TBlockReader reader(lines, ReadSubUnitNumbers(lines, f, memo, read));
+    if (read < SubUnitSavedIntCount) {
+      const int32_t own[SubUnitSavedIntCount] = {UID,          ModelUID,       Hits,          Experience,     Halted,
+                                                 Supply,       Ammo,           Power,         UnsuppliedCount, Cohesion,
+                                                 StrategicBonus, OffensiveBonus, DefensiveBonus, SeniorityMod, POLMod,
+                                                 Promotable,   StrategicMod,   OffensiveMod,  DefensiveMod,   DeathChanceMod,
+                                                 RankMod,      Upgraded,       AirMissions,   OffspringCount, SpawnerUID};
+      std::copy(own + read, own + SubUnitSavedIntCount, f + read);
+    }
     // A sub-unit UID comes from the game counter: 0 and the negative values
     // (the creation requests among them) would let the element be confused
     // with "none" or take another object's place. The UID alone decides it,

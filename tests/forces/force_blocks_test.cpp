@@ -956,7 +956,29 @@ TEST_F(ForceBlocksTest, ElementsAlikeReadAsTheirOwnBlocksGive) {
        {ElementLines(ElementNumbers("1000901", {{1, "99"}}), "Line"), ElementLines(ElementNumbers("1000902", {{1, "99"}}), "Line")}},
       {"a UID already read", {first, first, ElementLines(ElementNumbers("1000902"), "Line")}},
   };
-  for (const Case& c : cases) {
+  // UID lines that differ from the one before in their last two digits, or in more, of the lengths around those
+  // whose number is taken from the line before (ten to sixteen bytes, the fixture's four blanks before each).
+  const auto uids = [](std::initializer_list<const char*> lines) {
+    std::vector<TextLines> elements;
+    for (const char* uid : lines) elements.push_back(ElementLines(ElementNumbers(uid), "Line"));
+    return elements;
+  };
+  const std::vector<Case> uidCases = {
+      {"UIDs apart in their last two digits, then in more", uids({"1000901", "1000987", "1000990", "1001000", "1001001"})},
+      {"UIDs at a writer's indentation, apart in their middle digits",
+       uids({"    1000901", "    1000902", "    1010902", "    1010903", "    1000903"})},
+      {"UIDs of nine and ten bytes", uids({"90001", "90002", "900003", "900004", "900104"})},
+      {"UIDs of sixteen and seventeen bytes", uids({"     1000901", "     1000902", "      1000903", "      1000904", "      1000804"})},
+      {"a UID line alike after its first bytes, of no number", uids({"    10000091", "12  10000092", "    10000093"})},
+      {"a UID line alike but for a blank where a digit was", uids({"1000911", "1000 12", "10009 3", "1000914"})},
+      {"negative UIDs apart in their last digit", uids({"1000901", "-1000902", "-1000903", "-1000904", "1000905"})},
+      {"UIDs of a single digit and of two", uids({"1000901", "   5", "   6", "  17", "  18", "1000902"})},
+      {"a UID of one digit, then of two, at a writer's indentation", uids({"1000901", "      5", "     15", "     16"})},
+      {"a UID with a blank or a return after it", uids({"1000901", "1000902 ", "10009025", "1000903\r", "10009035", "1000904"})},
+  };
+  std::vector<Case> all = cases;
+  all.insert(all.end(), uidCases.begin(), uidCases.end());
+  for (const Case& c : all) {
     SCOPED_TRACE(c.what);
     const TextLines groupLines =
         GroupLines(GroupNumbers(1000900, FactionA), {"North"}, {UnitLines(UnitNumbers(1000899, BrigadeDef, FactionA), {"A"}, c.elements)});
@@ -984,6 +1006,74 @@ TEST_F(ForceBlocksTest, ElementsAlikeReadAsTheirOwnBlocksGive) {
     EXPECT_EQ(read[1], read[0]);
     EXPECT_EQ(logged[1], logged[0]);
     EXPECT_FALSE(logged[0].empty()) << "the unit's parent stack is corrected with a line";
+  }
+}
+
+// An element's block read over an element of the game keeps the element's own
+// values for the numbers a short block lacks, and takes the block's for those
+// it holds, whether its lines come one by one or from a file's text, and
+// whether the lines after its UID's are those of the element read before it
+// (a block whose UID line is no number then reads none).
+TEST_F(ForceBlocksTest, ElementsReadOverKeepTheNumbersTheirBlocksLack) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> numbers;  // the number lines of the block, a name line after them
+    size_t read;                       // how many of the element's numbers the block gives
+  };
+  const std::vector<std::string> whole = ElementNumbers("1000951", {{2, "7"}, {24, "3"}});
+  const std::vector<Case> cases = {
+      {"every number", whole, 25},
+      {"one number short", FirstNumbers(whole, 24), 24},
+      {"two numbers short", FirstNumbers(whole, 23), 23},
+      {"the UID alone", FirstNumbers(whole, 1), 1},
+      {"no number", {}, 0},
+      {"a UID line that is no number, then numbers alike", ElementNumbers("x", {{2, "7"}, {24, "3"}}), 0},
+  };
+  // The numbers of every saved field of an element, as its block writes them.
+  const auto savedNumbers = [](const TSubUnit& element) {
+    TextLines block;
+    EXPECT_TRUE(element.Serialize(block));
+    return std::vector<std::string>(block.begin() + 1, block.begin() + 1 + SubUnitSavedIntCount);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TextLines element = ElementLines(c.numbers, "Line");
+    // Read over an element of a stack whose every saved number is its own, line by line or from a file's text
+    // after a block alike whose numbers the memo keeps.
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(held ? "from a file's text" : "lines one by one");
+      TForceIndex::Reset();
+      auto stack = MakeStack(FactionA, LandRegion, "North");
+      TUnit* unit = AddUnitOf(*stack, BrigadeDef);
+      TSubUnit& target = *unit->GetSubUnit(0);
+      const std::vector<std::string> own = ElementNumbers(std::to_string(target.UID),
+                                                          {{1, "1"}, {2, "11"}, {3, "4"}, {4, "1"}, {5, "17"},
+                                                           {6, "8"}, {8, "2"}, {9, "77"}, {10, "3"}, {13, "5"},
+                                                           {20, "6"}, {21, "1"}, {22, "2"}, {23, "9"}, {24, "1000004"}});
+      const TextLines ownBlock = ElementLines(own, "Own");
+      ASSERT_TRUE(target.UnSerialize(FactionA, unit->UID, ownBlock));
+      ASSERT_EQ(savedNumbers(target), own);
+      TSubUnitNumbersMemo memo;
+      if (held) {
+        // The block before holds the whole block's numbers after its UID, for the memo.
+        TextLines before = ElementLines(ElementNumbers("1000950", {{2, "7"}, {24, "3"}}), "Before");
+        std::string text;
+        for (const std::string& line : before) text += line + "\r\n";
+        for (const std::string& line : element) text += line + "\r\n";
+        TFileText file;
+        file.Assign(text);
+        const BlockLines lines = file.Lines();
+        TSubUnit scratch;
+        ASSERT_TRUE(scratch.UnSerialize(FactionA, -1, lines.Range(0, before.size(), false), false, &memo));
+        ASSERT_TRUE(target.UnSerialize(FactionA, unit->UID, lines.Range(before.size(), element.size(), false),
+                                       false, &memo));
+      } else {
+        ASSERT_TRUE(target.UnSerialize(FactionA, unit->UID, element));
+      }
+      std::vector<std::string> expected = own;
+      for (size_t i = 0; i < c.read; ++i) expected[i] = c.numbers[i];
+      EXPECT_EQ(savedNumbers(target), expected);
+    }
   }
 }
 
