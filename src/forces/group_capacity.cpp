@@ -235,8 +235,8 @@ void TGroup::CalcTerrainNeeds() const {
   // the table being unchanged, unless that look-up wrote a line, which looking up again writes again.
   const TSubUnit* before = nullptr;
   size_t beforeRow = 0;
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TUnit& unit = *GetUnit(i);
+  for (const auto& unitHeld : units_) {
+    const TUnit& unit = *unitHeld;
     for (int32_t s = 0; s < unit.Count(); ++s) {
       const TSubUnit& subUnit = *unit.GetSubUnit(s);
       if (before && subUnit.ModelUID == before->ModelUID && subUnit.RankMod == before->RankMod &&

@@ -414,8 +414,8 @@ int32_t TGroup::GetSupplyPercent(int32_t kind) const {
   size_t nextKept = 0;
   const KeptStore* before = nullptr;
   int64_t storage = 0, supplies = 0;
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TUnit& unit = *GetUnit(i);
+  for (const auto& unitHeld : units_) {
+    const TUnit& unit = *unitHeld;
     int64_t unitStorage = 0, unitSupplies = 0;
     for (int32_t k = 0; k < unit.Count(); ++k) {
       TSubUnit& subUnit = *unit.GetSubUnit(k);
