@@ -334,16 +334,21 @@ struct RefreshLists {
 };
 RefreshLists keptRefreshLists;
 
+// Lists of its own are made only for a refresh started while the kept ones are in use.
 class RefreshListsInUse {
  public:
-  RefreshListsInUse() : lists_(keptRefreshLists.inUse ? own_ : keptRefreshLists) { lists_.inUse = true; }
+  RefreshListsInUse()
+      : own_(keptRefreshLists.inUse ? std::make_unique<RefreshLists>() : nullptr),
+        lists_(own_ ? *own_ : keptRefreshLists) {
+    lists_.inUse = true;
+  }
   ~RefreshListsInUse() { lists_.inUse = false; }
   RefreshListsInUse(const RefreshListsInUse&) = delete;
   RefreshListsInUse& operator=(const RefreshListsInUse&) = delete;
   RefreshLists& Lists() { return lists_; }
 
  private:
-  RefreshLists own_;
+  std::unique_ptr<RefreshLists> own_;
   RefreshLists& lists_;
 };
 
