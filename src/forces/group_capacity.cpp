@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -62,7 +63,7 @@ struct CostRow {
   // The terrains it cannot cross: the list the table keeps for its kind of element (see KnownClosedTerrains), or,
   // where that is nullptr, blocked[first, last).
   const std::vector<int32_t>* closed;
-  size_t first, last;
+  uint32_t first, last;  // a stack's rows list a few hundred terrains at most
   bool quiet;          // its walk wrote no log line
   int64_t count;       // the elements of the stack that share it
   bool Matches(const CostRow& other) const {
@@ -75,6 +76,8 @@ struct CostRow {
            group == other.group;
   }
 };
+// Rows are searched at every element: a size of a power of two keeps the count of rows a shift.
+static_assert(sizeof(CostRow) == 64);
 
 // The working lists of the sums, kept from one stack's refresh to the next rather than made for each. Nothing the
 // sums ask refreshes a stack; were one ever to start while the lists are in use, it would make lists of its own.
@@ -85,12 +88,30 @@ struct TerrainNeedLists {
   bool inUse = false;
 };
 
+// The terrains a row's element cannot cross, walked for it alone where the table keeps no list for its kind of
+// element (a table with a gap, another kind, or a model whose finding writes a line): they are added to blocked.
+[[gnu::noinline, gnu::cold]] void WalkRowTerrains(const TSubUnit& subUnit, int32_t terrains,
+                                                 std::span<const TTerrainDef* const> terrainAt,
+                                                 std::vector<int32_t>& blocked, CostRow& row) {
+  const uint64_t lines = LogLinesAdded;
+  row.first = static_cast<uint32_t>(blocked.size());
+  if (terrainAt.empty())
+    subUnit.AppendImpassableTerrains(terrains, 0, blocked);
+  else
+    subUnit.AppendImpassableTerrains(terrainAt, 0, blocked);
+  row.last = static_cast<uint32_t>(blocked.size());
+  row.quiet = LogLinesAdded == lines;
+}
+
 // The kinds of element a table keeps the closed terrains of: a move type of the table's columns, a model kind of
 // 0 to 2, whether it belongs to a unit, whether that unit names a stack, and whether it may fall back to the water.
 constexpr int32_t MemoModelKinds = 3;
 constexpr size_t MemoKindSlots = static_cast<size_t>(MoveTypeCount) * MemoModelKinds * 2 * 2 * 2;
 
-void StartPassageMemo(const TTerrainDefs& table, TTerrainPassageMemo& memo) {
+// The sums run at every refresh of every stack, and the refresh's code does not fit the processor's instruction
+// cache: what runs once for a table or a kind of element, or only where a line is written, is kept out of the way
+// of the code every element runs.
+[[gnu::noinline, gnu::cold]] void StartPassageMemo(const TTerrainDefs& table, TTerrainPassageMemo& memo) {
   const int32_t terrains = table.Count();
   memo.Count = terrains;
   memo.InPosition.assign(static_cast<size_t>(terrains), nullptr);
@@ -103,6 +124,17 @@ void StartPassageMemo(const TTerrainDefs& table, TTerrainPassageMemo& memo) {
     memo.InPosition[static_cast<size_t>(k)] = static_cast<const TTerrainDef*>(record);
   }
   memo.ClosedTo.assign(MemoKindSlots, {});
+}
+
+// The first walk of the table for a kind of element: its lists outside a town and, where a terrain asks, in one.
+[[gnu::noinline, gnu::cold]] void WalkClosedTerrains(const TSubUnit& subUnit,
+                                                    std::span<const TTerrainDef* const> terrainAt,
+                                                    TTerrainPassageMemo::Closed& closed) {
+  int32_t asks = 0;
+  subUnit.AppendImpassableTerrainsGivenTown(terrainAt, 0, false, closed.Lists[0], asks);
+  closed.TownAsks = asks;
+  if (asks > 0) subUnit.AppendImpassableTerrainsGivenTown(terrainAt, 0, true, closed.Lists[1], asks);
+  closed.Known = true;
 }
 
 // The terrains closed to the element's kind of element, found by walking the table for this element the first time
@@ -128,13 +160,8 @@ const TTerrainPassageMemo::Closed* KnownClosedTerrains(const TSubUnit& subUnit,
            2 +
        water);
   TTerrainPassageMemo::Closed& closed = memo.ClosedTo[slot];
-  if (!closed.Known) {
-    int32_t asks = 0;
-    subUnit.AppendImpassableTerrainsGivenTown(terrainAt, 0, false, closed.Lists[0], asks);
-    closed.TownAsks = asks;
-    if (asks > 0) subUnit.AppendImpassableTerrainsGivenTown(terrainAt, 0, true, closed.Lists[1], asks);
-    closed.Known = true;
-  }
+  if (!closed.Known) [[unlikely]]
+    WalkClosedTerrains(subUnit, terrainAt, closed);
   return &closed;
 }
 
@@ -145,7 +172,7 @@ bool AskTown(const TGroup& group, int32_t asks) {
   if (!commons) return false;
   const uint64_t lines = LogLinesAdded;
   const bool town = commons->HasCityScapeStruc(group.StartSubSpace);
-  if (LogLinesAdded != lines)
+  if (LogLinesAdded != lines) [[unlikely]]
     for (int32_t a = 1; a < asks; ++a) commons->HasCityScapeStruc(group.StartSubSpace);
   return town;
 }
@@ -175,9 +202,12 @@ void TGroup::CalcTerrainNeeds() const {
   // Which terrains an element cannot cross reads of its model only the move type and the kind (the rest of a row
   // makes a crossable cost cheaper at most): a row of another model of the same move type and kind shares the
   // terrains of one already walked, when that walk wrote no log line (walked again, it would write it again).
+  // Lists of its own are made only for a sum started while the kept ones are in use.
   static TerrainNeedLists kept;
-  TerrainNeedLists own;
-  TerrainNeedLists& lists = kept.inUse ? own : kept;
+  std::unique_ptr<TerrainNeedLists> own;
+  if (kept.inUse) [[unlikely]]
+    own = std::make_unique<TerrainNeedLists>();
+  TerrainNeedLists& lists = own ? *own : kept;
   lists.inUse = true;
   std::vector<CostRow>& rows = lists.rows;
   std::vector<int32_t>& blocked = lists.blocked;
@@ -189,7 +219,8 @@ void TGroup::CalcTerrainNeeds() const {
   // writes nothing to the log: the terrains are then looked up once for the table. A table with a gap is looked up
   // by each row, as a single cost would.
   TTerrainPassageMemo& memo = TerrainDefs->PassageMemo;
-  if (memo.Count != terrains) StartPassageMemo(*TerrainDefs, memo);
+  if (memo.Count != terrains) [[unlikely]]
+    StartPassageMemo(*TerrainDefs, memo);
   const std::span<const TTerrainDef* const> terrainAt(memo.InPosition);
   // Each terrain's need is summed over the elements in the stack's order, as if each terrain walked the stack on
   // its own: an element that cannot be carried closes that terrain's sum, and the others go on. The rows are found
@@ -204,8 +235,8 @@ void TGroup::CalcTerrainNeeds() const {
   // the table being unchanged, unless that look-up wrote a line, which looking up again writes again.
   const TSubUnit* before = nullptr;
   size_t beforeRow = 0;
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TUnit& unit = *GetUnit(i);
+  for (const auto& unitHeld : units_) {
+    const TUnit& unit = *unitHeld;
     for (int32_t s = 0; s < unit.Count(); ++s) {
       const TSubUnit& subUnit = *unit.GetSubUnit(s);
       if (before && subUnit.ModelUID == before->ModelUID && subUnit.RankMod == before->RankMod &&
@@ -229,11 +260,12 @@ void TGroup::CalcTerrainNeeds() const {
                         false,
                         0};
       const bool modelQuiet = LogLinesAdded == modelLines;
+      const size_t rowCount = rows.size();
       size_t row = 0;
-      while (row < rows.size() && !rows[row].Matches(key)) ++row;
-      if (row == rows.size()) {
+      while (row < rowCount && !rows[row].Matches(key)) ++row;
+      if (row == rowCount) {
         size_t same = 0;
-        while (same < rows.size() && !rows[same].CrossesAs(key)) ++same;
+        while (same < rowCount && !rows[same].CrossesAs(key)) ++same;
         rows.push_back(key);
         CostRow& added = rows.back();
         const TTerrainPassageMemo::Closed* known = nullptr;
@@ -258,15 +290,8 @@ void TGroup::CalcTerrainNeeds() const {
           }
           added.closed = &known->Lists[town ? 1 : 0];
           added.quiet = LogLinesAdded == lines;
-        } else {
-          const uint64_t lines = LogLinesAdded;
-          added.first = blocked.size();
-          if (terrainAt.empty())
-            subUnit.AppendImpassableTerrains(terrains, 0, blocked);
-          else
-            subUnit.AppendImpassableTerrains(terrainAt, 0, blocked);
-          added.last = blocked.size();
-          added.quiet = LogLinesAdded == lines;
+        } else [[unlikely]] {
+          WalkRowTerrains(subUnit, terrains, terrainAt, blocked, added);
         }
         added.weight = subUnit.GetWeight();
         ordered = ordered || (added.weight < 0 && added.weight != CannotBeCarried);
@@ -283,24 +308,42 @@ void TGroup::CalcTerrainNeeds() const {
   // the order count, and the elements add theirs one by one, in the stack's order.
   // A row's terrains number in the tens: whether its elements can be carried, and what they add, are settled once
   // for all of them.
-  const auto addRow = [&](const CostRow& answer, int64_t elements) {
-    const int32_t* const first = answer.closed ? answer.closed->data() : blocked.data() + answer.first;
-    const int32_t* const last = answer.closed ? first + answer.closed->size() : blocked.data() + answer.last;
-    int32_t* const sums = TerrainCache.data();
-    if (answer.weight == CannotBeCarried) {
-      for (const int32_t* b = first; b != last; ++b) sums[*b] = NeedNotCoverable;
-      return;
-    }
-    const int64_t added = elements * answer.weight;
-    for (const int32_t* b = first; b != last; ++b) {
-      int32_t& sum = sums[*b];
-      if (sum != NeedNotCoverable) sum = static_cast<int32_t>(std::min<int64_t>(sum + added, NeedNotCoverable - 1));
-    }
+  const auto firstOf = [&](const CostRow& answer) {
+    return answer.closed ? answer.closed->data() : blocked.data() + answer.first;
   };
-  if (ordered)
-    for (const uint32_t row : elementRows) addRow(rows[row], 1);
-  else
-    for (const CostRow& row : rows) addRow(row, row.count);
+  const auto lastOf = [&](const CostRow& answer) {
+    return answer.closed ? answer.closed->data() + answer.closed->size() : blocked.data() + answer.last;
+  };
+  int32_t* const sums = TerrainCache.data();
+  const auto close = [&](const CostRow& answer) {
+    for (const int32_t *b = firstOf(answer), *const last = lastOf(answer); b != last; ++b) sums[*b] = NeedNotCoverable;
+  };
+  if (ordered) [[unlikely]] {
+    for (const uint32_t row : elementRows) {
+      const CostRow& answer = rows[row];
+      if (answer.weight == CannotBeCarried) {
+        close(answer);
+        continue;
+      }
+      for (const int32_t *b = firstOf(answer), *const last = lastOf(answer); b != last; ++b) {
+        int32_t& sum = sums[*b];
+        if (sum != NeedNotCoverable)
+          sum = static_cast<int32_t>(std::min<int64_t>(int64_t{sum} + answer.weight, NeedNotCoverable - 1));
+      }
+    }
+  } else {
+    // In any order of the rows, a terrain an element that cannot be carried closes ends at the mark, and any other
+    // at the bound of the sum of its weights: the weights are added first, to sums that no mark has closed yet, and
+    // the marks set after.
+    for (const CostRow& row : rows) {
+      if (row.weight == CannotBeCarried) continue;
+      const int64_t added = row.count * row.weight;
+      for (const int32_t *b = firstOf(row), *const last = lastOf(row); b != last; ++b)
+        sums[*b] = static_cast<int32_t>(std::min<int64_t>(sums[*b] + added, NeedNotCoverable - 1));
+    }
+    for (const CostRow& row : rows)
+      if (row.weight == CannotBeCarried) close(row);
+  }
   lists.inUse = false;
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 #include "core/global_paths.h"
 #include "core/log.h"
@@ -67,7 +68,8 @@ void TGroup::CalcPower(const TSortPowers* noted, int32_t* cmdPenalty) const {
   const int32_t kind = GetKind();
   const bool standing = NotedPowersStand(noted);
   // The noted powers follow the order of the elements; one that does not match is asked again.
-  size_t next = 0;
+  const std::pair<const TSubUnit*, double>* next = standing ? noted->Powers.data() : nullptr;
+  const std::pair<const TSubUnit*, double>* const notedEnd = standing ? next + noted->Powers.size() : nullptr;
   double sum = 0.0;
   double factor = 100.0;
   const uint64_t lines = LogLinesAdded;
@@ -78,8 +80,7 @@ void TGroup::CalcPower(const TSortPowers* noted, int32_t* cmdPenalty) const {
       TSubUnit* subUnit = unit->GetSubUnit(i);
       ++elements;
       const double* notedPower = nullptr;
-      if (standing && next < noted->Powers.size() && noted->Powers[next].first == subUnit)
-        notedPower = &noted->Powers[next++].second;
+      if (next != notedEnd && next->first == subUnit) notedPower = &(next++)->second;
       // Whether it leads is read of the model found, unless finding it wrote a line, which asking again writes again.
       const uint64_t modelLines = LogLinesAdded;
       const TModel* model = subUnit->GetModel();

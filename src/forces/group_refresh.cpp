@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -224,7 +226,8 @@ void CheckRoute(TGroup& group) {
 // first of its usable carrying instances of stack scope of the highest current level, as its best instance of that
 // kind and scope (TSubUnit::GetBestAbility) would give it. That gathering refreshes those instances as this walk does
 // (stack scope counts nothing for the home area) and writes no log line, and the units' order does not change a sum.
-void NoteAbilityKinds(TGroup& group, std::vector<uint32_t>& unitKindHeld) {
+void NoteAbilityKinds(TGroup& group, std::span<const std::unique_ptr<TUnit>> units,
+                      std::vector<uint32_t>& unitKindHeld) {
   static_assert(AbilityKindCount <= 32, "the ability kinds held fit one mask");
   const TSubUnit* leader = group.GetLeader();
   bool leaderMet = false;
@@ -259,9 +262,9 @@ void NoteAbilityKinds(TGroup& group, std::vector<uint32_t>& unitKindHeld) {
   };
   unitKindHeld.assign(static_cast<size_t>(group.Count()), 0);
   int64_t carryingRoom = 0;
-  for (int32_t i = 0; i < group.Count(); ++i) {
-    const TUnit& unit = *group.GetUnit(i);
-    uint32_t& held = unitKindHeld[static_cast<size_t>(i)];
+  for (size_t i = 0; i < units.size(); ++i) {
+    const TUnit& unit = *units[i];
+    uint32_t& held = unitKindHeld[i];
     int32_t unitRoom = 0;  // a unit's own total (TUnit::GetAbilityTotal)
     for (int32_t s = 0; s < unit.Count(); ++s) {
       const TSubUnit& subUnit = *unit.GetSubUnit(s);
@@ -331,16 +334,21 @@ struct RefreshLists {
 };
 RefreshLists keptRefreshLists;
 
+// Lists of its own are made only for a refresh started while the kept ones are in use.
 class RefreshListsInUse {
  public:
-  RefreshListsInUse() : lists_(keptRefreshLists.inUse ? own_ : keptRefreshLists) { lists_.inUse = true; }
+  RefreshListsInUse()
+      : own_(keptRefreshLists.inUse ? std::make_unique<RefreshLists>() : nullptr),
+        lists_(own_ ? *own_ : keptRefreshLists) {
+    lists_.inUse = true;
+  }
   ~RefreshListsInUse() { lists_.inUse = false; }
   RefreshListsInUse(const RefreshListsInUse&) = delete;
   RefreshListsInUse& operator=(const RefreshListsInUse&) = delete;
   RefreshLists& Lists() { return lists_; }
 
  private:
-  RefreshLists own_;
+  std::unique_ptr<RefreshLists> own_;
   RefreshLists& lists_;
 };
 
@@ -388,7 +396,7 @@ void TGroup::Update(int32_t level) {
     SortUnits(&sortPowers);
     std::vector<uint32_t>& unitKindHeld = listsInUse.Lists().unitKindHeld;
     step = 300;
-    NoteAbilityKinds(*this, unitKindHeld);
+    NoteAbilityKinds(*this, units_, unitKindHeld);
     step = 310;
     std::vector<TAbiSubU*>& found = listsInUse.Lists().abilities;
     for (int32_t i = 0; i < Count(); ++i) {

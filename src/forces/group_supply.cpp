@@ -403,25 +403,31 @@ int32_t TGroup::GetSupplyPercent(int32_t kind) const {
   // stores are asked in the order the sum of the stores asks them. An element's store reads only its model, its
   // faction and that faction's modifier table, none of which the walk changes: an element of the model and faction
   // of one met before in the stack takes its store again, unless working that one out wrote a log line, which asking
-  // again writes again. A stack holds few kinds of element: the last four are kept.
+  // again writes again. A stack holds few kinds of element: the last four are kept. The elements of one kind mostly
+  // follow one another: the entry the element before found or was kept in is asked first. The entries never hold
+  // one kind twice (a kind is kept only where none holds it), so it is the entry the search would find.
   struct KeptStore {
     bool used = false;
     int32_t modelUID = 0, factionUID = 0, store = 0;
   };
   std::array<KeptStore, 4> kept{};
   size_t nextKept = 0;
+  const KeptStore* before = nullptr;
   int64_t storage = 0, supplies = 0;
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TUnit& unit = *GetUnit(i);
+  for (const auto& unitHeld : units_) {
+    const TUnit& unit = *unitHeld;
     int64_t unitStorage = 0, unitSupplies = 0;
     for (int32_t k = 0; k < unit.Count(); ++k) {
       TSubUnit& subUnit = *unit.GetSubUnit(k);
       unitSupplies += StockOf(subUnit, kind);
-      const auto same = std::find_if(kept.begin(), kept.end(), [&subUnit](const KeptStore& entry) {
-        return entry.used && entry.modelUID == subUnit.ModelUID && entry.factionUID == subUnit.FactionUID;
-      });
-      if (same != kept.end()) {
-        unitStorage += same->store;
+      if (!before || before->modelUID != subUnit.ModelUID || before->factionUID != subUnit.FactionUID) {
+        const auto same = std::find_if(kept.begin(), kept.end(), [&subUnit](const KeptStore& entry) {
+          return entry.used && entry.modelUID == subUnit.ModelUID && entry.factionUID == subUnit.FactionUID;
+        });
+        before = same != kept.end() ? &*same : nullptr;
+      }
+      if (before) {
+        unitStorage += before->store;
         continue;
       }
       const uint64_t lines = LogLinesAdded;
@@ -429,6 +435,7 @@ int32_t TGroup::GetSupplyPercent(int32_t kind) const {
           kind == 0 ? subUnit.GetSupplyStore() : kind == 1 ? subUnit.GetAmmoStore() : subUnit.GetPowerStore();
       if (LogLinesAdded == lines) {
         kept[nextKept] = {true, subUnit.ModelUID, subUnit.FactionUID, store};
+        before = &kept[nextKept];
         nextKept = (nextKept + 1) % kept.size();
       }
       unitStorage += store;

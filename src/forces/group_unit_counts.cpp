@@ -1,6 +1,8 @@
 // Stacks: the counts of combat, support and class units, the flat sub-unit count, garrison and halted queries, and the weighted unit picks that damage uses.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
 
 #include "core/random_bag.h"
 #include "forces/composition_links.h"
@@ -129,15 +131,16 @@ int32_t TGroup::GetAvgCohesionPct() const { return GetAvgCohesionPct(nullptr); }
 namespace {
 
 // The mean of the units' cohesion percentages, pure leaders left out, their maxima worked out through the scope.
-int32_t StackCohesionPctIn(const TGroup& group, TMaxCohesionScope& scope, const TGroup::TSortPowers* noted) {
+int32_t StackCohesionPctIn(const TGroup& group, std::span<const std::unique_ptr<TUnit>> units, TMaxCohesionScope& scope,
+                           const TGroup::TSortPowers* noted) {
   int64_t sum = 0;
   int32_t counted = 0;
   // The percentages the sort of this refresh worked out follow the order of the elements, as the powers do.
   const bool standing = group.NotedPowersStand(noted) && noted->CohesionPcts.size() == noted->Powers.size();
   TUnit::TNotedCohesion known;
   if (standing) known = {&noted->Powers, &noted->CohesionPcts, 0};
-  for (int32_t i = 0; i < group.Count(); ++i) {
-    const TUnit& unit = *group.GetUnit(i);
+  for (const auto& unitHeld : units) {
+    const TUnit& unit = *unitHeld;
     if (unit.IsLeaderOnly()) continue;
     sum += unit.GetAvgCohesionPct(scope, standing ? &known : nullptr);
     ++counted;
@@ -152,12 +155,12 @@ int32_t TGroup::GetAvgCohesionPct(const TSortPowers* noted) const {
   if (!rulCohesion || Count() == 0) return 100;
   // Working out percentages changes no morale: the faction's terms are found once for the whole stack.
   TMaxCohesionScope scope;
-  return StackCohesionPctIn(*this, scope, noted);
+  return StackCohesionPctIn(*this, units_, scope, noted);
 }
 
 int32_t TGroup::GetAvgCohesionPct(TMaxCohesionScope& scope) const {
   if (!rulCohesion || Count() == 0) return 100;
-  return StackCohesionPctIn(*this, scope, nullptr);
+  return StackCohesionPctIn(*this, units_, scope, nullptr);
 }
 
 // The new stack is made by the faction at the first slow unit; the units

@@ -213,7 +213,7 @@ void TGroup::CalcMaxRange() const {
   // model is the one the same UID found, the table being unchanged, unless that look-up wrote a line, which looking
   // up again writes again; the level is compared only where both know it.
   const TSubUnit* before = nullptr;
-  ForEachSubUnit(*this, [&](const TSubUnit& subUnit) {
+  const auto visit = [&](const TSubUnit& subUnit) {
     if (naval && !subUnit.IsNavalDomain()) return;
     if (before && subUnit.ModelUID == before->ModelUID && subUnit.FactionUID == before->FactionUID &&
         (expGainPtsRange == 0 || (subUnit.ExpLevel != -1 && subUnit.ExpLevel == before->ExpLevel)))
@@ -246,7 +246,9 @@ void TGroup::CalcMaxRange() const {
       }
     }
     for (const int32_t band : LongRangeBands) range = std::max(range, subUnit.Range(band));
-  });
+  };
+  for (const auto& unit : units_)
+    for (int32_t k = 0; k < unit->Count(); ++k) visit(*unit->GetSubUnit(k));
   MaxRangeCache = range;
 }
 

@@ -91,6 +91,11 @@ TEST_F(StackTerrainNeedTest, TheNeedSumsTheWeightsInTheStacksOrderUpToItsBound) 
       {"infantry that cannot be carried, guns below 0", -999, -20, INT_MAX},
       {"weights below 0", 10, -20, 3 * 10 - 2 * 20 + 10 + 1},
       {"a sum at the bound", half, 25, INT_MAX - 1},
+      {"a sum one below the bound", 536870000, 1822, INT_MAX - 2},
+      {"a sum one past the bound", 536870000, 1823, INT_MAX - 1},
+      {"guns that cannot be carried after a sum at the bound", half, -999, INT_MAX},
+      {"infantry that cannot be carried before guns at the bound", -999, half, INT_MAX},
+      {"weights of 0", 0, 0, 1},
       {"weights below 0 after the bound", half, -1000, INT_MAX - 1},
   };
   for (const Case& c : cases) {

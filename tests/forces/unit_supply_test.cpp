@@ -905,6 +905,9 @@ TEST_F(SupplyStocksTest, StackPercentTakesEachElementsOwnStoreWhereverItStands) 
       {"the other faction first", {{b, a, a}, {a, a, b}}, 38},               // 30 of 80
       {"another model between", {{a, g, a}, {g, a, g}}, 59},                 // 30 of 51
       {"six kinds", {{a, b, g}, {gb, l, lb}, {a, b, g}, {lb, l, gb}}, 0},    // worked out from the stores
+      {"the kind before of the same model", {{a, a, b}, {b, a, a}}, 0},
+      {"the kind before of the same faction", {{g, g, a}, {a, g, g}}, 0},
+      {"a kind again once its entry was given to a fifth", {{a, b, g}, {gb, l, l}, {a, a, b}}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
