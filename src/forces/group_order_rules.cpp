@@ -77,8 +77,9 @@ TSubUnit* TGroup::HasSubUnitOfClasses(const TCodeSet& classes, bool skipPureLead
   for (TSubUnit* subUnit : SubUnits) {
     const TModel* model = subUnit->GetModel();
     if (!model || model->ModelClass < 0 || model->ModelClass >= static_cast<int32_t>(classes.size())) continue;
-    if (skipPureLeaders && subUnit->IsPureLeader()) continue;
-    if (classes.test(static_cast<size_t>(model->ModelClass))) return subUnit;
+    // The class is read first: whether an element is a pure leader matters only for an element of a class asked.
+    if (!classes.test(static_cast<size_t>(model->ModelClass))) continue;
+    if (!skipPureLeaders || !subUnit->IsPureLeader()) return subUnit;
   }
   return nullptr;
 }
