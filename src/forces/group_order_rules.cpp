@@ -77,7 +77,8 @@ TSubUnit* TGroup::HasSubUnitOfClasses(const TCodeSet& classes, bool skipPureLead
   for (TSubUnit* subUnit : SubUnits) {
     const TModel* model = subUnit->GetModel();
     if (!model || model->ModelClass < 0 || model->ModelClass >= static_cast<int32_t>(classes.size())) continue;
-    // The class is read first: whether an element is a pure leader matters only for an element of a class asked.
+    // The class is read first: whether an element is a pure leader matters only for an element of a class asked,
+    // and that question only reads the model found above again, which writes no line when it is found.
     if (!classes.test(static_cast<size_t>(model->ModelClass))) continue;
     if (!skipPureLeaders || !subUnit->IsPureLeader()) return subUnit;
   }
@@ -166,9 +167,8 @@ bool TGroup::CanUseSpecOrder(int32_t code) {
       // Every order but the building ones and bombardment needs an unlocked stack, and five of them a combat unit.
       // Both are asked once for the whole table: the lock reads only the units' lock turns, and the count only the
       // units, their elements, the elements' models and hits, and no question of the table changes any of these (they
-      // only read). The lock writes no log line, so it is asked before the first order that needs it; a count that
-      // wrote one (a model looked up away from its UID's place) is asked again each time, so that its line is written
-      // as often.
+      // only read). The lock writes no log line, so it is asked once, before any order; a count that wrote one (a
+      // model looked up away from its UID's place) is asked again each time, so that its line is written as often.
       const bool unlocked = !IsLocked(false, 0);
       const auto setUnlocked = [&set, unlocked](int32_t order, bool allowed) { set(order, allowed && unlocked); };
       int32_t combat = -1;  // -1 not yet known
