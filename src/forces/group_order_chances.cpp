@@ -53,15 +53,19 @@ bool HoldsArtillery(const TGroup& group) {
 
 // Whether an element is an engineer: of the engineers' family, or of a model
 // with the constructing engineers' attribute. A stack holds many elements of
-// few models, so each model's attributes are searched once.
+// few models, so each model's attributes are searched once. The elements of
+// a unit mostly share one model: an element of the model of the one before it
+// is passed at once, as that model was found to be no engineer's.
 bool HoldsEngineers(const TGroup& group) {
   std::array<const TModel*, 16> searched{};
   size_t searchedCount = 0;
+  const TModel* previous = nullptr;
   for (int32_t i = 0; i < group.Count(); ++i) {
     const TUnit* unit = group.GetUnit(i);
     for (int32_t j = 0; j < unit->Count(); ++j) {
       const TModel* model = unit->GetSubUnit(j)->GetModel();
-      if (!model) continue;
+      if (!model || model == previous) continue;
+      previous = model;
       if (model->Family == FamilyEngineer) return true;
       const auto searchedEnd = searched.begin() + static_cast<std::ptrdiff_t>(searchedCount);
       if (std::find(searched.begin(), searchedEnd, model) != searchedEnd) continue;

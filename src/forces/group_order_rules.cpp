@@ -77,8 +77,10 @@ TSubUnit* TGroup::HasSubUnitOfClasses(const TCodeSet& classes, bool skipPureLead
   for (TSubUnit* subUnit : SubUnits) {
     const TModel* model = subUnit->GetModel();
     if (!model || model->ModelClass < 0 || model->ModelClass >= static_cast<int32_t>(classes.size())) continue;
-    if (skipPureLeaders && subUnit->IsPureLeader()) continue;
-    if (classes.test(static_cast<size_t>(model->ModelClass))) return subUnit;
+    // The class is read first: whether an element is a pure leader matters only for an element of a class asked,
+    // and that question only reads the model found above again, which writes no line when it is found.
+    if (!classes.test(static_cast<size_t>(model->ModelClass))) continue;
+    if (!skipPureLeaders || !subUnit->IsPureLeader()) return subUnit;
   }
   return nullptr;
 }
@@ -165,13 +167,10 @@ bool TGroup::CanUseSpecOrder(int32_t code) {
       // Every order but the building ones and bombardment needs an unlocked stack, and five of them a combat unit.
       // Both are asked once for the whole table: the lock reads only the units' lock turns, and the count only the
       // units, their elements, the elements' models and hits, and no question of the table changes any of these (they
-      // only read). The lock writes no log line; a count that wrote one (a model looked up away from its UID's place)
-      // is asked again each time, so that its line is written as often.
-      int32_t locked = -1;  // -1 not yet asked
-      const auto setUnlocked = [this, &set, &locked](int32_t order, bool allowed) {
-        if (allowed && locked == -1) locked = IsLocked(false, 0) ? 1 : 0;
-        set(order, allowed && locked == 0);
-      };
+      // only read). The lock writes no log line, so it is asked once, before any order; a count that wrote one (a
+      // model looked up away from its UID's place) is asked again each time, so that its line is written as often.
+      const bool unlocked = !IsLocked(false, 0);
+      const auto setUnlocked = [&set, unlocked](int32_t order, bool allowed) { set(order, allowed && unlocked); };
       int32_t combat = -1;  // -1 not yet known
       const auto combatUnits = [this, &combat] {
         if (combat != -1) return combat == 1;

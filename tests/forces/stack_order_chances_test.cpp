@@ -13,6 +13,8 @@
 #include "map/region_table.h"
 #include "forces/force_fixture.h"
 #include "forces/order_chance_links.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
 
 namespace tolk {
 namespace {
@@ -152,6 +154,35 @@ TEST_F(StackOrderChancesTest, EngineersByAttributeShortenEntrenching) {
   EXPECT_EQ(mixed->GetEntrenchDays(), 2);
   mixed->Entrenchment = 1;
   EXPECT_EQ(mixed->GetEntrenchDays(), 4);
+}
+
+// The artillery search finds the first element of a class asked, passing a
+// pure leader when asked to: with the leader's unit first, a leader of the
+// artillery class is found only when leaders count, and then before the guns.
+TEST_F(StackOrderChancesTest, ArtillerySearchPassesPureLeadersWhenAsked) {
+  auto stack = MakeStack(FactionA, LandRegion, "Battery");
+  AddUnitOf(*stack, LeaderDef);
+  AddUnitOf(*stack, BrigadeDef);
+  ASSERT_TRUE(stack->GetUnit(0)->IsLeaderOnly());
+  TCodeSet artillery;
+  artillery.set(4);
+  constexpr int32_t None = -1;
+  struct Case {
+    int32_t leaderClass, gunsClass;
+    bool skipPureLeaders;
+    int32_t foundModel;
+  };
+  const Case cases[] = {
+      {4, 4, true, Guns},    {4, 4, false, Leader}, {4, 0, true, None},  {4, 0, false, Leader},
+      {0, 4, true, Guns},    {0, 4, false, Guns},   {0, 0, true, None},  {0, 0, false, None},
+  };
+  for (const Case& c : cases) {
+    Models->Get(Leader)->ModelClass = c.leaderClass;
+    Models->Get(Guns)->ModelClass = c.gunsClass;
+    const TSubUnit* found = stack->HasSubUnitOfClasses(artillery, c.skipPureLeaders);
+    EXPECT_EQ(found ? found->ModelUID : None, c.foundModel)
+        << c.leaderClass << "/" << c.gunsClass << "/" << c.skipPureLeaders;
+  }
 }
 
 TEST_F(StackOrderChancesTest, MaxEntrenchmentWithoutFaction) {
