@@ -774,6 +774,40 @@ TEST_F(ReplayTest, AHiddenRegionKeepsOwnerAndStructuresButNoStacks) {
   EXPECT_EQ(back.BattleSummaries.FindByRegion(hidden), nullptr);
 }
 
+// A region that land detection leaves unseen is shown once the sea detection reaches it: the nation's own standing
+// there seeing the sea at the edge (a level of 0 after the record's air reconnaissance) hides it, one more shows it.
+TEST_F(ReplayTest, ARegionSeenFromTheSeaAloneIsShown) {
+  ASSERT_TRUE(loaded_);
+  TFaction* viewer = nullptr;
+  int32_t region = -1;
+  for (TFaction* faction : {ard_, vol_}) {
+    region = FindRegion([&](int32_t r, TRegionCmn&) {
+      return !SeesRegion(faction, r) && game_.RegionCmns->GetRegionInfos(r, faction) != nullptr;
+    });
+    if (region >= 0) {
+      viewer = faction;
+      break;
+    }
+  }
+  ASSERT_GE(region, 0) << "the demo map has a region a nation has standing in but does not see";
+  TRegionInfos& standing = *game_.RegionCmns->GetRegionInfos(region, viewer);
+  const int32_t air = game_.RegionCmns->GetAirReconMod(region, viewer);
+  ASSERT_LE(air, 0) << "an unseen region's air reconnaissance adds nothing";
+  const struct {
+    int32_t sea;
+    bool shown;
+  } cases[] = {{-air, false}, {1 - air, true}, {3 - air, true}};
+  for (const auto& c : cases) {
+    standing.DetectSeaCache = c.sea;
+    TReplay replay(game_.Weather.get());
+    TReplayItem item(&replay);
+    item.TakeShot(1, *viewer, *game_.RegionCmns);
+    EXPECT_LE(game_.RegionCmns->GetDetectionLevel(region, viewer, DetectLand), 0) << c.sea;
+    EXPECT_EQ(SeesRegion(viewer, region), c.shown) << c.sea;
+    EXPECT_EQ(item.Regions.Get(region)->Hidden, !c.shown) << c.sea;
+  }
+}
+
 // A shot's region shows the name of its city, fort or depot, the first of them renamed from its definition's, and
 // otherwise the faction's record's name of the region, or the shared name where the faction keeps no record; a
 // stack shows the name it shows in the game, and its side and strength as decimal texts.
