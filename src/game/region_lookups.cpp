@@ -2,6 +2,7 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/fields.h"
 #include "core/log.h"
@@ -18,6 +19,7 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "game/game_sim_links.h"
+#include "map/areas.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -62,7 +64,22 @@ void TGameSim::CalcRegionCommons(int32_t flags) {
       FactionAdjustFoWByAbilities(faction);
     }
     stepName = "Theater detection";
-    for (int32_t i = 0; i < Factions->Count(); ++i) Factions->GetFaction(i)->CalcTheaterDetectMods();
+    {
+      // Each faction's walk only finds its stacks' leaders and keeps its own modifiers: no region's list of stacks
+      // and no stack's faction changes between the walks, so the theaters' stacks of the major factions (the only
+      // ones that walk) are sorted out by faction once. The asks look each theater up by its UID in the area table,
+      // so the lists are kept for the areas found there (within the table's bounds, where the look-up writes nothing).
+      std::vector<const TArea*> theaters;
+      if (Theaters && Areas)
+        for (const TArea* theater : *Theaters)
+          if (theater && theater->UID >= 0 && theater->UID < Areas->Count())
+            theaters.push_back(Areas->Get(theater->UID));
+      std::vector<int32_t> majors;
+      for (int32_t i = 0; i < Factions->Count(); ++i)
+        if (const TFaction* faction = Factions->GetFaction(i); faction->IsMajor()) majors.push_back(faction->UID);
+      const TRegionCmns::TKeepAreaStacks kept(*RegionCmns, theaters, majors);
+      for (int32_t i = 0; i < Factions->Count(); ++i) Factions->GetFaction(i)->CalcTheaterDetectMods();
+    }
     stepName = "Checks";
     if (FullDebug) {
       // The set is kept from one region's structures to the next region's

@@ -20,6 +20,7 @@
 namespace tolk {
 
 class BlockLines;
+class TArea;
 class TBlockKeys;
 class TBlockWriter;
 class TFaction;
@@ -404,6 +405,24 @@ class TRegionCmns : public TUIDObjectList {
   TSubUnit* GetLeaderByAbiInArea(int32_t areaUID, int32_t factionUID, int32_t abilityKind) const;
   TSubUnit* GetLeaderByAbiInRegion(int32_t factionUID, int32_t regionUID, int32_t abilityKind) const;
   TSubUnit* GetLeaderByPrevalence(int32_t areaUID, int32_t factionUID, bool hq, int32_t kind) const;
+  // While one lives, GetLeaderByAbiInArea takes the stacks of each of the areas that belong to one of the factions
+  // from lists made in one walk at its start, in the order the full walk meets them, rather than reading every stack
+  // of the area for every faction. Only for a step in which nothing changes a region's list of stacks or a stack's
+  // faction.
+  struct TKeptAreaStacks;
+  class TKeepAreaStacks {
+   public:
+    TKeepAreaStacks(TRegionCmns& commons, const std::vector<const TArea*>& areas,
+                    const std::vector<int32_t>& factionUIDs);
+    ~TKeepAreaStacks();
+    TKeepAreaStacks(const TKeepAreaStacks&) = delete;
+    TKeepAreaStacks& operator=(const TKeepAreaStacks&) = delete;
+
+   private:
+    TRegionCmns& commons_;
+    const TKeptAreaStacks* previous_;
+    std::unique_ptr<TKeptAreaStacks> kept_;
+  };
   void GetGroupsAroundRegion(std::vector<TGroup*>& out, int32_t regionUID, bool clear, int32_t kind,
                              int32_t range) const;
 
@@ -663,6 +682,8 @@ class TRegionCmns : public TUIDObjectList {
   bool UpdatesSuspended = false;
 
  private:
+  // The lists of the living TKeepAreaStacks; nullptr when none.
+  const TKeptAreaStacks* keptAreaStacks_ = nullptr;
   // Get's log line for a region outside the table; nullptr.
   static TRegionCmn* ReportMissingCommon(int32_t regionUID);
   // Fetch's answer for a record whose UID is not its region's: the record,

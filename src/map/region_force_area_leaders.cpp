@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/log.h"
@@ -89,13 +90,79 @@ int32_t TRegionCmns::GetNumOfSubUnitsSubTypesInArea(int32_t factionUID, const TI
   return ClampToInt(count);
 }
 
+// Each kept area's stacks of each asking faction, in the order the full walk meets them (region in the area's order,
+// place in the region's list; a stack listed twice comes twice). An area with a region that the full walk would
+// report, or would fetch under another UID, is not kept: it is walked in full, its log line written as before; so is
+// an ask for a faction not listed at the start.
+struct TRegionCmns::TKeptAreaStacks {
+  struct TAreaStacks {
+    const TArea* Area = nullptr;
+    std::vector<std::vector<const TGroup*>> ByFaction;  // in the order of FactionUIDs
+  };
+  std::vector<int32_t> FactionUIDs;
+  std::vector<TAreaStacks> Kept;
+
+  // The kept stacks of the faction in the area; nullptr when either is not kept.
+  const std::vector<const TGroup*>* Find(const TArea& area, int32_t factionUID) const {
+    const auto slot = std::find(FactionUIDs.begin(), FactionUIDs.end(), factionUID);
+    if (slot == FactionUIDs.end()) return nullptr;
+    for (const TAreaStacks& entry : Kept)
+      if (entry.Area == &area) return &entry.ByFaction[static_cast<size_t>(slot - FactionUIDs.begin())];
+    return nullptr;
+  }
+};
+
+TRegionCmns::TKeepAreaStacks::TKeepAreaStacks(TRegionCmns& commons, const std::vector<const TArea*>& areas,
+                                              const std::vector<int32_t>& factionUIDs)
+    : commons_(commons), previous_(commons.keptAreaStacks_), kept_(std::make_unique<TKeptAreaStacks>()) {
+  // A faction's place among the asking ones, by its UID less the lowest; -1 for the others. When the UIDs lie
+  // further apart than the table may reach, nothing is kept and every ask takes the full walk.
+  constexpr int64_t MaxKeptFactionSpan = 1 << 16;
+  if (factionUIDs.empty()) return;
+  const auto [low, high] = std::minmax_element(factionUIDs.begin(), factionUIDs.end());
+  const int64_t base = *low;
+  if (int64_t{*high} - base >= MaxKeptFactionSpan) return;
+  std::vector<int32_t> slotOf(static_cast<size_t>(int64_t{*high} - base + 1), -1);
+  for (const int32_t uid : factionUIDs) {
+    int32_t& slot = slotOf[static_cast<size_t>(int64_t{uid} - base)];
+    if (slot >= 0) continue;
+    slot = static_cast<int32_t>(kept_->FactionUIDs.size());
+    kept_->FactionUIDs.push_back(uid);
+  }
+  for (const TArea* area : areas) {
+    if (!area || std::any_of(kept_->Kept.begin(), kept_->Kept.end(), [&](const auto& e) { return e.Area == area; }))
+      continue;
+    TKeptAreaStacks::TAreaStacks entry;
+    entry.Area = area;
+    entry.ByFaction.resize(kept_->FactionUIDs.size());
+    bool plain = true;
+    for (const int32_t regionUID : *area) {
+      // Within the table Get writes nothing, and Fetch gives the same record when its UID is the region's.
+      const TRegionCmn* common = regionUID >= 0 && regionUID < commons.Count() ? commons.Get(regionUID) : nullptr;
+      if (!common || common->UID != regionUID) {
+        plain = false;
+        break;
+      }
+      for (int32_t g = 0; g < common->Groups->Count(); ++g) {
+        const TGroup* group = common->Groups->Get(g);
+        const int64_t at = int64_t{group->FactionUID} - base;
+        const int32_t slot = at >= 0 && at < static_cast<int64_t>(slotOf.size()) ? slotOf[static_cast<size_t>(at)] : -1;
+        if (slot >= 0) entry.ByFaction[static_cast<size_t>(slot)].push_back(group);
+      }
+    }
+    if (plain) kept_->Kept.push_back(std::move(entry));
+  }
+  commons.keptAreaStacks_ = kept_.get();
+}
+
+TRegionCmns::TKeepAreaStacks::~TKeepAreaStacks() { commons_.keptAreaStacks_ = previous_; }
+
 TSubUnit* TRegionCmns::GetLeaderByAbiInArea(int32_t areaUID, int32_t factionUID, int32_t abilityKind) const {
   const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetLeaderByAbiInArea");
   if (!area) return nullptr;
   TSubUnit* best = nullptr;
   int32_t bestLevel = 0;
-  ForEachStack(*this, *area, "TRegionCmns.GetLeaderByAbiInArea", [&](const TGroup& group) {
-    if (group.FactionUID != factionUID) return;
+  const auto visit = [&](const TGroup& group) {
     group.FindLeader();
     TSubUnit* leader = group.GetLeader();
     if (!leader) return;
@@ -107,6 +174,14 @@ TSubUnit* TRegionCmns::GetLeaderByAbiInArea(int32_t areaUID, int32_t factionUID,
       best = leader;
       bestLevel = ability->Level;
     }
+  };
+  // The kept stacks are those of the faction that the full walk would pass its faction test, in its order.
+  if (const std::vector<const TGroup*>* kept = keptAreaStacks_ ? keptAreaStacks_->Find(*area, factionUID) : nullptr) {
+    for (const TGroup* group : *kept) visit(*group);
+    return best;
+  }
+  ForEachStack(*this, *area, "TRegionCmns.GetLeaderByAbiInArea", [&](const TGroup& group) {
+    if (group.FactionUID == factionUID) visit(group);
   });
   return best;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "definitions/abilities.h"
 #include "forces/detection_links.h"
@@ -156,6 +157,63 @@ TEST_F(RegionAreaLeadersTest, AHeadquartersLeaderPrevailsOverAHigherRank) {
   EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, false, LandKind), hqLeader);
   hq->SetGHQStackIndex(-1);
   EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, false, LandKind), seniorLeader);
+}
+
+// While the area's stacks are kept, each ask gets the answer of the full walk: a stack is the faction's by its own
+// UID, whichever faction's list holds it; a stack listed in two regions is met twice; the first met wins a tie; a
+// faction without a stack there gets none; an area with a region outside the table, and a faction not listed at the
+// start, are walked in full, the region reported at every ask.
+TEST_F(RegionAreaLeadersTest, KeptAreaStacksGiveTheFullWalksAnswer) {
+  constexpr int32_t BrokenArea = 1;  // Field, then a region outside the table
+  constexpr int32_t Stranger = -3;   // a faction UID without stacks, below the others
+  auto broken = std::make_unique<TArea>();
+  broken->UID = BrokenArea;
+  broken->Add(RegionAreaLeadersField);
+  broken->Add(999);
+  ASSERT_GE(Areas->Add(std::move(broken)), 0);
+  TSubUnit* fieldLeader = LeaderStack(*red_, RegionAreaLeadersField, 10);
+  TSubUnit* neighbourLeader = LeaderStack(*red_, Neighbour, 11);
+  TSubUnit* blueLeader = LeaderStack(*blue_, RegionAreaLeadersField, 20);
+  TSubUnit* turnedLeader = LeaderStack(*red_, Neighbour, 12);  // held by red's list, blue's by its UID
+  turnedLeader->GetGroup()->FactionUID = blue_->UID;
+  TGroup* twice = neighbourLeader->GetGroup();
+  ASSERT_GE(Commons().Fetch(RegionAreaLeadersField)->Groups->Add(twice), 0);  // met first in Field
+  struct Case {
+    const char* name;
+    int32_t level10, level11, level20, level12;  // -1: no record
+    int32_t area, factionUID;
+    bool listed;  // the faction is among the kept ones
+    TSubUnit* expected;
+  };
+  const Case cases[] = {
+      {"the higher level", 2, 3, -1, 9, TheArea, red_->UID, true, neighbourLeader},
+      {"a tie: the first met in Field", 3, 3, -1, 9, TheArea, red_->UID, true, fieldLeader},
+      {"one level below", 3, 2, -1, 9, TheArea, red_->UID, true, fieldLeader},
+      {"a stack in another faction's list counts for its own", -1, -1, 2, 3, TheArea, blue_->UID, true, turnedLeader},
+      {"a tie: the Field stack before the Neighbour one", -1, -1, 3, 3, TheArea, blue_->UID, true, blueLeader},
+      {"no stack in the area", 3, 3, 3, 3, TheArea, Stranger, true, nullptr},
+      {"a faction not kept", -1, -1, 2, 3, TheArea, blue_->UID, false, turnedLeader},
+      {"a region outside the table; the stack met in Field", 2, 3, -1, -1, BrokenArea, red_->UID, true,
+       neighbourLeader},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetStackAbility(10, c.level10);
+    SetStackAbility(11, c.level11);
+    SetStackAbility(20, c.level20);
+    SetStackAbility(12, c.level12);
+    const int32_t reported = CountLogLinesWith({"TRegionCmns.GetLeaderByAbiInArea", "Unknown region 999"});
+    EXPECT_EQ(Commons().GetLeaderByAbiInArea(c.area, c.factionUID, ScoutingKind), c.expected);
+    std::vector<int32_t> kept{red_->UID, Stranger};
+    if (c.listed) kept.push_back(blue_->UID);
+    {
+      const TRegionCmns::TKeepAreaStacks keep(Commons(), {Areas->Get(TheArea), Areas->Get(BrokenArea)}, kept);
+      EXPECT_EQ(Commons().GetLeaderByAbiInArea(c.area, c.factionUID, ScoutingKind), c.expected);
+    }
+    EXPECT_EQ(CountLogLinesWith({"TRegionCmns.GetLeaderByAbiInArea", "Unknown region 999"}) - reported,
+              c.area == BrokenArea ? 2 : 0);
+  }
+  Commons().Fetch(RegionAreaLeadersField)->Groups->Remove(twice);
 }
 
 TEST_F(RegionAreaLeadersTest, AnUnknownAreaGivesNoLeaderAndIsReported) {
