@@ -237,27 +237,34 @@ class TRegion : public TUIDObject {
   void DecayEntrenchments();
 
   // ---- Fields (UID and Name are the base's) ----
-  int32_t StrucSupplyCache = -1;  // -1: not computed
-  int32_t SupplyLevelCache = -1;  // -1: not computed
-  int32_t Control = 0;            // 0..100
-  int32_t LastCheckControl = -1;  // the control before the last control check changed it; -1 none yet
-  int32_t Loyalty = 0;            // -1..100; read through GetLoyalty
-  bool HarborOperating = false;
-  bool NoWaterAccess = false;
-  bool Besieged = false;
+  // The fields the walks over all of a faction's records read (control,
+  // loyalty, the colonial fields, the flags, the owner, the stacks and the
+  // structures) come first, next to the UID, and then the other list and the
+  // texts a record's freeing reads: most records are read only to find them
+  // empty, then freed with the game, and fields far apart had each record
+  // brought from memory line after line. (Nothing reads a record by its
+  // layout: the order changes no value.)
+  int32_t Control = 0;       // 0..100
+  int32_t Loyalty = 0;       // -1..100; read through GetLoyalty
   int32_t ColonialPen = 0;   // 0..101, 101 complete
   int32_t ColStatus = -1;    // -3..6
   int32_t AirRecoMod = 0;    // 0 none, 1 or 2 the last air reconnaissance's level
-  int32_t EntrenchPts = 0;
-  int32_t EntrenchPtsStruct = 0;
-  int32_t AIInterest = 0;
-  std::string DisplayNameCache;
-  int32_t DisplayNameWidth = -1;  // -1: not computed
-  std::string DisplayNameFont;
+  bool HarborOperating = false;
+  bool NoWaterAccess = false;
+  bool Besieged = false;
   TListRegions* Owner;           // the list holding the record; its Faction is the record's
   std::vector<TGroup*> Groups;   // the faction's stacks in the region; not owned
   TStructures Structures;        // the faction's structures in the region; owned
   std::vector<TRegion*> Neighbors;  // records of the same list for the linked regions; not owned
+  std::string DisplayNameCache;
+  std::string DisplayNameFont;
+  int32_t DisplayNameWidth = -1;  // -1: not computed
+  int32_t StrucSupplyCache = -1;  // -1: not computed
+  int32_t SupplyLevelCache = -1;  // -1: not computed
+  int32_t LastCheckControl = -1;  // the control before the last control check changed it; -1 none yet
+  int32_t EntrenchPts = 0;
+  int32_t EntrenchPtsStruct = 0;
+  int32_t AIInterest = 0;
   int32_t WasBesieged = 0;
   int32_t ControlCalc = -1;  // this turn's control check result; -1 none
   int32_t AISelfVal = 0;
