@@ -90,6 +90,42 @@ class LockedInstantMoveTest : public testing::DemoGameTest {
     return within;
   }
 
+  // Whether the stack may enter each region of within, and the cause asking leaves on it, asked anew.
+  static std::vector<std::pair<bool, int32_t>> AskedAnew(TGroup& stack, const TIntList& within) {
+    std::vector<std::pair<bool, int32_t>> expected;
+    for (int32_t i = 0; i < within.Count(); ++i) {
+      stack.MoveCostCause = mcNone;
+      const bool may = stack.CanEnterRegion(within.Get(i), true);
+      expected.emplace_back(may, stack.MoveCostCause);
+    }
+    return expected;
+  }
+
+  // body(army, stack, within, river) for MAR's army and fleet among the regions around closed and blockaded, first
+  // with the army off a river move and then on one, each stack unlinked for it (the fleet carries the army) and
+  // linked again after.
+  template <class Body>
+  void ForArmyAndFleet(Body body) {
+    TGroup* army = Stack("MAR", "MAR Field Army");
+    TGroup* fleet = Stack("MAR", "MAR Home Fleet");
+    ASSERT_NE(army, nullptr);
+    ASSERT_NE(fleet, nullptr);
+    const TIntList within = CloseAndBlockadeRegionsAround();
+    ASSERT_GT(within.Count(), 8);
+    for (const bool river : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "river move " << river);
+      if (river) army->Orders.Add(soRiverMove);
+      for (TGroup* stack : {army, fleet}) {
+        SCOPED_TRACE(stack->Name);
+        const int32_t link = stack->LinkGroupUID;
+        stack->LinkGroupUID = -1;
+        body(*army, *stack, within, river);
+        stack->LinkGroupUID = link;
+      }
+    }
+    army->Orders.Delete(army->Orders.IndexOf(soRiverMove));
+  }
+
   TextLines lines_;
   TGameSim& game_;
   bool loaded_ = false;
@@ -679,79 +715,60 @@ TEST_F(LockedInstantMoveTest, AUnitAskedAgainInASearchRefusesAsAskedAnew) {
 // does not refuse so is left as it was. Nothing is refused before the search kept anything, nor for a linked stack.
 TEST_F(LockedInstantMoveTest, AStacksKeptRefusalsAreItsOwnAnswers) {
   ASSERT_TRUE(loaded_);
-  TGroup* army = Stack("MAR", "MAR Field Army");
-  TGroup* fleet = Stack("MAR", "MAR Home Fleet");
-  ASSERT_NE(army, nullptr);
-  ASSERT_NE(fleet, nullptr);
-  const TIntList within = CloseAndBlockadeRegionsAround();
-  ASSERT_GT(within.Count(), 8);
-  for (const bool river : {false, true}) {
-    SCOPED_TRACE(::testing::Message() << "river move " << river);
-    if (river) army->Orders.Add(soRiverMove);
-    for (TGroup* stack : {army, fleet}) {
-      SCOPED_TRACE(stack->Name);
-      TUnit* first = stack->GetUnit(0);
-      TSubUnit* last = first->GetSubUnit(first->Count() - 1);
-      // The fleet carries the army: unlinked for the table, linked again at the end.
-      const int32_t link = stack->LinkGroupUID;
-      stack->LinkGroupUID = -1;
-      // Whether the stack may enter each region, with the cause asking leaves on it, asked anew.
-      std::vector<std::pair<bool, int32_t>> expected;
-      for (int32_t i = 0; i < within.Count(); ++i) {
-        stack->MoveCostCause = mcNone;
-        const bool may = stack->CanEnterRegion(within.Get(i), true);
-        expected.emplace_back(may, stack->MoveCostCause);
-      }
-      TLockedMoveScope scope;
-      const TDayCostMemo memo(*stack, scope.DayCosts());
-      const TLockedMoveScope::TSearch search;
-      // The first unit's sort is noted, as when the stack asks it first, by asking of a region with no blockade.
-      ASSERT_EQ(game_.RegionCmns->Get(within.Get(0))->BlockState, 0);
-      const auto noteFirst = [&] { first->IsRegionClosed(within.Get(0)); };
-      // Nothing kept yet: nothing refused, nothing changed.
-      noteFirst();
-      for (int32_t i = 0; i < within.Count(); ++i) {
-        if (game_.RegionCmns->Get(within.Get(i))->BlockState != 0) continue;
-        stack->MoveCostCause = mcNone;
-        EXPECT_FALSE(TKeptRefusals::ForStack(*stack, scope).Refuses(within.Get(i))) << "region " << i;
-        EXPECT_EQ(stack->MoveCostCause, mcNone) << "region " << i;
-      }
-      for (int32_t i = 0; i < within.Count(); ++i) stack->CanEnterRegion(within.Get(i), true);
-      std::set<int32_t> causes;
-      for (int32_t i = 0; i < within.Count(); ++i) {
-        SCOPED_TRACE(::testing::Message() << "region " << i);
-        noteFirst();
-        stack->MoveCostCause = mcNone;
-        last->ClearUnitRef();
-        const bool refused = TKeptRefusals::ForStack(*stack, scope).Refuses(within.Get(i));
-        if (!refused) {
-          EXPECT_EQ(stack->MoveCostCause, mcNone);
-          EXPECT_EQ(last->UnitRef, nullptr);
-          continue;
-        }
-        EXPECT_FALSE(expected[static_cast<size_t>(i)].first);
-        EXPECT_EQ(stack->MoveCostCause, expected[static_cast<size_t>(i)].second);
-        causes.insert(stack->MoveCostCause);
-        if (stack->MoveCostCause == mcWrongLand || stack->MoveCostCause == mcWrongWater) {
-          EXPECT_EQ(last->UnitRef, first);
-        } else {
-          EXPECT_EQ(last->UnitRef, nullptr);
-        }
-      }
-      // A blockade, a closed region (no cause) and, for the army's lone leader off a river move, a terrain.
-      EXPECT_EQ(causes.count(mcBlockState), 1u);
-      EXPECT_EQ(causes.count(mcNone), 1u);
-      if (stack == army && !river) {
-        EXPECT_EQ(causes.count(mcWrongLand), 1u);
-      }
-      // A linked stack is asked in full.
-      stack->LinkGroupUID = link > 0 ? link : 1;
-      for (int32_t i = 0; i < within.Count(); ++i)
-        EXPECT_FALSE(TKeptRefusals::ForStack(*stack, scope).Refuses(within.Get(i))) << "region " << i;
-      stack->LinkGroupUID = link;
+  ForArmyAndFleet([&](TGroup& army, TGroup& stackOf, const TIntList& within, bool river) {
+    TGroup* const stack = &stackOf;
+    TUnit* first = stack->GetUnit(0);
+    TSubUnit* last = first->GetSubUnit(first->Count() - 1);
+    const std::vector<std::pair<bool, int32_t>> expected = AskedAnew(*stack, within);
+    TLockedMoveScope scope;
+    const TDayCostMemo memo(*stack, scope.DayCosts());
+    const TLockedMoveScope::TSearch search;
+    // The first unit's sort is noted, as when the stack asks it first, by asking of a region with no blockade.
+    ASSERT_EQ(game_.RegionCmns->Get(within.Get(0))->BlockState, 0);
+    const auto noteFirst = [&] { first->IsRegionClosed(within.Get(0)); };
+    // Nothing kept yet: nothing refused, nothing changed.
+    noteFirst();
+    for (int32_t i = 0; i < within.Count(); ++i) {
+      if (game_.RegionCmns->Get(within.Get(i))->BlockState != 0) continue;
+      stack->MoveCostCause = mcNone;
+      EXPECT_FALSE(TKeptRefusals::ForStack(*stack, scope).Refuses(within.Get(i))) << "region " << i;
+      EXPECT_EQ(stack->MoveCostCause, mcNone) << "region " << i;
     }
-  }
-  army->Orders.Delete(army->Orders.IndexOf(soRiverMove));
+    for (int32_t i = 0; i < within.Count(); ++i) stack->CanEnterRegion(within.Get(i), true);
+    std::set<int32_t> causes;
+    for (int32_t i = 0; i < within.Count(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "region " << i);
+      noteFirst();
+      stack->MoveCostCause = mcNone;
+      last->ClearUnitRef();
+      const bool refused = TKeptRefusals::ForStack(*stack, scope).Refuses(within.Get(i));
+      if (!refused) {
+        EXPECT_EQ(stack->MoveCostCause, mcNone);
+        EXPECT_EQ(last->UnitRef, nullptr);
+        continue;
+      }
+      EXPECT_FALSE(expected[static_cast<size_t>(i)].first);
+      EXPECT_EQ(stack->MoveCostCause, expected[static_cast<size_t>(i)].second);
+      causes.insert(stack->MoveCostCause);
+      if (stack->MoveCostCause == mcWrongLand || stack->MoveCostCause == mcWrongWater) {
+        EXPECT_EQ(last->UnitRef, first);
+      } else {
+        EXPECT_EQ(last->UnitRef, nullptr);
+      }
+    }
+    // A blockade, a closed region (no cause) and, for the army's lone leader off a river move, a terrain.
+    EXPECT_EQ(causes.count(mcBlockState), 1u);
+    EXPECT_EQ(causes.count(mcNone), 1u);
+    if (stack == &army && !river) {
+      EXPECT_EQ(causes.count(mcWrongLand), 1u);
+    }
+    // A linked stack is asked in full.
+    const int32_t link = stack->LinkGroupUID;
+    stack->LinkGroupUID = 1;
+    for (int32_t i = 0; i < within.Count(); ++i)
+      EXPECT_FALSE(TKeptRefusals::ForStack(*stack, scope).Refuses(within.Get(i))) << "region " << i;
+    stack->LinkGroupUID = link;
+  });
 }
 
 // The search of the rings takes over the sort its stack's question of its own region noted of its first unit, and
@@ -760,92 +777,73 @@ TEST_F(LockedInstantMoveTest, AStacksKeptRefusalsAreItsOwnAnswers) {
 // with the army on a river move too.
 TEST_F(LockedInstantMoveTest, TheRingsSearchTakesOverTheSortItsOwnRegionsQuestionNoted) {
   ASSERT_TRUE(loaded_);
-  TGroup* army = Stack("MAR", "MAR Field Army");
-  TGroup* fleet = Stack("MAR", "MAR Home Fleet");
-  ASSERT_NE(army, nullptr);
-  ASSERT_NE(fleet, nullptr);
-  const TIntList within = CloseAndBlockadeRegionsAround();
-  ASSERT_GT(within.Count(), 8);
-  for (const bool river : {false, true}) {
-    SCOPED_TRACE(::testing::Message() << "river move " << river);
-    if (river) army->Orders.Add(soRiverMove);
-    for (TGroup* stack : {army, fleet}) {
-      SCOPED_TRACE(stack->Name);
-      ASSERT_GT(stack->Count(), 1);
-      const int32_t link = stack->LinkGroupUID;
-      stack->LinkGroupUID = -1;
-      // Its own region closed to everyone: the first unit refuses it.
-      const bool ownClosed = closedAround_.count(stack->StartSubSpace) > 0;
-      closedAround_.insert(stack->StartSubSpace);
-      std::vector<std::pair<bool, int32_t>> expected;
-      for (int32_t i = 0; i < within.Count(); ++i) {
-        stack->MoveCostCause = mcNone;
-        const bool may = stack->CanEnterRegion(within.Get(i), true);
-        expected.emplace_back(may, stack->MoveCostCause);
-      }
-      TLockedMoveScope scope;
-      const TDayCostMemo memo(*stack, scope.DayCosts());
-      // What the faction's stacks searching before it kept.
-      {
-        const TLockedMoveScope::TSearch search;
-        for (int32_t i = 0; i < within.Count(); ++i) stack->CanEnterRegion(within.Get(i), true);
-      }
-      TLockedMoveScope::TUnitSorts noted;
-      {
-        const TLockedMoveScope::TSearch search;
-        EXPECT_FALSE(stack->CanEnterRegion(stack->StartSubSpace, true));
-        noted = search.Noted();
-      }
-      ASSERT_EQ(noted.Unit, stack->GetUnit(0));
-      EXPECT_EQ(TLockedMoveScope::Searching(), nullptr);
-      TLockedMoveScope::TUnitSorts ofAnother = noted;
-      ofAnother.Unit = stack->GetUnit(1);
-      struct Case {
-        const char* name;
-        const TLockedMoveScope::TUnitSorts* sorts;  // nil: a search that starts afresh
-        bool refuses;
-      };
-      for (const Case& c : {Case{"taken over", &noted, true}, Case{"afresh", nullptr, false},
-                            Case{"of another unit", &ofAnother, false}}) {
-        SCOPED_TRACE(c.name);
-        const TLockedMoveScope::TSearch search = c.sorts ? TLockedMoveScope::TSearch(*c.sorts)
-                                                         : TLockedMoveScope::TSearch();
-        int32_t refused = 0;
-        bool firstRefused = false;
-        for (int32_t i = 0; i < within.Count(); ++i) {
-          SCOPED_TRACE(::testing::Message() << "region " << i);
-          stack->MoveCostCause = mcNone;
-          if (!TKeptRefusals::ForStack(*stack, scope).Refuses(within.Get(i))) {
-            EXPECT_EQ(stack->MoveCostCause, mcNone);
-            continue;
-          }
-          EXPECT_FALSE(expected[static_cast<size_t>(i)].first);
-          EXPECT_EQ(stack->MoveCostCause, expected[static_cast<size_t>(i)].second);
-          if (i == 0) firstRefused = true;
-          ++refused;
-        }
-        if (c.refuses) {
-          // Every region the stack may not enter is refused so: a closed one, a blockaded one, a terrain.
-          const auto refusedAnew = std::count_if(expected.begin(), expected.end(),
-                                                 [](const std::pair<bool, int32_t>& e) { return !e.first; });
-          EXPECT_GT(refused, 2);
-          EXPECT_LE(refused, refusedAnew);
-          // The army's own region comes first in the listing: refused as its first unit refused it.
-          if (stack == army) {
-            ASSERT_EQ(within.Get(0), army->StartSubSpace);
-            EXPECT_TRUE(firstRefused);
-          }
-        } else {
-          EXPECT_EQ(refused, 0);
-        }
-        EXPECT_EQ(TLockedMoveScope::Searching(), &scope);
-      }
-      EXPECT_EQ(TLockedMoveScope::Searching(), nullptr);
-      if (!ownClosed) closedAround_.erase(stack->StartSubSpace);
-      stack->LinkGroupUID = link;
+  ForArmyAndFleet([&](TGroup& army, TGroup& stackOf, const TIntList& within, bool) {
+    TGroup* const stack = &stackOf;
+    ASSERT_GT(stack->Count(), 1);
+    // Its own region closed to everyone: the first unit refuses it.
+    const bool ownClosed = closedAround_.count(stack->StartSubSpace) > 0;
+    closedAround_.insert(stack->StartSubSpace);
+    const std::vector<std::pair<bool, int32_t>> expected = AskedAnew(*stack, within);
+    TLockedMoveScope scope;
+    const TDayCostMemo memo(*stack, scope.DayCosts());
+    // What the faction's stacks searching before it kept.
+    {
+      const TLockedMoveScope::TSearch search;
+      for (int32_t i = 0; i < within.Count(); ++i) stack->CanEnterRegion(within.Get(i), true);
     }
-  }
-  army->Orders.Delete(army->Orders.IndexOf(soRiverMove));
+    TLockedMoveScope::TUnitSorts noted;
+    {
+      const TLockedMoveScope::TSearch search;
+      EXPECT_FALSE(stack->CanEnterRegion(stack->StartSubSpace, true));
+      noted = search.Noted();
+    }
+    ASSERT_EQ(noted.Unit, stack->GetUnit(0));
+    EXPECT_EQ(TLockedMoveScope::Searching(), nullptr);
+    TLockedMoveScope::TUnitSorts ofAnother = noted;
+    ofAnother.Unit = stack->GetUnit(1);
+    struct Case {
+      const char* name;
+      const TLockedMoveScope::TUnitSorts* sorts;  // nil: a search that starts afresh
+      bool refuses;
+    };
+    for (const Case& c : {Case{"taken over", &noted, true}, Case{"afresh", nullptr, false},
+                          Case{"of another unit", &ofAnother, false}}) {
+      SCOPED_TRACE(c.name);
+      const TLockedMoveScope::TSearch search = c.sorts ? TLockedMoveScope::TSearch(*c.sorts)
+                                                       : TLockedMoveScope::TSearch();
+      int32_t refused = 0;
+      bool firstRefused = false;
+      for (int32_t i = 0; i < within.Count(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "region " << i);
+        stack->MoveCostCause = mcNone;
+        if (!TKeptRefusals::ForStack(*stack, scope).Refuses(within.Get(i))) {
+          EXPECT_EQ(stack->MoveCostCause, mcNone);
+          continue;
+        }
+        EXPECT_FALSE(expected[static_cast<size_t>(i)].first);
+        EXPECT_EQ(stack->MoveCostCause, expected[static_cast<size_t>(i)].second);
+        if (i == 0) firstRefused = true;
+        ++refused;
+      }
+      if (c.refuses) {
+        // Every region the stack may not enter is refused so: a closed one, a blockaded one, a terrain.
+        const auto refusedAnew = std::count_if(expected.begin(), expected.end(),
+                                               [](const std::pair<bool, int32_t>& e) { return !e.first; });
+        EXPECT_GT(refused, 2);
+        EXPECT_LE(refused, refusedAnew);
+        // The army's own region comes first in the listing: refused as its first unit refused it.
+        if (stack == &army) {
+          ASSERT_EQ(within.Get(0), army.StartSubSpace);
+          EXPECT_TRUE(firstRefused);
+        }
+      } else {
+        EXPECT_EQ(refused, 0);
+      }
+      EXPECT_EQ(TLockedMoveScope::Searching(), &scope);
+    }
+    EXPECT_EQ(TLockedMoveScope::Searching(), nullptr);
+    if (!ownClosed) closedAround_.erase(stack->StartSubSpace);
+  });
 }
 
 // The answers about a region dropped for a stack lost there are put back once the loss is known to have changed
