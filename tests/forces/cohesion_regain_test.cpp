@@ -15,6 +15,23 @@ namespace {
 
 class CohesionRegainTest : public ForceTablesTest {
  protected:
+  // A stack of a general in the resting stack's region whose leader ability (kind 17) raises the regain of the
+  // elements of his region by 40 %, refreshed. (The model's ability points at the definition: it is the fixture's.)
+  TGroup* AddStaffGeneral() {
+    staffWork_.UID = 0;
+    staffWork_.Kind = 17;
+    staffWork_.Appliance = AbiApplyLeader;
+    staffWork_.Family = 9;
+    staffWork_.Params[2] = 40;
+    GiveModelAbility(Leader, staffWork_);
+    auto staff = MakeStack(faction_->UID, LandRegion, "Staff");
+    TGroup* staffStack = staff.get();
+    faction_->AddGroup(std::move(staff));
+    faction_->Regions->Fetch(LandRegion, true)->AttachGroup(staffStack, true);
+    AddUnitOf(*staffStack, LeaderDef);
+    staffStack->Update(3);
+    return staffStack;
+  }
   CohesionRegainTest() {
     ResetGameFactions();
     faction_ = AddGameFaction(40);
@@ -48,6 +65,7 @@ class CohesionRegainTest : public ForceTablesTest {
   }
 
   TFaction* faction_ = nullptr;
+  TAbiDef staffWork_;  // see AddStaffGeneral
   TGroup* stack_ = nullptr;
   TUnit* brigade_ = nullptr;
   TSubUnit* infantry_ = nullptr;
@@ -324,19 +342,7 @@ TEST_F(CohesionRegainTest, StackAbilitiesRaiseTheRegainPercentage) {
 // A scope keeps the terms of the stack it was first used for, the best leader by kind of element; met with an
 // element of another stack it starts again, so no element takes another stack's leader or region.
 TEST_F(CohesionRegainTest, AScopeKeepsOneStacksTermsAndStartsAgainForAnother) {
-  TAbiDef staffWork;
-  staffWork.UID = 0;
-  staffWork.Kind = 17;
-  staffWork.Appliance = AbiApplyLeader;
-  staffWork.Family = 9;
-  staffWork.Params[2] = 40;
-  GiveModelAbility(Leader, staffWork);
-  auto staff = MakeStack(faction_->UID, LandRegion, "Staff");
-  TGroup* staffStack = staff.get();
-  faction_->AddGroup(std::move(staff));
-  faction_->Regions->Fetch(LandRegion, true)->AttachGroup(staffStack, true);
-  AddUnitOf(*staffStack, LeaderDef);
-  staffStack->Update(3);
+  TGroup* staffStack = AddStaffGeneral();
   ASSERT_TRUE(staffStack->AbilityPresent[17]);
   // The elements of the resting stack regain more under the general of their region; those of a stack elsewhere
   // have no leader there.
@@ -398,19 +404,7 @@ TEST_F(CohesionRegainTest, TheRegionsBestLeaderOfTheElementsKindRaisesItsRegain)
     c.bare = c.element->GetCohesionRegain();
     ASSERT_GT(c.bare, 0.0) << c.what;
   }
-  TAbiDef staffWork;
-  staffWork.UID = 0;
-  staffWork.Kind = 17;
-  staffWork.Appliance = AbiApplyLeader;
-  staffWork.Family = 9;
-  staffWork.Params[2] = 40;
-  GiveModelAbility(Leader, staffWork);
-  auto staff = MakeStack(faction_->UID, LandRegion, "Staff");
-  TGroup* staffStack = staff.get();
-  faction_->AddGroup(std::move(staff));
-  faction_->Regions->Fetch(LandRegion, true)->AttachGroup(staffStack, true);
-  AddUnitOf(*staffStack, LeaderDef);
-  staffStack->Update(3);
+  TGroup* staffStack = AddStaffGeneral();
   ASSERT_TRUE(staffStack->AbilityPresent[17]);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
