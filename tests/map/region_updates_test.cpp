@@ -428,25 +428,28 @@ TEST_F(RegionUpdatesTest, StandingRecordsFollowTheFactionsThatHoldARecord) {
   EXPECT_EQ(standings(), steps[std::size(steps) - 1].expected);
 }
 
+// Rules under which every stack counts combat units and the hostility asked as the failing one (counted from 0)
+// throws; every other is hostile.
+struct FailingHostility {
+  region_rule_links::TRegionRuleLinkOverrides rules;
+  int32_t asked = 0;
+  int32_t failing = -1;
+  FailingHostility() {
+    rules.GroupCombatUnits = [](const TGroup&) { return 1; };
+    rules.FactionIsHostileAt = [this](const TFaction&, const TFaction&, int32_t) {
+      if (asked++ == failing) throw std::runtime_error("no relation");
+      return true;
+    };
+    region_rule_links::SetRegionRuleLinkOverrides(&rules);
+  }
+  ~FailingHostility() { region_rule_links::SetRegionRuleLinkOverrides(nullptr); }
+};
+
 // The full rebuild works out the siege of every record of every faction, faction after faction once every summary is
 // written: of records without structures, of those with, and of those of no region of the table. When it fails, each
 // siege it had not worked out yet is as it was, those of records without structures as well.
 TEST_F(RegionUpdatesTest, TheRebuildWorksOutEverySiegeAndLeavesThoseNotReachedWhenItFails) {
-  // Every stack counts combat units; the hostility asked as the failing one throws.
-  struct Rules {
-    region_rule_links::TRegionRuleLinkOverrides rules;
-    int32_t asked = 0;
-    int32_t failing = -1;
-    Rules() {
-      rules.GroupCombatUnits = [](const TGroup&) { return 1; };
-      rules.FactionIsHostileAt = [this](const TFaction&, const TFaction&, int32_t) {
-        if (asked++ == failing) throw std::runtime_error("no relation");
-        return true;
-      };
-      region_rule_links::SetRegionRuleLinkOverrides(&rules);
-    }
-    ~Rules() { region_rule_links::SetRegionRuleLinkOverrides(nullptr); }
-  } rules;
+  FailingHostility rules;
   // In Grey Sound, Volskaya's stack besieges Ardenia's harbour, whose own stack stays in it; Volskaya's own
   // structure there has Volskaya's stack beside it. Ardenia's fort in Corvel stands alone.
   World.AddStructure(Ard, 4, testing::HarbourDef);
@@ -514,21 +517,7 @@ TEST_F(RegionUpdatesTest, TheRebuildWorksOutEverySiegeAndLeavesThoseNotReachedWh
 // has ended, at the first region's summary, a middle one's, the last one's or at a siege, every region keeps the
 // owner it had, those summarised before the failure too.
 TEST_F(RegionUpdatesTest, AFailedRebuildLeavesEveryOwnerAsItWas) {
-  // Every stack counts combat units; the hostility asked as the failing one throws.
-  struct Rules {
-    region_rule_links::TRegionRuleLinkOverrides rules;
-    int32_t asked = 0;
-    int32_t failing = -1;
-    Rules() {
-      rules.GroupCombatUnits = [](const TGroup&) { return 1; };
-      rules.FactionIsHostileAt = [this](const TFaction&, const TFaction&, int32_t) {
-        if (asked++ == failing) throw std::runtime_error("no relation");
-        return true;
-      };
-      region_rule_links::SetRegionRuleLinkOverrides(&rules);
-    }
-    ~Rules() { region_rule_links::SetRegionRuleLinkOverrides(nullptr); }
-  } rules;
+  FailingHostility rules;
   // Ardenia has the most control of regions 0 to 2 and its fort in Corvel (2), where Volskaya's stack stands;
   // Volskaya has the most control of region 3; nobody has any of the sea (4).
   for (int32_t region = 0; region < 4; ++region) World.Record(Ard, region).SetControl(30);
