@@ -30,6 +30,16 @@ constexpr int32_t NoTheaterRegion = 6;
 // the land region 5 lies in the Grand Area 0, the only theater; region 6 in none.
 class StackDetectionTest : public ForceTablesTest {
  protected:
+  // The infantry model with figures of its own: patrol 9, evasion 4, land detection 2, sea detection 1, hide 3.
+  static TModel& InfantryWithDetectionFigures() {
+    TModel& model = *Models->Get(Infantry);
+    model.Patrol = 9;
+    model.Evasion = 4;
+    model.DetectLand = 2;
+    model.DetectSea = 1;
+    model.HideValue = 3;
+    return model;
+  }
   StackDetectionTest() {
     TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
     for (int32_t uid : {PlainTerrain, SeaTerrain}) {
@@ -261,12 +271,7 @@ TEST_F(StackDetectionTest, PatrolGrowsWithEntrenchment) {
 // detection, percentages (rounded one ability after the other) for evasion
 // and patrol. Param5 ties an ability to a moving stack.
 TEST_F(StackDetectionTest, SubUnitValuesThroughDetectionAbilities) {
-  TModel& model = *Models->Get(Infantry);
-  model.Patrol = 9;
-  model.Evasion = 4;
-  model.DetectLand = 2;
-  model.DetectSea = 1;
-  model.HideValue = 3;
+  TModel& model = InfantryWithDetectionFigures();
   auto stack = MakeStack(FactionA, LandRegion, "Scouts");
   TSubUnit* scout = AddUnitOf(*stack, SmallDef)->GetSubUnit(0);
   scout->ExpLevel = 0;
@@ -320,12 +325,7 @@ TEST_F(StackDetectionTest, SubUnitValuesThroughDetectionAbilities) {
 // nothing and writes a line for each of the eight reads; in full-debug mode the slot without scope writes one for each
 // read of a scoped row, as the family -1 reads that slot.
 TEST_F(StackDetectionTest, SubUnitValuesReadTheFactionsModifiersOfTheFamily) {
-  TModel& model = *Models->Get(Infantry);
-  model.Patrol = 9;
-  model.Evasion = 4;
-  model.DetectLand = 2;
-  model.DetectSea = 1;
-  model.HideValue = 3;
+  TModel& model = InfantryWithDetectionFigures();
   TFaction* faction = AddGameFaction(FactionA);
   faction->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
   const std::array<std::pair<int32_t, int32_t>, 8> rows = {

@@ -443,6 +443,17 @@ struct FailingHostility {
     region_rule_links::SetRegionRuleLinkOverrides(&rules);
   }
   ~FailingHostility() { region_rule_links::SetRegionRuleLinkOverrides(nullptr); }
+  // The asks counted from 0 again, the one failing (-1: none) throwing, and the regional decisions of failingRegion
+  // (-1: none) throwing too, the others answered by decisions.
+  template <class Links, class Decisions>
+  void Arm(int32_t failingHostility, Links& links, int32_t failingRegion, const Decisions& decisions) {
+    asked = 0;
+    failing = failingHostility;
+    links.FactionHasRgnDecisionIn = [failingRegion, decisions](const TFaction& f, int32_t region) {
+      if (region == failingRegion) throw std::runtime_error("no decisions");
+      return decisions(f, region);
+    };
+  }
 };
 
 // The full rebuild works out the siege of every record of every faction, faction after faction once every summary is
@@ -482,12 +493,7 @@ TEST_F(RegionUpdatesTest, TheRebuildWorksOutEverySiegeAndLeavesThoseNotReachedWh
   };
   for (const Case& c : cases) {
     for (TRegion* record : records) record->Besieged = true;
-    rules.asked = 0;
-    rules.failing = c.failingHostility;
-    World.Links.FactionHasRgnDecisionIn = [&](const TFaction& f, int32_t region) {
-      if (region == c.failingRegion) throw std::runtime_error("no decisions");
-      return defaultDecisions(f, region);
-    };
+    rules.Arm(c.failingHostility, World.Links, c.failingRegion, defaultDecisions);
     EXPECT_EQ(World.Commons().BaseUpdates(), c.succeeds) << c.name;
     std::vector<bool> besieged;
     for (const TRegion* record : records) besieged.push_back(record->Besieged);
@@ -545,12 +551,7 @@ TEST_F(RegionUpdatesTest, AFailedRebuildLeavesEveryOwnerAsItWas) {
   };
   for (const Case& c : cases) {
     for (int32_t region = 0; region < 5; ++region) Common(region).Owner = mar;
-    rules.asked = 0;
-    rules.failing = c.failingHostility;
-    World.Links.FactionHasRgnDecisionIn = [&](const TFaction& f, int32_t region) {
-      if (region == c.failingRegion) throw std::runtime_error("no decisions");
-      return defaultDecisions(f, region);
-    };
+    rules.Arm(c.failingHostility, World.Links, c.failingRegion, defaultDecisions);
     EXPECT_EQ(World.Commons().BaseUpdates(), c.succeeds) << c.name;
     std::vector<TFaction*> owners;
     for (int32_t region = 0; region < 5; ++region) owners.push_back(Common(region).Owner);
