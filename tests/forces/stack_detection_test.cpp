@@ -271,7 +271,7 @@ TEST_F(StackDetectionTest, PatrolGrowsWithEntrenchment) {
 // detection, percentages (rounded one ability after the other) for evasion
 // and patrol. Param5 ties an ability to a moving stack.
 TEST_F(StackDetectionTest, SubUnitValuesThroughDetectionAbilities) {
-  TModel& model = InfantryWithDetectionFigures();
+  InfantryWithDetectionFigures();
   auto stack = MakeStack(FactionA, LandRegion, "Scouts");
   TSubUnit* scout = AddUnitOf(*stack, SmallDef)->GetSubUnit(0);
   scout->ExpLevel = 0;
