@@ -249,8 +249,7 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
   // The element's faction is the stack's, both found by UID in the game's list, but for an element of another
   // faction: it is looked up only then.
   const TFaction* own = FactionUID == group->FactionUID ? faction : GetFaction();
-  // IsSupplied, read in place.
-  if (unit->Supplied != 1 || (knownCohesion >= 0 ? knownCohesion : CohesionOf(own)) >= maxCohesion) return 0.0;
+  if (!unit->IsSupplied() || (knownCohesion >= 0 ? knownCohesion : CohesionOf(own)) >= maxCohesion) return 0.0;
   const bool halted = Halted == 1;
   if (!halted && scope.KeptUnit == unit && scope.KeptModelUID == ModelUID && scope.KeptFactionUID == FactionUID)
     return scope.KeptRegain;

@@ -334,7 +334,7 @@ class TUnit {
   void RestoreMove();
 
   // ---- Supplies (kind: a SupplyKind) ----
-  bool IsSupplied() const;
+  bool IsSupplied() const { return Supplied == 1; }
   void AddStock(int32_t kind, int32_t count);
   void RemoveStock(int32_t kind, int32_t count);
   void BalanceSupplies();

@@ -159,8 +159,6 @@ int32_t StackSupplyUsageModifier(const TUnit& unit) {
   return group ? group->GetSupplyUsageModifier() : 100;
 }
 
-bool TUnit::IsSupplied() const { return Supplied == 1; }
-
 void TUnit::AddStock(int32_t kind, int32_t count) {
   if (!IsKnownKind(kind)) return;
   AddStockUpTo(*this, kind, count, [kind](const TSubUnit& subUnit, int32_t) { return StorageOf(subUnit, kind); });
@@ -250,7 +248,7 @@ void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures, TStac
       }
     } else {
       const TModel* model = subUnit.ModelAtItsPlace();
-      previousQuiet = model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot;
+      previousQuiet = model && TFaction::IsScopedSlot(model->Family);
       if (!previousQuiet) figures.Quiet = false;
       const TStackElementFigures::Read* known = nullptr;
       if (kept && previousQuiet) {
