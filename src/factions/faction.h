@@ -883,6 +883,9 @@ class TFaction {
   static constexpr int32_t FacModRows = 226;   // rows 0..225
   static constexpr int32_t FacModSlots = 201;  // slots 0..200; 199 is the slot without scope
   static constexpr int32_t FacModUnscopedSlot = 199;
+  // Whether slot (a model's family) is one of the scoped slots 0..198, whose cells a read answers in place and
+  // without a line (see FM_GetFacModValue).
+  static constexpr bool IsScopedSlot(int32_t slot) { return slot >= 0 && slot < FacModUnscopedSlot; }
   // Appends the group unless it is active already (then nothing happens, not
   // even a recalculation); with recalc, rebuilds the table.
   void AddFacModGroup(int32_t uid, bool recalc);
@@ -899,7 +902,7 @@ class TFaction {
   // The plain read of a scoped cell is inline: every element's values ask
   // it for each of their rows, millions of times a turn.
   int32_t FM_GetFacModValue(int32_t row, int32_t slot = -1) const {
-    if (row >= 0 && row < FacModRows && slot >= 0 && slot < FacModUnscopedSlot)
+    if (row >= 0 && row < FacModRows && IsScopedSlot(slot))
       return FacModCells.empty() ? 0 : FacModCells[static_cast<size_t>(row) * FacModSlots + static_cast<size_t>(slot)];
     return FM_GetFacModValueChecked(row, slot);
   }

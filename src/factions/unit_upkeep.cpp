@@ -175,8 +175,7 @@ void TFaction::CalcUnitsUpkeep(int32_t& money, int32_t& materials, int32_t& cons
         const TSubUnit* subUnit = unit->GetSubUnit(k);
         const TModel* model = subUnit->GetModel();
         if (!model) continue;
-        const bool keepable = model->UID >= 0 && model->UID < modelCount && model->Family >= 0 &&
-                              model->Family < FacModUnscopedSlot;
+        const bool keepable = model->UID >= 0 && model->UID < modelCount && IsScopedSlot(model->Family);
         KeptTerms own;
         KeptTerms& terms = keepable ? kept[static_cast<size_t>(model->UID)] : own;
         if (!terms.known || terms.model != model || terms.factionUID != subUnit->FactionUID) {

@@ -222,7 +222,7 @@ void TGroup::CalcMaxRange() const {
     const uint64_t modelLines = LogLinesAdded;
     const TModel* model = subUnit.GetModel();
     const bool modelQuiet = LogLinesAdded == modelLines;
-    if (model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot) {
+    if (model && TFaction::IsScopedSlot(model->Family)) {
       // The level is read at once where it is known already, as GetExpLevel would answer it.
       const int32_t level =
           expGainPtsRange == 0 ? 0 : subUnit.ExpLevel != -1 ? subUnit.ExpLevel : subUnit.GetExpLevel();

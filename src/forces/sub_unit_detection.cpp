@@ -64,7 +64,7 @@ struct DetectionWork {
 // made, in the same order. For any other family a value's steps read only its own figures, columns and rows and
 // write nothing, so the values not asked need not be worked out.
 bool ReadsQuietly(const TModel& model) {
-  return model.Family >= 0 && model.Family < TFaction::FacModUnscopedSlot;
+  return TFaction::IsScopedSlot(model.Family);
 }
 
 // Param5 ties an ability to a moving stack, Param6 to an entrenched one.
