@@ -444,10 +444,8 @@ const char* FirstRefusedTextByte(const char* begin, const char* end, const char*
     const auto left = static_cast<size_t>(end - at);
     __m128i bytes;
     uint32_t valid = 0xFFFF;
-    uint32_t feedAfter = 0;  // whether the byte after the sixteen is a line feed
     if (left > 16) {
       bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      feedAfter = at[16] == '\n';
     } else if (readable - at >= 16) {
       bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       valid = (1U << left) - 1;
@@ -462,12 +460,19 @@ const char* FirstRefusedTextByte(const char* begin, const char* end, const char*
     const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, bytesOf(0x1F)), bytes);
     const __m128i braceOrDel = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, bytesOf(0x04)), bytesOf(0x7F)),
                                             _mm_cmpeq_epi8(bytes, bytesOf('}')));
-    const uint32_t refused = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(control, braceOrDel))) & valid;
-    if (refused == 0) continue;
-    const auto feeds = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bytesOf('\n'))));
-    const auto returns = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bytesOf('\r'))));
-    const uint32_t lineEnds = feeds | (returns & ((feeds >> 1) | (feedAfter << 15)));
-    if (const uint32_t held = refused & ~lineEnds; held != 0) return at + std::countr_zero(held);
+    // The lines' ends among the sixteen are told apart where they stand: each line feed, and each "\r" that the
+    // next of the sixteen follows as one. Nearly every sixteen bytes hold an end, and nothing else refused.
+    const __m128i feeds = _mm_cmpeq_epi8(bytes, bytesOf('\n'));
+    const __m128i lineEnds =
+        _mm_or_si128(feeds, _mm_and_si128(_mm_cmpeq_epi8(bytes, bytesOf('\r')), _mm_srli_si128(feeds, 1)));
+    uint32_t held =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(lineEnds, _mm_or_si128(control, braceOrDel)))) &
+        valid;
+    if (held == 0) continue;
+    // The last of the sixteen, a "\r" followed by the line feed after them (bytes that end the range end with their
+    // own line feed: a "\r" there is the last of the sixteen only when more bytes follow).
+    if ((held & 0x8000U) != 0 && left > 16 && at[15] == '\r' && at[16] == '\n') held &= 0x7FFFU;
+    if (held != 0) return at + std::countr_zero(held);
   }
   return end;
 #else
