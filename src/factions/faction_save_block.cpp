@@ -523,9 +523,14 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
     if (copies) nested.NoteBlock(*copies, key, from);
   };
   std::sort(shownStackRegions.begin(), shownStackRegions.end());
+  // Whether a record counts its stacks decides its emptiness only when it lists
+  // some: a record without stacks is empty or not whatever it is told, and most
+  // records list none, so the regions are searched only for those that do.
+  const auto countsStacks = [](const TRegion& record, const std::vector<int32_t>& regions) {
+    return !record.Groups.empty() && std::binary_search(regions.begin(), regions.end(), record.UID);
+  };
   const auto writeRecord = [&](const TRegion& record) {
-    const bool showsStacks = std::binary_search(shownStackRegions.begin(), shownStackRegions.end(), record.UID);
-    if (record.IsEmpty(showsStacks)) return;
+    if (record.IsEmpty(countsStacks(record, shownStackRegions))) return;
     writeOrCopy({TBlockCopies::RegionRecordKind, UID, record.UID}, record);
   };
   // Most records are empty, and a record empty with every stack of the faction
@@ -556,7 +561,7 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
     for (int32_t i = 0; i < Regions->Count(); ++i) {
       if (i + RecordsAhead < Regions->Count()) PrefetchRecord(Regions->Get(i + RecordsAhead));
       const TRegion* record = Regions->Get(i);
-      if (record->IsEmpty(std::binary_search(stackRegions.begin(), stackRegions.end(), record->UID))) continue;
+      if (record->IsEmpty(countsStacks(*record, stackRegions))) continue;
       places.push_back(i);
       writeRecord(*record);
     }

@@ -743,5 +743,82 @@ TEST_F(FactionBlockTest, ABlockReadAndWrittenAgainHoldsTheSameRegionRecords) {
   }
 }
 
+// A record is written when it holds more than stacks, or a stack the block
+// shows; one whose only content is stacks the viewer cannot see, or that holds
+// nothing, is not. The same in a plain block and in the first and a later
+// file of a set.
+TEST_F(FactionBlockTest, ARecordIsWrittenWhenItHoldsMoreThanStacksOrAStackTheBlockShows) {
+  TFaction* ard = AddFaction(0);
+  TFaction* vol = AddFaction(1);
+  ard->ConvoyBoxes.Add(7, 1);
+  struct Case {
+    const char* what;
+    int32_t region;
+    bool stack;      // a stack of the faction stands there, in the record
+    bool structure;  // the record holds a structure
+    int32_t control;
+    bool inView;     // written in the other faction's view
+    bool inOwn;      // written in the faction's own file
+  };
+  const Case cases[] = {
+      {"a stack the view cannot see, nothing else", 3, true, false, 0, false, true},
+      {"a stack in a convoy box, nothing else", 7, true, false, 0, true, true},
+      {"a structure, no stack", 4, false, true, 0, true, true},
+      {"control and a stack the view cannot see", 5, true, false, 10, true, true},
+      {"control, no stack", 8, false, false, 1, true, true},
+      {"nothing", 6, false, false, 0, false, false},
+  };
+  std::vector<int32_t> inView, inOwn;
+  for (const Case& c : cases) {
+    TRegion* record = ard->Regions->Fetch(c.region, true);
+    ASSERT_NE(record, nullptr) << c.what;
+    if (c.stack) record->AttachGroup(AddStack(*ard, c.region, c.what), true);
+    if (c.structure) {
+      TStructureStruc rec;
+      InitStructureStruc(rec, 1, ard->UID);
+      record->AddStruc(TStructure::Create(&record->Structures, rec));
+    }
+    record->Control = c.control;
+    if (c.inView) inView.push_back(c.region);
+    if (c.inOwn) inOwn.push_back(c.region);
+  }
+  std::sort(inView.begin(), inView.end());
+  std::sort(inOwn.begin(), inOwn.end());
+  const auto writtenSorted = [](const TextLines& lines) {
+    std::vector<int32_t> regions = RecordRegions(lines);
+    std::sort(regions.begin(), regions.end());
+    return regions;
+  };
+  TFactionBlockContext forVol;
+  forVol.Hosting = true;
+  forVol.TurnFileFactionUID = vol->UID;
+  TFactionBlockContext own = forVol;
+  own.TurnFileFactionUID = ard->UID;
+  TFactionBlockContext host = forVol;
+  host.WritingHostFile = true;
+  TextLines lines;
+  ASSERT_TRUE(ard->Serialize(lines, forVol));
+  EXPECT_EQ(writtenSorted(lines), inView);
+  ASSERT_TRUE(ard->Serialize(lines, own));
+  EXPECT_EQ(writtenSorted(lines), inOwn);
+
+  // A set: the host file first, which shows every stack, then the views.
+  TBlockCopies copies;
+  std::string first;
+  copies.Keep(first);
+  TBlockWriter firstWriter(first);
+  host.StackCopies = &copies;
+  ASSERT_TRUE(ard->Serialize(firstWriter, host));
+  copies.Kept();
+  EXPECT_EQ(writtenSorted(SplitTextLines(first)), inOwn);
+  for (TFactionBlockContext view : {forVol, own}) {
+    view.StackCopies = &copies;
+    std::string later;
+    TBlockWriter laterWriter(later);
+    ASSERT_TRUE(ard->Serialize(laterWriter, view));
+    EXPECT_EQ(writtenSorted(SplitTextLines(later)), view.TurnFileFactionUID == ard->UID ? inOwn : inView);
+  }
+}
+
 }  // namespace
 }  // namespace tolk
