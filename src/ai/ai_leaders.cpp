@@ -70,10 +70,11 @@ int32_t LeadersScore(const TGroup& stack) {
   return leader->GetCommand() * 6 + leader->Strategic() + leader->Offensive() + leader->Defensive();
 }
 
-// A stack whose units that are not leader-only are all raiders or all light forces, with at most one leader unit:
-// it keeps its leader, who is there to command the raid or the screen.
-bool LeadersKeepsItsLeader(const TGroup& stack) {
-  return stack.CountLeaderUnits(-1, false) <= 1 && (stack.IsRaiderStack() || stack.IsScoutStack());
+// A stack whose units that are not leader-only are all raiders or all light forces, with at most one leader unit
+// (leaderUnits, its count of units holding a leader): it keeps its leader, who is there to command the raid or the
+// screen.
+bool LeadersKeepsItsLeader(const TGroup& stack, int32_t leaderUnits) {
+  return leaderUnits <= 1 && (stack.IsRaiderStack() || stack.IsScoutStack());
 }
 
 // Whether any tag of a "|" list of nation tags fits; the empty fields between separators are no tags.
@@ -229,10 +230,20 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
     for (int32_t i = faction.GroupCount() - 1; i >= 0; --i) {
       TGroup* stack = faction.GetGroup(i);
       if (!stack || !RegionDefs || !RegionDefs->IsLandRegion(stack->StartSubSpace)) continue;
+      const uint64_t stackLines = LogLinesAdded;
       if (stack->GetKind() != LandKind || !inTheatre(*stack) || LeadersLocked(*stack)) continue;
       if (MaxLockOf(*stack) >= LeadersPhaseLock) continue;
       NameStackInContext(*stack, "\n\r_CLD_ Split Phase ");
-      if (LeadersKeepsItsLeader(*stack)) continue;
+      const int32_t leaderUnits = stack->CountLeaderUnits(-1, false);
+      // A stack none of whose units holds a leader has no leader to send away, and most stacks hold none: every
+      // segment below detaches a unit holding a leader; such a stack is of leaders only just when it holds no unit,
+      // which the first segment leaves as it is; and it is activated (it has no commander to fail), which ends the
+      // second segment and each surplus one at their first questions. Those questions change nothing in it and ask
+      // only what the count asked of its elements, so it is passed over here once it is known to be activated, as
+      // the second segment would first ask of a stack of two units or more. Unless a question asked of the stack so
+      // far wrote a log line: the segments' questions would write it again, and the stack takes the full path.
+      if (leaderUnits == 0 && LogLinesAdded == stackLines && (stack->Count() < 2 || stack->IsActivated())) continue;
+      if (LeadersKeepsItsLeader(*stack, leaderUnits)) continue;
       if (stack->IsLeadersOnly()) {
         // Segment I: a stack of leaders only sends all but one away.
         while (stack->IsLeadersOnly() && stack->Count() >= 2) {

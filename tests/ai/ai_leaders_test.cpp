@@ -368,6 +368,54 @@ TEST_F(LeadersTest, AnInactiveCommanderGivesWayWhenOthersCanTakeHisStack) {
 
 namespace tolk::testing {
 
+// The split phase passes over a stack only when none of its units holds a leader: troops without one give no one
+// away, while a leader alone in his stack beside them, one leader unit more, is freed and finds his command with
+// them. Both stacks are activated; the troops are of one unit, then of several, the two ways the pass-over reads.
+TEST_F(LeadersTest, ALoneLeaderIsFreedWhileTroopsWithoutALeaderGiveNoOneAway) {
+  struct Case {
+    const char* name;
+    int32_t brigades;  // the troops' units, none of them a leader
+  };
+  for (const Case& c : {Case{"one brigade", 1}, Case{"three brigades", 3}}) {
+    SCOPED_TRACE(c.name);
+    TGroup& troops = NewStack(LeadersQuiet, LeadersLineBrigade);
+    for (int32_t b = 1; b < c.brigades; ++b) {
+      TGroup* joining = &NewStack(LeadersQuiet, LeadersLineBrigade);
+      troops.AddGroup(joining, true, false);
+    }
+    troops.Update(4);
+    TGroup& leader = NewStack(LeadersQuiet, LeadersStaffColonel);
+    leader.GetUnit(0)->Activated = 1;
+    leader.Update(4);
+    ASSERT_EQ(troops.CountLeaderUnits(-1, false), 0);
+    ASSERT_EQ(leader.CountLeaderUnits(-1, false), 1);
+    ASSERT_TRUE(troops.IsActivated());
+    ASSERT_TRUE(leader.IsActivated());
+    const int32_t troopsUID = troops.UID;
+    const int32_t leaderUnitUID = leader.GetUnit(0)->UID;
+    SetRandSeed(3);
+    LeadersForgetLog();
+
+    EXPECT_TRUE(Engine->CheckLeaders(*Vol, *Theatre));
+    EXPECT_EQ(CountLogLines("_CLD_ Leader (Split Segment"), 0);
+    TGroup* kept = Vol->GetGroupByUID(troopsUID, true);
+    ASSERT_NE(kept, nullptr);
+    const TGroup* holder = TForceIndex::FindUnit(leaderUnitUID)->GetParentGroup();
+    EXPECT_EQ(holder, kept) << "the freed leader joins the troops beside him";
+    EXPECT_EQ(kept->Count(), c.brigades + 1);
+    EXPECT_TRUE(Engine->FreeLeaders.empty());
+    ExpectIndexesRight();
+    // The case's stacks go, so that the next case finds the region empty.
+    const std::vector<TGroup*> here = Record(*Vol, LeadersQuiet).Groups;
+    for (TGroup* s : here) Vol->KillGroup(s, false);
+    ASSERT_TRUE(Record(*Vol, LeadersQuiet).Groups.empty());
+  }
+}
+
+}  // namespace tolk::testing
+
+namespace tolk::testing {
+
 namespace {
 constexpr int32_t LeadersWesternTheatre = 11;
 }  // namespace
