@@ -542,28 +542,37 @@ bool THost::CheckFleets() {
     // A fleet is put out only of a region where a structure stands, as the region's summary tells it when its record
     // is checked: once every stack's kind is known, the check of a record of a region without one changes nothing,
     // and such a record is passed over unread, by its place, while the records stand at the places of their UIDs.
-    // Which summaries hold a structure is read once into a list of marks, and again whenever a check did anything: a
-    // check that puts out, takes or loses no fleet (it answers so) and frees no empty stack changes no summary. Only a
-    // fleet taken by another faction may make a stack (of its land units, whose kind is not known yet).
+    // The regions whose summaries hold a structure are listed once, in ascending order, and again whenever a check
+    // did anything: a check that puts out, takes or loses no fleet (it answers so) and frees no empty stack changes
+    // no summary. Only a fleet taken by another faction may make a stack (of its land units, whose kind is not known
+    // yet).
     const TRegionCmns* summaries = map_links::GameRegionCommons();
-    std::vector<bool> built;
-    const auto readBuilt = [&] {
-      built.assign(static_cast<size_t>(summaries->Count()), false);
+    std::vector<int32_t> built;
+    bool kindsKnown = false;
+    const auto readSummaries = [&] {
+      built.clear();
+      kindsKnown = summaries && EveryStackKindKnown(factions);
+      if (!kindsKnown) return;
       for (int32_t uid = 0; uid < summaries->Count(); ++uid)
-        built[static_cast<size_t>(uid)] = summaries->HasStructures(uid);
+        if (summaries->HasStructures(uid)) built.push_back(uid);
     };
-    bool kindsKnown = summaries && EveryStackKindKnown(factions);
-    if (kindsKnown) readBuilt();
+    readSummaries();
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction || !faction->Regions) continue;
       TListRegions& records = *faction->Regions;
-      int32_t placed = kindsKnown ? RecordsAtTheirPlaces(records, static_cast<int32_t>(built.size())) : 0;
+      int32_t placed = kindsKnown ? RecordsAtTheirPlaces(records, summaries->Count()) : 0;
+      size_t next = 0;  // the first listed region from the walk's place on
       // Nearly every record holds no stack, and a record without one has no fleet to eject: it is passed over
       // here, as the check itself would pass it over at once.
       for (int32_t r = 0; r < records.Count(); ++r) {
         if (r < placed) {
-          if (!built[static_cast<size_t>(r)]) continue;
+          while (next < built.size() && built[next] < r) ++next;
+          if (next == built.size() || built[next] >= placed) {
+            r = placed - 1;
+            continue;
+          }
+          r = built[next];
         } else {
           records.PrefetchMember(r + FleetRecordsAhead, &TRegion::Groups);
         }
@@ -572,9 +581,9 @@ bool THost::CheckFleets() {
         const TFaction* owner = record->GetFaction();
         const int32_t stacks = owner ? owner->GroupCount() : 0;
         if (!record->CheckEjectFleets(true) && (owner ? owner->GroupCount() : 0) == stacks) continue;
-        kindsKnown = summaries && EveryStackKindKnown(factions);
-        if (kindsKnown) readBuilt();
-        placed = kindsKnown ? RecordsAtTheirPlaces(records, static_cast<int32_t>(built.size())) : 0;
+        readSummaries();
+        placed = kindsKnown ? RecordsAtTheirPlaces(records, summaries->Count()) : 0;
+        next = 0;
       }
     }
     PumpMessages();
