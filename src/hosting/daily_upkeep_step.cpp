@@ -32,6 +32,7 @@
 #include "hosting/host.h"
 #include "hosting/host_links.h"
 #include "map/areas.h"
+#include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -510,21 +511,79 @@ namespace {
 // for ahead.
 constexpr int32_t FleetRecordsAhead = 24;
 
+// Whether the kind of every stack of every faction is worked out already. The check of a record asks its stacks for
+// their kind (whether one is a fleet) before it asks whether a structure stands in the region; the first asking of a
+// stack works its kind out and keeps it, later ones only read it. Every stack a record lists is one of a faction's.
+bool EveryStackKindKnown(const TFactions& factions) {
+  for (int32_t f = 0; f < factions.Count(); ++f) {
+    const TFaction* faction = factions.GetFaction(f);
+    if (!faction) continue;
+    for (int32_t g = 0; g < faction->GroupCount(); ++g)
+      if (const TGroup* group = faction->GetGroup(g); group && group->KindCache == -1) return false;
+  }
+  return true;
+}
+
+// How many of the faction's first records are known to stand at the place of their region's UID, up to the number of
+// regions that have a summary. The records are kept in ascending order of distinct UIDs: when the first is region 0
+// and the last of them is the region of its place, each record in between is the region of its place too.
+int32_t RecordsAtTheirPlaces(const TListRegions& records, int32_t summaries) {
+  const int32_t count = std::min(records.Count(), summaries);
+  if (count <= 0 || records.Get(0)->UID != 0 || records.Get(count - 1)->UID != count - 1) return 0;
+  return count;
+}
+
 }  // namespace
 
 bool THost::CheckFleets() {
   try {
     HostLog({"Starting CheckFleets"}, false, LogReporting);
     TFactions& factions = *Sim->Factions;
+    // A fleet is put out only of a region where a structure stands, as the region's summary tells it when its record
+    // is checked: once every stack's kind is known, the check of a record of a region without one changes nothing,
+    // and such a record is passed over unread, by its place, while the records stand at the places of their UIDs.
+    // The regions whose summaries hold a structure are listed once, in ascending order, and again whenever a check
+    // did anything: a check that puts out, takes or loses no fleet (it answers so) and frees no empty stack changes
+    // no summary. Only a fleet taken by another faction may make a stack (of its land units, whose kind is not known
+    // yet).
+    const TRegionCmns* summaries = map_links::GameRegionCommons();
+    std::vector<int32_t> built;
+    bool kindsKnown = false;
+    const auto readSummaries = [&] {
+      built.clear();
+      kindsKnown = summaries && EveryStackKindKnown(factions);
+      if (!kindsKnown) return;
+      for (int32_t uid = 0; uid < summaries->Count(); ++uid)
+        if (summaries->HasStructures(uid)) built.push_back(uid);
+    };
+    readSummaries();
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction || !faction->Regions) continue;
+      TListRegions& records = *faction->Regions;
+      int32_t placed = kindsKnown ? RecordsAtTheirPlaces(records, summaries->Count()) : 0;
+      size_t next = 0;  // the first listed region from the walk's place on
       // Nearly every record holds no stack, and a record without one has no fleet to eject: it is passed over
       // here, as the check itself would pass it over at once.
-      for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
-        faction->Regions->PrefetchMember(r + FleetRecordsAhead, &TRegion::Groups);
-        TRegion* record = faction->Regions->Get(r);
-        if (!record->Groups.empty()) record->CheckEjectFleets(true);
+      for (int32_t r = 0; r < records.Count(); ++r) {
+        if (r < placed) {
+          while (next < built.size() && built[next] < r) ++next;
+          if (next == built.size() || built[next] >= placed) {
+            r = placed - 1;
+            continue;
+          }
+          r = built[next];
+        } else {
+          records.PrefetchMember(r + FleetRecordsAhead, &TRegion::Groups);
+        }
+        TRegion* record = records.Get(r);
+        if (record->Groups.empty()) continue;
+        const TFaction* owner = record->GetFaction();
+        const int32_t stacks = owner ? owner->GroupCount() : 0;
+        if (!record->CheckEjectFleets(true) && (owner ? owner->GroupCount() : 0) == stacks) continue;
+        readSummaries();
+        placed = kindsKnown ? RecordsAtTheirPlaces(records, summaries->Count()) : 0;
+        next = 0;
       }
     }
     PumpMessages();

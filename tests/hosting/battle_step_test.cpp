@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battles/battle_engine.h"
 #include "core/dates.h"
+#include "core/random.h"
 #include "diplomacy/game_events.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
@@ -45,10 +47,12 @@ class RecordingEngine : public TBattleEngine {
       if (std::find(participants.begin(), participants.end(), faction) == participants.end())
         participants.push_back(faction);
     }
+    if (During) During();
     return Result;
   }
   std::vector<int32_t> Regions;
   bool Result = true;
+  std::function<void()> During;  // what the battle does to the stacks, when set
 };
 
 class BattleStepTest : public testing::DemoGameTest {
@@ -203,6 +207,71 @@ TEST_F(BattleStepTest, AnInterceptorJumpsOnATargetUnderTheSameOrderAndComesHome)
     EXPECT_EQ(interceptor->Entrenchment, on ? 0 : 2);
     ardenia_->KillGroup(interceptor, false);
     volskaya_->KillGroup(target, false);
+    game_.RegionCmns->Update(home, 4 | 16);
+    game_.RegionCmns->Update(away, 4 | 16);
+  }
+}
+
+// An interceptor comes home the same day whatever its battle made of it: a stack's kind is kept as first found, so
+// the fleet found for the interception is still one when the day's interceptors are sent home, even when troops
+// joined it or only troops are left of it. Stacks that never intercepted stay where they are.
+TEST_F(BattleStepTest, AnInterceptorComesHomeWhateverItsBattleMadeOfIt) {
+  ASSERT_TRUE(loaded_);
+  int32_t home = -1, away = -1;
+  for (int32_t region : EmptyRegions(false, 100)) {
+    const TRegionDef* def = RegionDefs->Get(region);
+    for (int32_t l = 0; l < def->Links.Count() && away < 0; ++l) {
+      const int32_t next = def->Links.Get(l)->RegionUID;
+      if (RegionDefs->IsWaterRegion(next) && game_.RegionCmns->Get(next)->Groups->Count() == 0 &&
+          !RegionDefs->IsClosedToShips(next, 0) && !RegionDefs->IsClosedToShips(region, 0)) {
+        home = region;
+        away = next;
+      }
+    }
+    if (away >= 0) break;
+  }
+  ASSERT_GE(away, 0);
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+    for (TGroup* group : game_.Factions->GetFaction(f)->Groups()) group->Orders.RemoveValue(32);
+  rulAutoInterceptNav = true;
+  struct Case {
+    const char* name;
+    bool troopsJoin;
+    bool shipsLost;
+  };
+  const Case cases[] = {
+      {"ships only", false, false},
+      {"troops join the fleet", true, false},
+      {"only troops are left", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGroup* interceptor = Stack(*ardenia_, home, ArdSailSquadron);
+    TGroup* target = Stack(*volskaya_, away, VolSailSquadron);
+    TGroup* bystander = Stack(*volskaya_, away, VolSailSquadron);
+    if (!interceptor->CanUseSpecOrder(32)) GTEST_SKIP() << "the demo squadron may not intercept";
+    interceptor->Orders.Add(32);
+    // A patrol far above the target's evasion catches it for sure; only the interceptor is under the order.
+    Models->Get(interceptor->GetUnit(0)->GetSubUnit(0)->ModelUID)->Patrol = 1000;
+    TUnit* ships = interceptor->GetUnit(0);
+    engine_->During = [&] {
+      if (c.troopsJoin) interceptor->CreateUnit(BattleArdBattalion, -2, 4, "_genName");
+      if (c.shipsLost) interceptor->RemoveUnit(ships, false);
+    };
+    engine_->Regions.clear();
+    game_.Host->CurrentDay = 1;
+    SetRandSeed(1);  // every case draws as the first one does
+    ASSERT_TRUE(game_.Host->CheckBattle());
+    engine_->During = nullptr;
+    EXPECT_EQ(engine_->Regions, std::vector<int32_t>{away}) << "the interceptor fought there";
+    EXPECT_EQ(interceptor->StartSubSpace, home) << "home the same day";
+    EXPECT_EQ(interceptor->InterceptOrigin, -1);
+    EXPECT_FALSE(interceptor->HasOrder(32));
+    EXPECT_EQ(target->StartSubSpace, away);
+    EXPECT_EQ(bystander->StartSubSpace, away);
+    ardenia_->KillGroup(interceptor, false);
+    volskaya_->KillGroup(target, false);
+    volskaya_->KillGroup(bystander, false);
     game_.RegionCmns->Update(home, 4 | 16);
     game_.RegionCmns->Update(away, 4 | 16);
   }

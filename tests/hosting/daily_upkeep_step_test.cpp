@@ -11,6 +11,7 @@
 #include "core/int_lists.h"
 #include "core/random.h"
 #include "definitions/factions.h"
+#include "definitions/structures.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/faction_rule_links.h"
@@ -234,6 +235,67 @@ TEST_F(DailyUpkeepTest, AFleetLandsItsTroopsOnlyOnAnAdjacentCoast) {
       ardenia->KillGroup(landed, false);
     }
     ardenia->KillGroup(fleet, false);
+  }
+}
+
+// The fleets' check puts a fleet out of a land region only where a structure stands (none a harbour it may use). A
+// record of a region without one is passed over once every stack's kind is known; while a stack's kind is not known
+// yet, the check asks it of the stacks of such a record too (the first asking works it out and keeps it).
+TEST_F(DailyUpkeepTest, AFleetIsPutOutOnlyWhereAStructureStandsAndEveryKindIsAskedAsBefore) {
+  ASSERT_TRUE(loaded_);
+  TFaction* ardenia = game_.FindFactionByTag("ARD");
+  const LandingPlaces places = FindLandingPlaces(game_);
+  ASSERT_GE(places.Coast, 0);
+  const TStrucDef* fort = StrucDefs->GetSpecOpStruc(3);
+  ASSERT_NE(fort, nullptr);
+  constexpr int32_t Squadron = 9, Chasseurs = 5;
+  // The demo's own stacks have their kinds known, as a hosted day has them by then.
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+    for (TGroup* group : game_.Factions->GetFaction(f)->Groups()) group->GetKind();
+  struct Case {
+    const char* name;
+    bool fleet;
+    bool structure;
+    bool kindKnown;  // of the land stack, before the check
+    bool putOut;
+  };
+  const Case cases[] = {
+      {"a fleet, no structure", true, false, true, false},
+      {"a fleet, a structure", true, true, true, true},
+      {"troops whose kind is not known yet, no structure", false, false, false, false},
+      {"troops whose kind is not known yet, a structure", false, true, false, false},
+      {"troops whose kind is known, no structure", false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGroup* fleet = c.fleet ? ardenia->CreateUnitInRegion(places.Coast, Squadron, false, false) : nullptr;
+    TGroup* troops = ardenia->CreateUnitInRegion(places.Coast, Chasseurs, false, false);
+    ASSERT_NE(troops, nullptr);
+    ASSERT_EQ(troops->StartSubSpace, places.Coast);
+    if (fleet) {
+      ASSERT_EQ(fleet->StartSubSpace, places.Coast);
+      ASSERT_EQ(fleet->GetKind(), NavalKind);
+    }
+    ASSERT_EQ(troops->GetKind(), LandKind);
+    if (!c.kindKnown) troops->KindCache = -1;
+    TStructure* built =
+        c.structure ? ardenia->CreateStructure(fort->UID, places.Coast, "_genName", false, false, 100, 1) : nullptr;
+    ASSERT_EQ(built != nullptr, c.structure);
+    game_.RegionCmns->Update(places.Coast, 4 | 16);
+    game_.Host->CurrentDay = 1;
+    ASSERT_TRUE(game_.Host->CheckFleets());
+    if (fleet) {
+      EXPECT_EQ(fleet->EndSubSpace != places.Coast, c.putOut);
+      if (c.putOut) {
+        EXPECT_TRUE(RegionDefs->IsWaterRegion(fleet->EndSubSpace));
+      }
+    }
+    EXPECT_EQ(troops->EndSubSpace, places.Coast);
+    EXPECT_EQ(troops->KindCache, LandKind) << "asked by the check, or known before";
+    if (built) ardenia->Regions->Fetch(places.Coast, false)->RemoveStruc(built);
+    if (fleet) ardenia->KillGroup(fleet, false);
+    ardenia->KillGroup(troops, false);
+    game_.RegionCmns->Update(places.Coast, 4 | 16);
   }
 }
 
