@@ -2,6 +2,7 @@
 #include "platform/small_blocks.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <new>
@@ -95,9 +96,55 @@ size_t SmallBlockHeap::BlockSizeOf(const void* block) const {
   return runClasses_[run] * BlockStep;
 }
 
+namespace {
+
+constexpr uintptr_t LargePage = uintptr_t{2} << 20;
+constexpr uintptr_t SmallPage = 4096;
+
+// Where the system allocator's heap began and where its end stood when last
+// seen, while large pages are asked for it (an end of 0 while they are not).
+// Another thread's blocks may ask at the same time: a request made twice
+// changes nothing.
+constinit std::atomic<uintptr_t> askedHeapStart{0};
+constinit std::atomic<uintptr_t> askedHeapEnd{0};
+
+void AskLargePagesFor(uintptr_t from, uintptr_t to) {
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// The heap's end as the allocator keeps it: asking costs no call to the system.
+uintptr_t HeapEnd() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
+
+// Asks for the heap whole when its end has moved since last seen (it grew, or
+// it was trimmed and may since have grown back past where it was trimmed to),
+// and for the block when it lies outside the heap, mapped on its own.
+void AskLargePagesAfter(const void* block, size_t size) {
+  const uintptr_t start = askedHeapStart.load(std::memory_order_relaxed);
+  const uintptr_t end = HeapEnd();
+  if (end != askedHeapEnd.load(std::memory_order_relaxed)) {
+    AskLargePagesFor(start, end);
+    askedHeapEnd.store(end, std::memory_order_relaxed);
+  }
+  const auto at = reinterpret_cast<uintptr_t>(block);
+  if (size >= LargePage && (at < start || at >= end))
+    AskLargePagesFor((at + SmallPage - 1) & ~(SmallPage - 1), (at + size) & ~(SmallPage - 1));
+}
+
+}  // namespace
+
+void AskLargePagesForSystemBlocks(uintptr_t heapStart) {
+  const uintptr_t end = HeapEnd();
+  AskLargePagesFor(heapStart, end);
+  askedHeapStart.store(heapStart, std::memory_order_relaxed);
+  askedHeapEnd.store(end, std::memory_order_relaxed);
+}
+
 void* SystemBlock(std::size_t size) {
   for (;;) {
-    if (void* block = std::malloc(size ? size : 1)) return block;
+    if (void* block = std::malloc(size ? size : 1)) {
+      if (askedHeapEnd.load(std::memory_order_relaxed) != 0) AskLargePagesAfter(block, size);
+      return block;
+    }
     std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();

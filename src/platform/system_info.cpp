@@ -3,6 +3,7 @@
 
 #include <malloc.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/small_blocks.h"
 #include "platform/text_encoding.h"
 
 namespace tolk::platform {
@@ -193,6 +195,13 @@ void FreeSmallBlocksAtOnce() { mallopt(M_MXFAST, 0); }
 
 namespace {
 constexpr uintptr_t LargePageBytes = uintptr_t{2} << 20;
+constexpr uintptr_t SmallPageBytes = 4096;
+// The request to make a range's memory one large page now (the system's value, for headers that do not name it).
+#ifdef MADV_COLLAPSE
+constexpr int CollapseToLargePages = MADV_COLLAPSE;
+#else
+constexpr int CollapseToLargePages = 25;
+#endif
 }  // namespace
 
 void AlignHeapStartToLargePages() {
@@ -212,68 +221,31 @@ void KeepBlocksInLargeHeap() {
   mallopt(M_TOP_PAD, HeapGrowth);
 }
 
-std::string TunablesWithLargeHeapPages(const char* current) {
-  constexpr std::string_view Setting = "glibc.malloc.hugetlb=";
-  const std::string_view now = current ? current : "";
-  // A value the caller set (1, or 0 to refuse them) is left as it is; it
-  // also marks the program started again, so that it is started once.
-  if (now.find(Setting) != std::string_view::npos) return {};
-  std::string value(now);
-  if (!value.empty()) value += ':';
-  value += Setting;
-  value += '1';
-  return value;
-}
-
 bool LargePagesOnRequest(std::string_view switchText) {
   return switchText.find("[madvise]") != std::string_view::npos;
 }
 
-namespace {
-// The value of a variable in an environment block, null when unset.
-const char* ValueIn(char** environment, std::string_view name) {
-  for (char** entry = environment; entry && *entry; ++entry) {
-    const std::string_view text(*entry);
-    if (text.size() > name.size() && text.substr(0, name.size()) == name && text[name.size()] == '=')
-      return *entry + name.size() + 1;
-  }
-  return nullptr;
-}
-}  // namespace
-
-void RestartWithLargeHeapPages(char** argv, char** environment) {
-  if (!argv || !argv[0]) return;
-  constexpr std::string_view Tunables = "GLIBC_TUNABLES";
-  const char* current = ValueIn(environment, Tunables);
-  const std::string value = TunablesWithLargeHeapPages(current);
-  if (value.empty()) return;
-  // An emulating checker (valgrind) runs a started program natively unless
-  // told to follow it: what it measures would then be nothing.
-  const char* preload = ValueIn(environment, "LD_PRELOAD");
-  if (preload && std::string_view(preload).find("vgpreload") != std::string_view::npos) return;
-  // With the pages given to every mapping, or to none, the setting changes nothing.
+bool AskLargeHeapPages() {
   char text[128] = {};
   const int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   const ssize_t got = read(fd, text, sizeof(text) - 1);
   close(fd);
-  if (got <= 0 || !LargePagesOnRequest(std::string_view(text, static_cast<size_t>(got)))) return;
-  // The new start's environment: this one, with the setting's variable
-  // replaced. This process's own environment is left as it was.
-  std::string setting(Tunables);
-  setting += '=';
-  setting += value;
-  std::vector<char*> started;
-  for (char** entry = environment; entry && *entry; ++entry) {
-    const std::string_view text(*entry);
-    if (text.size() > Tunables.size() && text.substr(0, Tunables.size()) == Tunables && text[Tunables.size()] == '=')
-      continue;
-    started.push_back(*entry);
-  }
-  started.push_back(setting.data());
-  started.push_back(nullptr);
-  execve("/proc/self/exe", argv, started.data());
-  // Not started again: the program goes on as it is.
+  // With the pages given to every mapping, or to none, asking changes nothing.
+  if (got <= 0 || !LargePagesOnRequest(std::string_view(text, static_cast<size_t>(got)))) return false;
+  KeepBlocksInLargeHeap();
+  // The allocator's first block makes its heap, 64 MB at once (above), and the allocator writes the first bytes of
+  // that heap before any request can be made: its first large page is then made whole at once (a system that does
+  // not know the request leaves that page's memory in small pages, as a heap that made no request has it).
+  const auto start = (reinterpret_cast<uintptr_t>(sbrk(0)) + SmallPageBytes - 1) & ~(SmallPageBytes - 1);
+  // Held where the compiler must keep it: a block freed unused may otherwise never be taken at all.
+  void* volatile first = std::malloc(1);
+  AskLargePagesForSystemBlocks(start);
+  const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (start % LargePageBytes == 0 && end >= start + LargePageBytes)
+    madvise(reinterpret_cast<void*>(start), LargePageBytes, CollapseToLargePages);
+  std::free(first);
+  return true;
 }
 
 bool DebuggerAttached() {

@@ -31,22 +31,16 @@ void ReturnFreeMemory();
 // table) thousands of times after many small ones: joining each block when
 // it is freed costs less than these passes.
 void FreeSmallBlocksAtOnce();
-// Starts this program again, with the same arguments and the environment
-// given, once the memory allocator has been told to back its heap with the
-// system's large pages where the system gives them only to memory that asks
-// for them: a page fault then maps 2 MB instead of 4 KB, and a turn of a
-// large game took tens of thousands of faults. The allocator reads the
-// setting only when a program starts, so the call is made before anything
-// else has run (the libraries' start-up included), with the environment the
-// system passed: this process's own may not be set up yet. Returns only when
-// the program was not started again (no such system, the setting already made
-// or refused by the caller's environment, a run under an emulator that would
-// not follow the new start).
-void RestartWithLargeHeapPages(char** argv, char** environment);
-// The value of the allocator's settings variable that asks for large heap
-// pages, built from its current value (null when unset); empty when the
-// current value already decides about them.
-std::string TunablesWithLargeHeapPages(const char* current);
+// Asks the system for large pages for the memory allocator's heap, where the
+// system gives them only to memory that asks for them: a page fault then maps
+// 2 MB instead of 4 KB, and a turn of a large game took tens of thousands of
+// faults. Called before the allocator's first block (the libraries' start-up
+// included), once the heap's start is on a large page
+// (AlignHeapStartToLargePages): the heap is made then, 64 MB at once
+// (KeepBlocksInLargeHeap), its pages asked for before they are written, and
+// SystemBlock asks for what it grows by later. False when nothing was asked
+// (no such system, or the pages given to all memory or to none).
+bool AskLargeHeapPages();
 // True when the text of the system's large-page switch says the pages are
 // given only to memory that asks for them ("always [madvise] never").
 bool LargePagesOnRequest(std::string_view switchText);

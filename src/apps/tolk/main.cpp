@@ -179,12 +179,11 @@ int RunGame() {
 
 namespace {
 // Runs before any library's start-up code, and so before the first block is
-// allocated: the heap is put on a large page, and a hosted turn starts again
-// with large heap pages asked for before the libraries' and this program's
-// start-up code has run once for nothing.
-void BeforeStartUp(int argc, char** argv, char** environment) {
+// allocated: the heap is put on a large page, and a hosted turn asks for large
+// heap pages before anything has written the heap.
+void BeforeStartUp(int argc, char** argv, char** /*environment*/) {
   platform::AlignHeapStartToLargePages();
-  if (argc == 3 && SameText(argv[1], "host")) platform::RestartWithLargeHeapPages(argv, environment);
+  if (argc == 3 && SameText(argv[1], "host")) platform::AskLargeHeapPages();
 }
 }  // namespace
 
