@@ -40,9 +40,11 @@ bool IsKnownUnitDef(int32_t uid) {
 // The whole tag is made in a buffer first and given to the tag in one copy:
 // three pieces added one by one cost three checks of its room and three copies.
 void AssignPowerTag(std::string& tag, int32_t power) {
+  // Room for the two markers and the eleven characters of the longest number ("-2147483648"); the number is
+  // given only the room before the closing marker, so that the marker's copy stays inside whatever it writes.
   char text[2 * PowerTagMarker.size() + 11];
   std::memcpy(text, PowerTagMarker.data(), PowerTagMarker.size());
-  char* const end = std::to_chars(text + PowerTagMarker.size(), text + sizeof text, power).ptr;
+  char* const end = std::to_chars(text + PowerTagMarker.size(), text + sizeof text - PowerTagMarker.size(), power).ptr;
   std::memcpy(end, PowerTagMarker.data(), PowerTagMarker.size());
   tag.assign(text, static_cast<size_t>(end - text) + PowerTagMarker.size());
 }
