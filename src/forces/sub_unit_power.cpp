@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "definitions/abilities.h"
+#include "factions/faction.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -119,6 +120,72 @@ void KeepAcrossStacks(const TPowerScope& scope, const TPowerScope::TKept& terms,
   kept = {scope.AcrossStacks.Generation, terms, group.StartSubSpace, group.FactionUID, DefensivePosture(group)};
 }
 
+// What the assault of both postures, the fire of both sides at the medium range, the protection and the medium range
+// of an element read besides its level: of its model the assault, both fires, the protection, the range, the hits and
+// the family, of its faction the rows of PlainTermRows at that family, and the experience settings of the assault,
+// both fires and the range. Nothing of the unit, the stack or its place.
+using PlainTermInputs = std::array<int32_t, 17>;
+// The faction rows of those terms: the offensive and the defensive assault, the offensive and the defensive fire at
+// the medium range, the protection and the medium range.
+constexpr int32_t PlainTermRows[] = {36, 37, 52, 55, 39, 45};
+
+// What the terms read now, of a faction whose rows are read in place at the model's family (TFaction::IsScopedSlot).
+PlainTermInputs PlainInputsOf(const TModel& model, const TFaction& faction) {
+  const int32_t family = model.Family;
+  return {model.Assault,
+          model.OffFire,
+          model.DefFire,
+          model.Protection,
+          model.Range,
+          model.Hits,
+          family,
+          faction.FM_GetFacModValue(PlainTermRows[0], family),
+          faction.FM_GetFacModValue(PlainTermRows[1], family),
+          faction.FM_GetFacModValue(PlainTermRows[2], family),
+          faction.FM_GetFacModValue(PlainTermRows[3], family),
+          faction.FM_GetFacModValue(PlainTermRows[4], family),
+          faction.FM_GetFacModValue(PlainTermRows[5], family),
+          expGainPtsAslt,
+          expGainPtsOffFire,
+          expGainPtsDefFire,
+          expGainPtsRange};
+}
+
+// The same few kinds of element (a model at a level in a faction) meet again in stack after stack and refresh after
+// refresh, where scopes keep nothing: these terms are kept for each kind with what they read, from one scope to the
+// next, and taken again wherever what they read is the same. One entry stands at each place of the table.
+struct PlainTerms {
+  const TModel* Model = nullptr;  // nil: none kept
+  int32_t Level = -1;
+  int32_t FactionUID = 0;
+  PlainTermInputs Inputs{};
+  double Attack = 0.0;  // the assault, fire, protection and hits term
+  int32_t Protection = 0;
+  double RangeTerm = 0.0;
+};
+constexpr size_t PlainTermPlaces = 256;
+std::array<PlainTerms, PlainTermPlaces> keptPlainTerms;
+
+// The place of the terms of a kind of element; the few kinds of a game rarely meet at one.
+PlainTerms& PlainTermsPlace(const TModel& model, int32_t level, int32_t factionUID) {
+  const auto mixed = static_cast<uint32_t>(model.UID) * 2654435761U ^ static_cast<uint32_t>(level) * 40503U ^
+                     static_cast<uint32_t>(factionUID) * 97U;
+  return keptPlainTerms[(mixed >> 8) % PlainTermPlaces];
+}
+
+// Whether the element's plain terms can be kept and taken: its level is known and its faction's rows are read in
+// place, without a line.
+bool PlainTermsApply(const TModel& model, const TFaction* faction, int32_t level) {
+  return faction && level != -1 && TFaction::IsScopedSlot(model.Family);
+}
+
+// Whether the terms kept at the place are those of the element's kind, worked out from what they read now.
+[[gnu::noinline]] bool PlainTermsStand(const PlainTerms& kept, const TModel& model, int32_t level,
+                                       int32_t factionUID, const TFaction& faction) {
+  return kept.Model == &model && kept.Level == level && kept.FactionUID == factionUID &&
+         kept.Inputs == PlainInputsOf(model, faction);
+}
+
 }  // namespace
 
 void TPowerScope::TAcrossStacksUse::ReleaseAcrossStacks() { acrossStacks.InUse = false; }
@@ -206,21 +273,38 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
     // The maximum cohesion is the costliest part of both the TQ and the cohesion percentage; nothing asked in
     // between changes what it reads, so it is worked out once, and the home-area tests it shares with the TQ too.
     maxCohesion = MaxCohesionOf(basis);
+    // The plain terms kept for the element's kind stand where what they read is the same (see PlainTerms): asked
+    // again, they would write no line, as they wrote none when kept.
+    PlainTerms* plain = PlainTermsApply(*model, faction, ExpLevel) ? &PlainTermsPlace(*model, ExpLevel, FactionUID)
+                                                                    : nullptr;
+    const bool plainKept = plain && PlainTermsStand(*plain, *model, ExpLevel, FactionUID, *faction);
     // The protection counts in both terms: it is worked out once, unless working it out wrote a log line, which
     // its second use then writes again. The terms are asked in the order of the sums they make.
-    const int32_t assaultOffensive = AssaultOf(basis, true), assaultDefensive = AssaultOf(basis, false);
-    const int32_t offFire = OffFireOf(basis, MediumRangeBand), defFire = DefFireOf(basis, MediumRangeBand);
-    const uint64_t protectionLines = LogLinesAdded;
-    const int32_t protection = ProtectionOf(basis);
-    const bool protectionQuiet = LogLinesAdded == protectionLines;
-    attack = (assaultOffensive + assaultDefensive) / 15.0 + offFire / 8.0 + defFire / 8.0 + protection / 2.0 +
-             model->Hits / 10.0;
+    int32_t protection = 0;
+    bool protectionQuiet = true;
+    const uint64_t plainLines = LogLinesAdded;
+    if (plainKept) {
+      attack = plain->Attack;
+      protection = plain->Protection;
+    } else {
+      const int32_t assaultOffensive = AssaultOf(basis, true), assaultDefensive = AssaultOf(basis, false);
+      const int32_t offFire = OffFireOf(basis, MediumRangeBand), defFire = DefFireOf(basis, MediumRangeBand);
+      const uint64_t protectionLines = LogLinesAdded;
+      protection = ProtectionOf(basis);
+      protectionQuiet = LogLinesAdded == protectionLines;
+      attack = (assaultOffensive + assaultDefensive) / 15.0 + offFire / 8.0 + defFire / 8.0 + protection / 2.0 +
+               model->Hits / 10.0;
+    }
+    const bool attackQuiet = LogLinesAdded == plainLines;
     initiativeTerm = InitiativeOf(basis, MediumRangeBand) / 8.0;
     const uint64_t tqLines = LogLinesAdded;
     tqTerm = TQOf(basis, maxCohesion) / 4.0;
     const uint64_t tqWrote = LogLinesAdded - tqLines;
-    rangeTerm = RangeOf(basis, MediumRangeBand) / 4.0;
+    const uint64_t rangeLines = LogLinesAdded;
+    rangeTerm = plainKept ? plain->RangeTerm : RangeOf(basis, MediumRangeBand) / 4.0;
     protectionTerm = (protectionQuiet ? protection : ProtectionOf(basis)) / 6.0;
+    if (plain && !plainKept && attackQuiet && LogLinesAdded == rangeLines)
+      *plain = {model, ExpLevel, FactionUID, PlainInputsOf(*model, *faction), attack, protection, rangeTerm};
     // The TQ reads the element's own cohesion and is asked for each element: the lines it writes are written again.
     if (unit && LogLinesAdded - lines == tqWrote) {
       scope->Kept[scope->NextKept] = {group,          keyUnit,        model,      faction,     unit->UnitType,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/log.h"
@@ -1024,6 +1025,103 @@ TEST_F(StackValuesTest, APowerScopeTakesTheTQOfAKindAgainOnlyAtTheSameCohesion) 
   TPowerScope fresh;
   EXPECT_EQ(infantry[1]->GetPower(nullptr, &fresh), fullRaised);
   model.TQ = tq;
+}
+
+// An element's power summed from its values, each asked anew of the element, for an element without combat
+// abilities.
+double PowerFromValues(const TSubUnit& element) {
+  const TModel& model = *element.GetModel();
+  const int32_t protection = element.Protection();
+  const double attack = (element.Assault(true) + element.Assault(false)) / 15.0 +
+                        element.OffFire(MediumRangeBand) / 8.0 + element.DefFire(MediumRangeBand) / 8.0 +
+                        protection / 2.0 + model.Hits / 10.0;
+  double defence = element.Initiative(MediumRangeBand) / 8.0 + element.TQ() / 4.0 +
+                   element.Range(MediumRangeBand) / 4.0 + protection / 6.0 + model.Hits / 20.0;
+  if (rulCohesion) defence = defence * element.GetCohesionPctGivenMax(element.MaxCohesion()) / 100.0;
+  return attack * defence * (element.Hits + 0.5) / model.Hits;
+}
+
+// The terms of the assault, the fires, the protection and the range, which read only the element's level, its
+// model's figures, its faction's rows at the model's family and their settings, are kept for its kind from one scope
+// to the next: each element asked through a new scope, or through none, gets the power summed from its values, before
+// and after any one of these changes, the faction's table released (every cell 0) among them.
+TEST_F(StackValuesTest, TermsKeptForAKindAcrossScopesFollowWhatTheyRead) {
+  rulCohesion = 1;
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* brigade = AddUnitOf(stack, BrigadeDef, "Brigade");
+  ASSERT_TRUE(brigade);
+  TSubUnit& element = *brigade->GetSubUnit(0);
+  ASSERT_EQ(element.ModelUID, Infantry);
+  element.Cohesion = 40;
+  TModel& model = *Models->Get(Infantry);
+  const int32_t hits = model.Hits, family = model.Family;
+  const auto setFigures = [&model, hits, family] {
+    model.Assault = 6;
+    model.OffFire = 4;
+    model.DefFire = 5;
+    model.Protection = 3;
+    model.Range = 2;
+    model.Initiative = 3;
+    model.TQ = 4;
+    model.Hits = hits;
+    model.Family = family;
+  };
+  constexpr int32_t OtherFamily = 22;
+  const int32_t assault = expGainPtsAslt, offFire = expGainPtsOffFire, defFire = expGainPtsDefFire,
+                range = expGainPtsRange;
+  const auto cell = [this](int32_t row, int32_t family) -> int32_t& {
+    return faction_->FacModCells[static_cast<size_t>(row) * TFaction::FacModSlots + static_cast<size_t>(family)];
+  };
+  const auto settingCase = [&](const char* name, int32_t& setting) {
+    return std::make_tuple(std::string(name), std::function<void()>([&element, &setting] {
+                             element.ExpLevel = 2;
+                             setting = 0;
+                           }),
+                           std::function<void()>([&setting] { setting = 100; }));
+  };
+  using Case = std::tuple<std::string, std::function<void()>, std::function<void()>>;
+  const auto none = [] {};
+  std::vector<Case> cases = {
+      {"nothing changes", none, none},
+      {"the model's assault", none, [&] { ++model.Assault; }},
+      {"the model's offensive fire", none, [&] { ++model.OffFire; }},
+      {"the model's defensive fire", none, [&] { ++model.DefFire; }},
+      {"the model's protection", none, [&] { ++model.Protection; }},
+      {"the model's range", none, [&] { ++model.Range; }},
+      {"the model's hits", none, [&] { ++model.Hits; }},
+      {"the model's family", [&] { cell(36, OtherFamily) = 50; }, [&] { model.Family = OtherFamily; }},
+      {"the element's level", [&] { element.ExpLevel = 1; expGainPtsAslt = 100; }, [&] { element.ExpLevel = 2; }},
+      settingCase("the assault's experience setting", expGainPtsAslt),
+      settingCase("the offensive fire's experience setting", expGainPtsOffFire),
+      settingCase("the defensive fire's experience setting", expGainPtsDefFire),
+      settingCase("the range's experience setting", expGainPtsRange),
+      {"the faction's table released", [&] { cell(36, family) = 50; }, [&] { faction_->CalcFactionModifiers(); }},
+  };
+  for (const int32_t row : {36, 37, 52, 55, 39, 45})
+    cases.emplace_back("the faction's row " + std::to_string(row), none,
+                       [&cell, row, family] { cell(row, family) = 50; });
+  for (const auto& [name, before, change] : cases) {
+    SCOPED_TRACE(name);
+    faction_->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
+    setFigures();
+    before();
+    const double was = PowerFromValues(element);
+    TPowerScope first;
+    ASSERT_DOUBLE_EQ(element.GetPower(nullptr, &first), was);
+    change();
+    const double now = PowerFromValues(element);
+    if (name != "nothing changes") {
+      ASSERT_NE(now, was) << "the change moves the power";
+    }
+    TPowerScope second;
+    EXPECT_DOUBLE_EQ(element.GetPower(nullptr, &second), now);
+    EXPECT_DOUBLE_EQ(element.GetPower(), now);
+    element.ExpLevel = 0;
+    expGainPtsAslt = assault;
+    expGainPtsOffFire = offFire;
+    expGainPtsDefFire = defFire;
+    expGainPtsRange = range;
+  }
 }
 
 // A unit's mean cohesion percentage takes the percentage of an element again for the next element of the same
