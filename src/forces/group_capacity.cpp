@@ -232,7 +232,9 @@ void TGroup::CalcTerrainNeeds() const {
   bool townKnown = false, inTown = false;
   // The elements of one model in a unit follow one another: an element whose model UID, rank modifier, transport
   // flags and unit are those of the element before takes that element's row. Its model is the one the same UID found,
-  // the table being unchanged, unless that look-up wrote a line, which looking up again writes again.
+  // the table being unchanged, unless that look-up wrote a line, which looking up again writes again. A row reads of
+  // the unit only that there is one and the stack it names (a plain field), so an element of another unit naming the
+  // same stack, the last of one unit and the first of the next alike, takes the row as well.
   const TSubUnit* before = nullptr;
   size_t beforeRow = 0;
   for (const auto& unitHeld : units_) {
@@ -241,7 +243,9 @@ void TGroup::CalcTerrainNeeds() const {
       const TSubUnit& subUnit = *unit.GetSubUnit(s);
       if (before && subUnit.ModelUID == before->ModelUID && subUnit.RankMod == before->RankMod &&
           subUnit.HostCarrier == before->HostCarrier && subUnit.HostWaterFlag == before->HostWaterFlag &&
-          subUnit.UnitRef == before->UnitRef) {
+          (subUnit.UnitRef == before->UnitRef ||
+           (subUnit.UnitRef && before->UnitRef &&
+            subUnit.UnitRef->GetParentGroup() == before->UnitRef->GetParentGroup()))) {
         ++rows[beforeRow].count;
         elementRows.push_back(static_cast<uint32_t>(beforeRow));
         continue;
@@ -335,11 +339,24 @@ void TGroup::CalcTerrainNeeds() const {
     // In any order of the rows, a terrain an element that cannot be carried closes ends at the mark, and any other
     // at the bound of the sum of its weights: the weights are added first, to sums that no mark has closed yet, and
     // the marks set after.
+    // No sum can be above reach, what every step so far added to each terrain it names: while a row keeps reach
+    // within the bound, none of its steps meets the bound, and its weight is added as it is.
+    constexpr int64_t Bound = NeedNotCoverable - 1;
+    int64_t reach = 0;
     for (const CostRow& row : rows) {
       if (row.weight == CannotBeCarried) continue;
       const int64_t added = row.count * row.weight;
-      for (const int32_t *b = firstOf(row), *const last = lastOf(row); b != last; ++b)
-        sums[*b] = static_cast<int32_t>(std::min<int64_t>(sums[*b] + added, NeedNotCoverable - 1));
+      const int32_t *const first = firstOf(row), *const last = lastOf(row);
+      const int64_t steps = last - first;
+      if (reach <= Bound && (steps == 0 || added <= (Bound - reach) / steps)) {
+        reach += added * steps;
+        const auto step = static_cast<int32_t>(added);
+        for (const int32_t* b = first; b != last; ++b) sums[*b] += step;
+        continue;
+      }
+      reach = Bound + 1;
+      for (const int32_t* b = first; b != last; ++b)
+        sums[*b] = static_cast<int32_t>(std::min<int64_t>(sums[*b] + added, Bound));
     }
     for (const CostRow& row : rows)
       if (row.weight == CannotBeCarried) close(row);

@@ -105,17 +105,15 @@ void TGroup::CalcMainUnitDefs(const std::vector<TUnitModelNote>* notes) const {
   // Every refresh asks for the three kinds: the units are walked once for all of them, and their types counted in a
   // short list kept on the stack of the call. What is counted, and the one chosen, are as each kind's own walk gives
   // them: whether the stack has a combat unit is the same question for every kind, and is asked once a support unit
-  // of any of the three kinds is met; a kind's choice depends only on the counts of its own types.
-  constexpr int32_t Kinds[] = {LandKind, NavalKind, 1};
-  std::array<int32_t*, std::size(Kinds)> caches{};
-  for (size_t k = 0; k < std::size(Kinds); ++k) {
-    caches[k] = MainUnitDefCache(*this, Kinds[k]);
-    *caches[k] = -1;
-  }
+  // of any of the three kinds is met; a kind's choice depends only on the counts of its own types. The kinds are
+  // told apart by their own numbers, which index the answers.
+  static_assert(LandKind == 0 && NavalKind == 2, "the three kinds are 0 to 2");
+  MainUnitDefLand = -1;
+  MainUnitDefKind1 = -1;
+  MainUnitDefNaval = -1;
   if (!UnitDefs || UnitDefs->Count() == 0) return;
   struct Counted {
-    size_t kind;
-    int32_t type, units;
+    int32_t kind, type, units;
   };
   constexpr size_t KeptTypes = 16;
   std::array<Counted, KeptTypes> kept;
@@ -125,49 +123,49 @@ void TGroup::CalcMainUnitDefs(const std::vector<TUnitModelNote>* notes) const {
   Known leaveOutSupport = Known::NotAsked;
   // A unit's support and kind are read of its elements' models alone, and neither asking writes a line where every
   // model stands at the place of its UID: a unit noted so takes the noted answers.
-  const bool noted = notes && notes->size() == static_cast<size_t>(Count());
-  const auto noteOf = [&](int32_t i) -> const TUnitModelNote* {
-    const TUnitModelNote* note = noted ? &(*notes)[static_cast<size_t>(i)] : nullptr;
-    return note && note->Known ? note : nullptr;
-  };
-  const auto supportOf = [&](int32_t i, const TUnit& unit) {
-    const TUnitModelNote* note = noteOf(i);
+  const TUnitModelNote* const noted = notes && notes->size() == units_.size() ? notes->data() : nullptr;
+  const auto noteOf = [noted](size_t i) { return noted && noted[i].Known ? &noted[i] : nullptr; };
+  const auto supportOf = [&noteOf](int32_t i, const TUnit& unit) {
+    const TUnitModelNote* note = noteOf(static_cast<size_t>(i));
     return note ? note->Support : unit.IsSupportUnit();
   };
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TUnit& unit = *GetUnit(i);
+  for (size_t i = 0; i < units_.size(); ++i) {
+    const TUnit& unit = *units_[i];
     const TUnitModelNote* note = noteOf(i);
-    const int32_t unitKind = note ? note->Kind : unit.GetKind();
-    const size_t kind = static_cast<size_t>(std::find(std::begin(Kinds), std::end(Kinds), unitKind) - std::begin(Kinds));
-    if (kind == std::size(Kinds)) continue;
-    if (leaveOutSupport != Known::No && supportOf(i, unit)) {
+    const int32_t kind = note ? note->Kind : unit.GetKind();
+    if (kind < LandKind || kind > NavalKind) continue;
+    if (leaveOutSupport != Known::No && (note ? note->Support : unit.IsSupportUnit())) {
       if (leaveOutSupport == Known::NotAsked)
         leaveOutSupport = HasCountedCombatUnit(*this, supportOf) ? Known::Yes : Known::No;
       if (leaveOutSupport == Known::Yes) continue;
     }
-    const auto same = [&](const Counted& entry) { return entry.kind == kind && entry.type == unit.UnitType; };
-    const auto keptEnd = kept.begin() + static_cast<std::ptrdiff_t>(keptCount);
-    if (auto counted = std::find_if(kept.begin(), keptEnd, same); counted != keptEnd) {
+    const int32_t type = unit.UnitType;
+    Counted* counted = nullptr;
+    for (size_t k = 0; k < keptCount && !counted; ++k)
+      if (kept[k].type == type && kept[k].kind == kind) counted = &kept[k];
+    for (size_t k = 0; k < more.size() && !counted; ++k)
+      if (more[k].type == type && more[k].kind == kind) counted = &more[k];
+    if (counted)
       ++counted->units;
-    } else if (auto further = std::find_if(more.begin(), more.end(), same); further != more.end()) {
-      ++further->units;
-    } else if (keptCount < KeptTypes) {
-      kept[keptCount++] = {kind, unit.UnitType, 1};
-    } else {
-      more.push_back({kind, unit.UnitType, 1});
-    }
+    else if (keptCount < KeptTypes)
+      kept[keptCount++] = {kind, type, 1};
+    else
+      more.push_back({kind, type, 1});
   }
   // Per kind the largest count; among equals the lowest UID; 0 when no unit counts.
-  std::array<int32_t, std::size(Kinds)> best{}, bestCount{};
+  std::array<int32_t, 3> best{}, bestCount{};
   const auto choose = [&](const Counted& entry) {
-    if (entry.units > bestCount[entry.kind] || (entry.units == bestCount[entry.kind] && entry.type < best[entry.kind])) {
-      best[entry.kind] = entry.type;
-      bestCount[entry.kind] = entry.units;
+    const auto k = static_cast<size_t>(entry.kind);
+    if (entry.units > bestCount[k] || (entry.units == bestCount[k] && entry.type < best[k])) {
+      best[k] = entry.type;
+      bestCount[k] = entry.units;
     }
   };
-  std::for_each(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(keptCount), choose);
-  std::for_each(more.begin(), more.end(), choose);
-  for (size_t k = 0; k < std::size(Kinds); ++k) *caches[k] = best[k];
+  for (size_t k = 0; k < keptCount; ++k) choose(kept[k]);
+  for (const Counted& entry : more) choose(entry);
+  MainUnitDefLand = best[LandKind];
+  MainUnitDefKind1 = best[1];
+  MainUnitDefNaval = best[NavalKind];
 }
 
 int32_t TGroup::GetMostNumerousUnitDef(int32_t kind) const {

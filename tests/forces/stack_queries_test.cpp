@@ -216,6 +216,73 @@ TEST_F(StackQueriesTest, MainUnitLeavesOutSupportBesideCombatUnits) {
   }
 }
 
+// A refresh counts the main unit of each of the three kinds in one walk over the units: each kind's answer is the one
+// its own walk gives, the support units of every kind left out beside a combat unit of any kind, ties going to the
+// lower UID, and the types past the first sixteen met counted as well.
+TEST_F(StackQueriesTest, MainUnitsOfTheThreeKindsAreThoseOfEachKindsOwnWalk) {
+  constexpr int32_t Balloon = 5, BalloonDef = 4, FirstColumnDef = 5;  // the definitions follow the fixture's
+  AddModel(Balloon, "Observation balloon", 61, 2, 20, 0, 1);
+  AddDef(BalloonDef, "Balloon section", {{Balloon, 1}});
+  for (int32_t k = 0; k < 18; ++k) AddDef(FirstColumnDef + k, "Column", {{Infantry, 1}});
+  struct Case {
+    const char* situation;
+    bool gunsFight;
+    std::vector<int32_t> units;  // the definitions, in the stack's order
+    int32_t land, kind1, naval;
+  };
+  const int32_t lastColumn = FirstColumnDef + 17;
+  std::vector<int32_t> columns;
+  for (int32_t k = 0; k < 18; ++k) columns.push_back(FirstColumnDef + k);
+  std::vector<int32_t> columnsLastTwice = columns;
+  columnsLastTwice.push_back(lastColumn);
+  std::vector<int32_t> columnsSixteenthTwice = columns;
+  columnsSixteenthTwice.push_back(FirstColumnDef + 15);
+  std::vector<int32_t> columnsSeventeenthTwice = columns;
+  columnsSeventeenthTwice.push_back(FirstColumnDef + 16);
+  std::vector<int32_t> columnsWithShips = columnsSeventeenthTwice;
+  columnsWithShips.insert(columnsWithShips.begin(), {SquadronDef, BalloonDef, SquadronDef});
+  const Case cases[] = {
+      {"land units only", false, {BrigadeDef, SmallDef, SmallDef}, SmallDef, 0, 0},
+      {"one of each kind", false, {SquadronDef, BalloonDef, SmallDef}, SmallDef, BalloonDef, SquadronDef},
+      {"a tie goes to the lower UID", false, {SmallDef, SquadronDef, BrigadeDef}, BrigadeDef, 0, SquadronDef},
+      {"guns make the brigade fight: the support units of every kind are left out", true,
+       {SquadronDef, SmallDef, BalloonDef, SmallDef, BrigadeDef}, BrigadeDef, 0, 0},
+      {"the same with the brigade first", true, {BrigadeDef, SquadronDef, SmallDef, SmallDef, BalloonDef}, BrigadeDef,
+       0, 0},
+      {"eighteen types once each", false, columns, FirstColumnDef, 0, 0},
+      {"the sixteenth type twice", false, columnsSixteenthTwice, FirstColumnDef + 15, 0, 0},
+      {"the seventeenth type twice", false, columnsSeventeenthTwice, FirstColumnDef + 16, 0, 0},
+      {"the last type twice", false, columnsLastTwice, lastColumn, 0, 0},
+      {"ships and a balloon before the types", false, columnsWithShips, FirstColumnDef + 16, BalloonDef, SquadronDef},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    Models->Get(Guns)->IsSupport = !c.gunsFight;
+    auto stack = MakeStack(FactionA, LandRegion, "Mixed Corps");
+    stack->Capacity = -1;  // room for every type of the longest cases
+    for (const int32_t def : c.units) AddUnitOf(*stack, def);
+    ASSERT_EQ(stack->Count(), static_cast<int32_t>(c.units.size()));
+    for (int32_t i = 0; i < stack->Count(); ++i) ASSERT_EQ(stack->GetUnit(i)->UnitType, c.units[static_cast<size_t>(i)]);
+    for (const bool noted : {true, false}) {
+      SCOPED_TRACE(noted ? "with the refresh's notes" : "without notes");
+      if (noted)
+        stack->Update(2);  // the refresh's walk, with what its walk for the leader noted
+      else
+        stack->CalcMainUnitDefs();
+      const int32_t land = stack->MainUnitDefLand, kind1 = stack->MainUnitDefKind1, naval = stack->MainUnitDefNaval;
+      EXPECT_EQ(land, c.land);
+      EXPECT_EQ(kind1, c.kind1);
+      EXPECT_EQ(naval, c.naval);
+      stack->CalcMostNumerousUnitDef(LandKind, true);
+      EXPECT_EQ(stack->MainUnitDefLand, land);
+      stack->CalcMostNumerousUnitDef(1, true);
+      EXPECT_EQ(stack->MainUnitDefKind1, kind1);
+      stack->CalcMostNumerousUnitDef(NavalKind, true);
+      EXPECT_EQ(stack->MainUnitDefNaval, naval);
+    }
+  }
+}
+
 // The stack's reach is its longest-reaching element's. Elements alike in model, faction and experience level are
 // asked once; one that differs in any of these is asked, also beyond the first sixteen kinds met, and so is an
 // element whose model's family lies outside the faction table's slots.

@@ -108,6 +108,60 @@ TEST_F(StackTerrainNeedTest, TheNeedSumsTheWeightsInTheStacksOrderUpToItsBound) 
   }
 }
 
+// Elements of one model side by side in two units (the outpost's company and a picket's) take one row of answers
+// only while the units name the same stack: a picket whose unit names a stack on the river falls back to the water,
+// and one flagged for the water is of a row of its own. Each terrain's need is that of the single costs of the
+// stack's elements, in open country and in a town.
+TEST_F(StackTerrainNeedTest, ElementsAlikeInUnitsSideBySideShareARowOnlyInTheSameStack) {
+  TGroup& pickets = Stack(*own_, LandRegion, "Pickets");
+  TUnit* outpost = AddUnitOf(pickets, SmallDef, "Outpost");
+  TUnit* picket = AddUnitOf(pickets, SmallDef, "Picket");
+  ASSERT_EQ(pickets.GetUnit(0), outpost);
+  ASSERT_EQ(pickets.GetUnit(1), picket);
+  TGroup& boats = Stack(*own_, LandRegion - 1, "River Boats");
+  boats.Orders.Add(soRiverMove);
+  TGroup& carts = Stack(*own_, LandRegion - 1, "Carts");
+  const int32_t terrains = TerrainDefs->Count();
+  const auto singleCosts = [&](int32_t terrain) {
+    int64_t need = 0;
+    for (int32_t i = 0; i < pickets.Count(); ++i)
+      for (int32_t s = 0; s < pickets.GetUnit(i)->Count(); ++s) {
+        const TSubUnit& element = *pickets.GetUnit(i)->GetSubUnit(s);
+        if (element.GetTerrainCost(terrain, 0) >= ImpassableCost) need += element.GetWeight();
+      }
+    return need;
+  };
+  TSubUnit& outpostCompany = *outpost->GetSubUnit(0);
+  TSubUnit& picketCompany = *picket->GetSubUnit(0);
+  struct Case {
+    const char* situation;
+    TGroup* picketStack;  // the stack the picket's unit names
+    uint8_t outpostWater, picketWater;
+    int64_t sea;  // the need over the sea
+  } cases[] = {
+      {"both in this stack", &pickets, 0, 0, 10 + 10},
+      {"the picket's unit naming a stack on the river", &boats, 0, 0, 10},
+      {"the picket's unit naming another stack off the river", &carts, 0, 0, 10 + 10},
+      {"the picket flagged for the water", &pickets, 0, 1, 10},
+      {"the outpost flagged for the water", &pickets, 1, 0, 10},
+      {"both flagged for the water", &pickets, 1, 1, 0},
+  };
+  for (const bool town : {false, true}) {
+    if (town) AddStructure(*own_, LandRegion, CityDef, 1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.situation) + (town ? ", in a town" : ", in open country"));
+      picket->ParentGroup = c.picketStack;
+      outpostCompany.HostWaterFlag = c.outpostWater;
+      picketCompany.HostWaterFlag = c.picketWater;
+      pickets.CalcTerrainNeeds();
+      EXPECT_EQ(pickets.GetTerrainNeed(Sea), c.sea);
+      for (int32_t terrain = 0; terrain < terrains; ++terrain)
+        EXPECT_EQ(pickets.GetTerrainNeed(terrain), singleCosts(terrain)) << terrain;
+    }
+  }
+  picket->ParentGroup = &pickets;
+}
+
 // The terrains an element cannot cross, listed in one walk over the terrain table, are those its cost over each
 // terrain on its own closes: what the walk finds once (the water fallback, the leader) is not carried from one
 // terrain to the next, and the town of the stack opens a closed land terrain in the mildest weather that passes.
