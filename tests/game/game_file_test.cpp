@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/save_blocks.h"
+#include "core/strings.h"
 #include "core/uids.h"
 #include "factions/factions.h"
 #include "forces/group.h"
