@@ -1353,9 +1353,9 @@ void TOrderIntake::TakeUnitSettings(TUnit& unit, const TUnit& orders) {
   };
   const bool renamed =
       unit.Name != orders.Name || unit.CombiName != orders.CombiName || unit.CombiList != orders.CombiList;
-  // The faction's kept names in use would still hold the name the unit gave up.
-  if (TFaction* faction = unit.GetFaction(); faction && renamed) faction->ForgetUnitNamesInUse();
   if (renamed) {
+    // The faction's kept names in use would still hold the name the unit gave up.
+    if (TFaction* faction = unit.GetFaction()) faction->ForgetUnitNamesInUse();
     take(unit.Name, orders.Name);
     take(unit.CombiName, orders.CombiName);
     take(unit.CombiList, orders.CombiList);
@@ -1365,7 +1365,8 @@ void TOrderIntake::TakeUnitSettings(TUnit& unit, const TUnit& orders) {
   unit.FormedLevel = orders.FormedLevel;
   if (unit.IsHQUnit() && unit.GetLeader()) {
     unit.HQLeaderUID = unit.GetLeader()->UID;
-  } else if (!unit.HasHQFamily() && rulCommandChain == 2) {
+  } else if (rulCommandChain == 2 && !unit.HasHQFamily()) {
+    // The rule is asked first: the family is looked for in every element, and matters only under it.
     unit.HQLeaderUID = -1;
   }
 }
@@ -1518,10 +1519,17 @@ void TOrderIntake::CreatePlayerUnits() {
     const std::vector<TGroup*> orders = host->Groups();
     for (auto it = orders.rbegin(); it != orders.rend(); ++it) {
       TGroup* stack = *it;
-      TGroup* target = faction->GetGroupByUID(stack->UID, true);
+      // The game's stack of the same UID, looked up when the first unit is to be made in it: nearly every stack of
+      // the orders holds only units the game has, and the units passed over before change nothing.
+      TGroup* target = nullptr;
+      bool targetLookedUp = false;
       for (int32_t u = stack->Count() - 1; u >= 0; --u) {
         TUnit* wanted = stack->GetUnit(u);
         if (faction->GetUnitByUID(wanted->UID, true) || wanted->Count() == 0) continue;
+        if (!targetLookedUp) {
+          target = faction->GetGroupByUID(stack->UID, true);
+          targetLookedUp = true;
+        }
         if (!target || target->IsFull()) {
           HostLine({"Faction", name, "Unit (UID/Name)", wanted->UID, wanted->Name,
                     "can't be created, no room in its group"},

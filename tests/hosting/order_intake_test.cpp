@@ -891,6 +891,130 @@ TEST_F(OrderIntakeTest, EachGameSubUnitServesInTheUnitTheOrdersGiveIt) {
   EXPECT_EQ(CountLogLines("not available in the unit's region"), 1);
 }
 
+// Under the chain-of-command rule a unit placed from the orders that is not a headquarters and holds no element of
+// the headquarters family loses its commander reference; under any other rule, and for a unit of that family, the
+// reference stays the game's.
+TEST_F(OrderIntakeTest, OnlyTheChainOfCommandRuleClearsTheCommanderOfAUnitOutsideTheHeadquartersFamily) {
+  const int32_t savedChain = rulCommandChain;
+  const struct {
+    const char* label;
+    int32_t chain;
+    bool hqFamily;  // the unit holds an element of the headquarters family
+    int32_t expected;
+  } cases[] = {
+      {"rule 2", 2, false, -1},
+      {"rule 1", 1, false, 4242},
+      {"rule 3", 3, false, 4242},
+      {"rule 2, headquarters family", 2, true, 4242},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(LoadDemoScenario());
+    ASSERT_NE(Ard, nullptr);
+    TUnit* unit = nullptr;
+    for (TGroup* group : Ard->Groups())
+      for (int32_t u = 0; u < group->Count() && !unit; ++u)
+        if (TUnit* candidate = group->GetUnit(u);
+            !candidate->IsHQUnit() && candidate->Count() > 0 && candidate->HasHQFamily() == c.hqFamily)
+          unit = candidate;
+    ASSERT_NE(unit, nullptr);
+    const int32_t uid = unit->UID;
+    unit->HQLeaderUID = 4242;
+    rulCommandChain = c.chain;
+    RunIntake();
+    rulCommandChain = savedChain;
+    const TUnit* after = Ard->GetUnitByUID(uid, true);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->HQLeaderUID, c.expected);
+  }
+  rulCommandChain = savedChain;
+}
+
+// A unit the player split off on his machine stands in the orders under a UID the game does not have, with elements
+// of the game's units: it is made in the game's stack of its stack's UID and takes them, wherever the stack lists it
+// (first or after units the game has); a full stack makes none and says so, and a unit without elements is not made.
+TEST_F(OrderIntakeTest, AUnitThePlayerSplitOffIsMadeInItsStack) {
+  const struct {
+    const char* label;
+    bool beforeOthers;  // listed before another unit of the stack, which the intake passes over first
+    bool full;          // the game's stack has no room for one more unit
+    bool empty;         // the split-off unit holds no element
+    bool made;
+    int32_t noRoomLines;
+  } cases[] = {
+      {"listed last", false, false, false, true, 0},
+      {"listed before a unit the game has", true, false, false, true, 0},
+      {"in a full stack", true, true, false, false, 1},
+      {"without elements", true, false, true, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(LoadDemoScenario());
+    ASSERT_NE(Ard, nullptr);
+    TGroup* stack = nullptr;
+    TUnit* donor = nullptr;
+    for (TGroup* group : Ard->Groups())
+      for (int32_t u = 0; u < group->Count() && !donor; ++u)
+        if (group->Count() >= 2 && group->GetUnit(u)->Count() >= 2) {
+          stack = group;
+          donor = group->GetUnit(u);
+        }
+    ASSERT_NE(donor, nullptr);
+    const int32_t stackUID = stack->UID, donorUID = donor->UID, units = stack->Count(), elements = donor->Count();
+    const int32_t splitUID = donor->GetSubUnit(elements - 1)->UID;
+    int32_t newUID = donorUID + 7777;
+    while (TForceIndex::FindUnit(newUID)) ++newUID;
+    if (c.full) stack->Capacity = units;
+    ResetLogger();
+    ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+    TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+    ASSERT_NE(host, nullptr);
+    TGroup* ordersStack = host->GetGroupByUID(stackUID, true);
+    ASSERT_NE(ordersStack, nullptr);
+    TUnit* ordersDonor = ordersStack->GetUnitByUID(donorUID, true);
+    ASSERT_NE(ordersDonor, nullptr);
+    {
+      GameUIDFreeze asRead;  // as the reader does, outside the game's index
+      ordersStack->Capacity = -1;
+      TUnit* split = ordersStack->CreateUnit(donor->UnitType, newUID, 0, "Split Battalion");
+      ASSERT_NE(split, nullptr);
+      split->ClearSubUnits();
+      if (!c.empty) split->AppendSubUnit(ordersDonor->ExtractSubUnit(ordersDonor->GetByUID(splitUID, false)));
+      if (c.beforeOthers) {
+        // Another unit of the stack moved behind it: the intake reaches that one first.
+        std::unique_ptr<TUnit> other = ordersStack->ExtractUnit(ordersStack->GetUnit(0));
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(ordersStack->AddUnit(other.get(), 0));
+        other.release();
+      }
+      ordersStack->Capacity = c.full ? units : -1;
+    }
+    TOrderIntake intake(*Game, *Hosts, 0);
+    ASSERT_TRUE(intake.CheckStructures());
+    ASSERT_TRUE(intake.CheckRegions());
+    ASSERT_TRUE(intake.CheckGroups());
+    ASSERT_TRUE(intake.CheckUnits());
+
+    const TGroup* after = Ard->GetGroupByUID(stackUID, true);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->Count(), units + (c.made ? 1 : 0));
+    const TSubUnit* moved = Ard->GetSubUnitByUID(splitUID, true);
+    ASSERT_NE(moved, nullptr);
+    const TUnit* holder = moved->GetUnit();
+    ASSERT_NE(holder, nullptr);
+    if (c.made) {
+      EXPECT_NE(holder->UID, donorUID);
+      EXPECT_EQ(holder->Name, "Split Battalion");
+      EXPECT_EQ(holder->GetParentGroup(), after);
+      EXPECT_EQ(holder->Count(), 1);
+    } else {
+      EXPECT_EQ(holder->UID, donorUID);
+    }
+    EXPECT_EQ(Ard->GetUnitByUID(donorUID, true)->Count(), elements - (c.made ? 1 : 0));
+    EXPECT_EQ(CountLogLinesWith({std::to_string(newUID), "can't be created, no room in its group"}), c.noRoomLines);
+  }
+}
+
 // The intake finds the element of each UID the orders name in a unit whatever order they list them in: a unit's own
 // elements in ascending and in descending order of UID, then the lowest or the highest element of another unit of
 // its stack, which moves to it while every other element stays where it was.
