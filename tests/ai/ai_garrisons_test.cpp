@@ -21,6 +21,7 @@
 #include "map/areas.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "map/region_table.h"
 #include "settings/settings.h"
 
 namespace tolk::testing {

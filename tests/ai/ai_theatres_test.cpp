@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ai/ai_own_values.h"
+#include "ai/ai_region_reach.h"
 #include "ai/ai_world_fixture.h"
 #include "core/global_paths.h"
 #include "core/log.h"
