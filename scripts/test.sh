@@ -33,8 +33,11 @@ phase() {
 }
 
 echo "== build and test: release"
+# Built as for players but untrained (TOLK_PROFILE empty, whatever an earlier run of the first command left in
+# the folder): the training's second build of the engine would cost the command minutes, and it changes the
+# code's speed, not what it does.
 phase "release build" bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLK_LINE_TABLES_ONLY=ON \
-  -DTOLK_UNITY_BATCH_BYTES=$engine_batch_bytes -DTOLK_TEST_UNITY_BATCH_BYTES=$test_batch_bytes
+  -DTOLK_UNITY_BATCH_BYTES=$engine_batch_bytes -DTOLK_TEST_UNITY_BATCH_BYTES=$test_batch_bytes -DTOLK_PROFILE=
 # The online link's tests talk to a real database server: one, on loopback
 # in a temporary folder, serves both runs and is shut down and removed
 # however the script ends.
