@@ -102,7 +102,7 @@ bool TGroup::MakeDamage(TDamageOrder& order) {
     for (int32_t n = order.Hits; n > 0 && order.Hits > 0; --n) {
       TUnit* train = PickSupplyTrain(*this, modifier);
       if (!train) break;
-      train->ConsumeSupply(0, SupplyPerAbsorbedHit);
+      ConsumeSupplyUnder(*train, 0, SupplyPerAbsorbedHit, modifier);
       --order.Hits;
     }
   }

@@ -208,6 +208,58 @@ TEST_F(StackSupplyWeatherTest, KeptUsageModifierGivesEachUnitsOwnExcess) {
   }
 }
 
+// Paying supply under a usage modifier kept for the stack (or worked out afresh) balances and pays as the unit's
+// own ConsumeSupply does: a twin unit of the same stack and stocks pays alike, and refuses alike one point beyond.
+TEST_F(StackSupplyWeatherTest, ConsumeSupplyUnderKeptModifierPaysAsTheUnitsOwn) {
+  TModel* infantry = Models->Get(Infantry);
+  infantry->SupplyUsage = 3;
+  infantry->SupplyStore = 20;
+  TModel* guns = Models->Get(Guns);
+  guns->SupplyUsage = 2;
+  guns->SupplyStore = 20;
+  // A brigade needs 3 x 3 + 2 x 2 = 13 under no modifier, 26 under 200, and holds 31: the excess is 18, then 5.
+  const int32_t stocks[] = {0, 0, 30, 0, 1};
+  struct Case {
+    int32_t param0;
+    int32_t amount;
+    bool paid;
+  };
+  const Case cases[] = {{0, 18, true}, {0, 19, false}, {100, 5, true}, {100, 6, false}, {100, 1, true}};
+  for (const Case& c : cases)
+    for (const bool keptBefore : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.param0 << " " << c.amount << " " << keptBefore);
+      ClearAbilities();
+      Give(Guns, UsageKind, 2, {c.param0, 100});
+      stack_ = MakeStack(faction_->UID, LandRegion, "First Army");
+      TUnit* unit = AddUnitOf(*stack_, BrigadeDef);
+      TUnit* twin = AddUnitOf(*stack_, BrigadeDef);
+      ASSERT_NE(unit, nullptr);
+      ASSERT_NE(twin, nullptr);
+      for (TUnit* each : {unit, twin})
+        for (int32_t i = 0; i < each->Count(); ++i) {
+          each->GetSubUnit(i)->RebuildAbilities();
+          each->GetSubUnit(i)->Supply = stocks[i];
+        }
+      ASSERT_EQ(stack_->GetSupplyUsageModifier(), 100 + c.param0);
+      TKeptUsageModifier kept;
+      if (keptBefore) {
+        UnbalancedSupExcess(*twin, 0, kept);
+        ASSERT_TRUE(kept.Kept);
+      }
+      EXPECT_EQ(ConsumeSupplyUnder(*unit, 0, c.amount, kept), c.paid);
+      EXPECT_EQ(twin->ConsumeSupply(0, c.amount), c.paid);
+      EXPECT_EQ(kept.Value, 100 + c.param0);
+      int32_t left = 0;
+      for (int32_t i = 0; i < unit->Count(); ++i) {
+        EXPECT_EQ(unit->GetSubUnit(i)->Supply, twin->GetSubUnit(i)->Supply) << i;
+        left += unit->GetSubUnit(i)->Supply;
+      }
+      EXPECT_EQ(left, 31 - (c.paid ? c.amount : 0));
+      // The balancing moved the stocks whether or not the supply was paid.
+      EXPECT_GT(unit->GetSubUnit(0)->Supply, 0);
+    }
+}
+
 // Weather damage is paid first from the stack's supply trains, five supply a
 // hit, while a train's excess under the stack's usage modifier covers a hit;
 // the modifier stays the stack's from one hit to the next.
