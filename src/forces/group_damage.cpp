@@ -1,7 +1,9 @@
 // Stacks: the leader's fire factor, damage dealt to a stack and the removal of what it destroys, bombardment tests and heavy protection.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/log.h"
 #include "core/random.h"
@@ -26,21 +28,60 @@ constexpr int32_t CohesionAbsorbChance = 50;
 constexpr int32_t GroupDamageSupplyTrainClass = 5;
 constexpr int32_t ArtilleryClass = 4;
 
-// A supply train that can pay for a hit: class 5, weighted by its supply
-// excess; a leader-only unit holding a leader is left out. The stack's usage
-// modifier is worked out for the first train and kept in modifier for the
-// others, and for the next picks of the same stack while only stocks move.
-TUnit* PickSupplyTrain(const TGroup& group, TKeptUsageModifier& modifier) {
-  TRandomBag bag;
-  for (int32_t i = 0; i < group.Count(); ++i) {
-    const TUnit& unit = *group.GetUnit(i);
-    if (unit.GetClass() != GroupDamageSupplyTrainClass || unit.IsLeaderOnly()) continue;
-    const int32_t excess = UnbalancedSupExcess(unit, 0, modifier);
-    if (excess >= SupplyPerAbsorbedHit) bag.Add(unit.UID, false, excess);
+// The supply trains that can pay for a hit: class 5, weighted by their supply excess; a leader-only unit holding a
+// leader is left out. The stack's usage modifier is worked out for the first train and kept in modifier for the
+// others, and for the next picks of the same stack while only stocks move. Between two picks only the train that
+// paid moves stocks, and an excess reads the stocks and, besides, only what stays (the elements' models, faction and
+// stack): the others' excesses are kept and the paying train's alone is asked again. Where asking them wrote a
+// line, every pick asks them all again, and writes it again.
+class SupplyTrainPicks {
+ public:
+  TUnit* Pick(const TGroup& group, TKeptUsageModifier& modifier) {
+    if (!kept_) {
+      Read(group, modifier);
+    } else if (paid_ < trains_.size()) {
+      // Quiet as it was when first asked: what it reads besides the stocks has not changed.
+      trains_[paid_].Excess = UnbalancedSupExcess(*trains_[paid_].Unit, 0, modifier);
+    }
+    // The draw of a bag filled with each train's tickets in the stack's order, counted as the bag counts them
+    // (and reported alike where cut): the ticket at the place drawn is the train's whose run of tickets holds it.
+    size_t held = 0;
+    for (Train& train : trains_) {
+      train.Tickets = train.Excess >= SupplyPerAbsorbedHit
+                          ? random_bag::TicketCount(train.Excess, false, -1, held, "TRandomBag.Add: Too much occurences:")
+                          : 0;
+      held += static_cast<size_t>(train.Tickets);
+    }
+    int64_t place = random_bag::DrawIndex(held);
+    if (place < 0) return nullptr;
+    paid_ = 0;
+    while (place >= trains_[paid_].Tickets) place -= trains_[paid_++].Tickets;
+    return group.GetUnitByUID(trains_[paid_].Unit->UID, true);
   }
-  const int32_t uid = bag.Pick();
-  return uid == TRandomBag::Empty ? nullptr : group.GetUnitByUID(uid, true);
-}
+
+ private:
+  struct Train {
+    const TUnit* Unit;
+    int32_t Excess;
+    int32_t Tickets;
+  };
+
+  void Read(const TGroup& group, TKeptUsageModifier& modifier) {
+    trains_.clear();
+    paid_ = SIZE_MAX;
+    const uint64_t lines = LogLinesAdded;
+    for (int32_t i = 0; i < group.Count(); ++i) {
+      const TUnit& unit = *group.GetUnit(i);
+      if (unit.GetClass() != GroupDamageSupplyTrainClass || unit.IsLeaderOnly()) continue;
+      trains_.push_back({&unit, UnbalancedSupExcess(unit, 0, modifier), 0});
+    }
+    kept_ = LogLinesAdded == lines;
+  }
+
+  std::vector<Train> trains_;
+  size_t paid_ = SIZE_MAX;  // the train picked last, which pays before the next pick
+  bool kept_ = false;
+};
 
 TUnit* PickArtillery(const TGroup& group) {
   TRandomBag bag;
@@ -99,10 +140,11 @@ bool TGroup::MakeDamage(TDamageOrder& order) {
     // Paying hits with supply moves stocks only: the usage modifier, which
     // reads the stack's abilities, stays what it was for every pick.
     TKeptUsageModifier modifier;
+    SupplyTrainPicks trains;
     for (int32_t n = order.Hits; n > 0 && order.Hits > 0; --n) {
-      TUnit* train = PickSupplyTrain(*this, modifier);
+      TUnit* train = trains.Pick(*this, modifier);
       if (!train) break;
-      train->ConsumeSupply(0, SupplyPerAbsorbedHit);
+      ConsumeSupplyUnder(*train, 0, SupplyPerAbsorbedHit, modifier);
       --order.Hits;
     }
   }

@@ -441,19 +441,39 @@ bool ConsumeBalancedDailySupply(TUnit& unit, const TUnitSupplyFigures& figures, 
   return ConsumeDaily(unit, kind, modifier, [needs](int32_t i, const TSubUnit&) { return needs[i]; });
 }
 
-bool TUnit::ConsumeSupply(int32_t kind, int32_t amount) {
-  if (GetSupExcess(kind, true) < amount) return false;
-  if (!IsKnownKind(kind)) return true;
+namespace {
+
+// Takes amount points of a known kind from the unit's elements, a point from each holding one in turn, round after
+// round (at most amount rounds).
+void TakeSupply(TUnit& unit, int32_t kind, int32_t amount) {
   int32_t taken = 0;
   for (int32_t pass = 0; pass < amount && taken < amount; ++pass) {
-    for (int32_t i = 0; i < Count() && taken < amount; ++i) {
-      int32_t& stock = UnitSupplyStockOf(*GetSubUnit(i), kind);
+    for (int32_t i = 0; i < unit.Count() && taken < amount; ++i) {
+      int32_t& stock = UnitSupplyStockOf(*unit.GetSubUnit(i), kind);
       if (stock >= 1) {
         --stock;
         ++taken;
       }
     }
   }
+}
+
+}  // namespace
+
+bool TUnit::ConsumeSupply(int32_t kind, int32_t amount) {
+  if (GetSupExcess(kind, true) < amount) return false;
+  if (!IsKnownKind(kind)) return true;
+  TakeSupply(*this, kind, amount);
+  return true;
+}
+
+bool ConsumeSupplyUnder(TUnit& unit, int32_t kind, int32_t amount, TKeptUsageModifier& modifier) {
+  // GetSupExcess with balancing is the balancing followed by the excess without it, which reads the same stocks
+  // and needs and, where the modifier is kept, the value working it out again would give.
+  unit.BalanceSupplies();
+  if (UnbalancedSupExcess(unit, kind, modifier) < amount) return false;
+  if (!IsKnownKind(kind)) return true;
+  TakeSupply(unit, kind, amount);
   return true;
 }
 

@@ -159,6 +159,8 @@ struct TKeptUsageModifier {
 // unit's own stack, and worked out and kept otherwise; one whose working out wrote a log line is not kept, so that
 // the next unit works it out (and logs) again.
 int32_t UnbalancedSupExcess(const TUnit& unit, int32_t kind, TKeptUsageModifier& modifier);
+// TUnit::ConsumeSupply with the stack's usage modifier taken as UnbalancedSupExcess takes it.
+bool ConsumeSupplyUnder(TUnit& unit, int32_t kind, int32_t amount, TKeptUsageModifier& modifier);
 
 // The supply figures of units and the usage modifiers of stacks, each read the first time it is asked and kept
 // from then on. Both hold while only stocks move, so a book serves one stretch of a step that moves, creates or

@@ -1,12 +1,14 @@
 // Supply values that depend on abilities, the weather and the region: a stack's usage modifier and factor, its weather and decay protection, and the unsupplied attrition of its units in pillaged regions and harsh seasons.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/global_paths.h"
 #include "core/random.h"
+#include "core/random_bag.h"
 #include "definitions/abilities.h"
 #include "definitions/factions.h"
 #include "definitions/terrains.h"
@@ -208,6 +210,58 @@ TEST_F(StackSupplyWeatherTest, KeptUsageModifierGivesEachUnitsOwnExcess) {
   }
 }
 
+// Paying supply under a usage modifier kept for the stack (or worked out afresh) balances and pays as the unit's
+// own ConsumeSupply does: a twin unit of the same stack and stocks pays alike, and refuses alike one point beyond.
+TEST_F(StackSupplyWeatherTest, ConsumeSupplyUnderKeptModifierPaysAsTheUnitsOwn) {
+  TModel* infantry = Models->Get(Infantry);
+  infantry->SupplyUsage = 3;
+  infantry->SupplyStore = 20;
+  TModel* guns = Models->Get(Guns);
+  guns->SupplyUsage = 2;
+  guns->SupplyStore = 20;
+  // A brigade needs 3 x 3 + 2 x 2 = 13 under no modifier, 26 under 200, and holds 31: the excess is 18, then 5.
+  const int32_t stocks[] = {0, 0, 30, 0, 1};
+  struct Case {
+    int32_t param0;
+    int32_t amount;
+    bool paid;
+  };
+  const Case cases[] = {{0, 18, true}, {0, 19, false}, {100, 5, true}, {100, 6, false}, {100, 1, true}};
+  for (const Case& c : cases)
+    for (const bool keptBefore : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.param0 << " " << c.amount << " " << keptBefore);
+      ClearAbilities();
+      Give(Guns, UsageKind, 2, {c.param0, 100});
+      stack_ = MakeStack(faction_->UID, LandRegion, "First Army");
+      TUnit* unit = AddUnitOf(*stack_, BrigadeDef);
+      TUnit* twin = AddUnitOf(*stack_, BrigadeDef);
+      ASSERT_NE(unit, nullptr);
+      ASSERT_NE(twin, nullptr);
+      for (TUnit* each : {unit, twin})
+        for (int32_t i = 0; i < each->Count(); ++i) {
+          each->GetSubUnit(i)->RebuildAbilities();
+          each->GetSubUnit(i)->Supply = stocks[i];
+        }
+      ASSERT_EQ(stack_->GetSupplyUsageModifier(), 100 + c.param0);
+      TKeptUsageModifier kept;
+      if (keptBefore) {
+        UnbalancedSupExcess(*twin, 0, kept);
+        ASSERT_TRUE(kept.Kept);
+      }
+      EXPECT_EQ(ConsumeSupplyUnder(*unit, 0, c.amount, kept), c.paid);
+      EXPECT_EQ(twin->ConsumeSupply(0, c.amount), c.paid);
+      EXPECT_EQ(kept.Value, 100 + c.param0);
+      int32_t left = 0;
+      for (int32_t i = 0; i < unit->Count(); ++i) {
+        EXPECT_EQ(unit->GetSubUnit(i)->Supply, twin->GetSubUnit(i)->Supply) << i;
+        left += unit->GetSubUnit(i)->Supply;
+      }
+      EXPECT_EQ(left, 31 - (c.paid ? c.amount : 0));
+      // The balancing moved the stocks whether or not the supply was paid.
+      EXPECT_GT(unit->GetSubUnit(0)->Supply, 0);
+    }
+}
+
 // Weather damage is paid first from the stack's supply trains, five supply a
 // hit, while a train's excess under the stack's usage modifier covers a hit;
 // the modifier stays the stack's from one hit to the next.
@@ -248,6 +302,77 @@ TEST_F(StackSupplyWeatherTest, WeatherDamagePaidFromSupplyTrainsUnderTheUsageMod
     EXPECT_EQ(train->GetSubUnit(0)->Supply, 32 - 5 * payable);
     // The rest falls on the units (some of it absorbed by their cohesion).
     EXPECT_LE(order.HitsTaken, 10 - payable);
+  }
+}
+
+// Weather hits paid by several supply trains of two wagons each (a need of 4 a train) draw the trains one hit at a
+// time from a bag weighted by each train's excess at that moment: a twin stack drawn so by hand, from the same seed,
+// ends with the same stocks in each wagon after the same draws. The cases hold trains that can pay one hit and then
+// no more (an excess of 5 and 6; one of 4 pays none), and excesses at the bag's cap of 256 tickets, one beyond and
+// far beyond; each deals fewer hits than the trains can pay, but for the first, which takes all they can.
+TEST_F(StackSupplyWeatherTest, WeatherHitsPaidTrainByTrainAsABagDrawnForEachHit) {
+  constexpr int32_t Wagons = 5, TrainDef = 4;
+  TModel* wagons = AddModel(Wagons, "Wagons", 61, 10, 40, 0, LandKind);
+  wagons->ModelClass = 5;
+  wagons->SupplyUsage = 2;
+  wagons->SupplyStore = 600;
+  AddDef(TrainDef, "Supply Train", {{Wagons, 2}});
+  struct Case {
+    std::vector<std::pair<int32_t, int32_t>> stocks;
+    int32_t hits;
+  };
+  const Case cases[] = {
+      {{{4, 5}, {10, 0}, {3, 3}, {0, 8}}, 2},
+      {{{130, 130}, {131, 130}, {200, 0}, {500, 500}}, 60},
+      {{{0, 9}, {4, 0}, {3, 5}, {0, 14}}, 2},
+      {{{0, 8}, {8, 0}, {4, 4}, {4, 5}, {0, 8}}, 1},
+      {{{30, 0}}, 3},
+  };
+  uint32_t seed = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "trains " << c.stocks.size() << ", hits " << c.hits);
+    ++seed;
+    std::unique_ptr<TGroup> stacks[2];
+    for (int32_t k = 0; k < 2; ++k) {
+      stacks[k] = MakeStack(faction_->UID, LandRegion, k == 0 ? "First Army" : "Second Army");
+      for (const auto& [first, second] : c.stocks) {
+        TUnit* train = AddUnitOf(*stacks[k], TrainDef);
+        ASSERT_NE(train, nullptr);
+        ASSERT_EQ(train->Count(), 2);
+        train->GetSubUnit(0)->Supply = first;
+        train->GetSubUnit(1)->Supply = second;
+      }
+      ASSERT_EQ(stacks[k]->GetSupplyUsageModifier(), 100);
+      ASSERT_EQ(stacks[k]->GetWeatherProtection(), 0);
+    }
+    // By hand, on the second stack: the bag filled afresh for each hit.
+    SetRandSeed(seed);
+    for (int32_t hit = 0; hit < c.hits; ++hit) {
+      TRandomBag bag;
+      for (int32_t i = 0; i < stacks[1]->Count(); ++i) {
+        const TUnit& unit = *stacks[1]->GetUnit(i);
+        const int32_t excess = unit.GetSupExcess(0, false);
+        if (unit.GetClass() == 5 && excess >= 5) bag.Add(unit.UID, false, excess);
+      }
+      const int32_t uid = bag.Pick();
+      ASSERT_NE(uid, TRandomBag::Empty) << hit;
+      ASSERT_TRUE(stacks[1]->GetUnitByUID(uid, true)->ConsumeSupply(0, 5));
+    }
+    const int32_t nextDraw = Random(1000);
+    SetRandSeed(seed);
+    TDamageOrder order;
+    InitDamageOrder(order);
+    order.Hits = c.hits;
+    order.WeatherDamage = true;
+    EXPECT_FALSE(stacks[0]->MakeDamage(order));
+    EXPECT_EQ(order.Hits, 0);
+    EXPECT_EQ(order.HitsTaken, 0);
+    EXPECT_EQ(Random(1000), nextDraw);
+    ASSERT_EQ(stacks[0]->Count(), stacks[1]->Count());
+    for (int32_t i = 0; i < stacks[0]->Count(); ++i)
+      for (int32_t e = 0; e < 2; ++e)
+        EXPECT_EQ(stacks[0]->GetUnit(i)->GetSubUnit(e)->Supply, stacks[1]->GetUnit(i)->GetSubUnit(e)->Supply)
+            << i << " " << e;
   }
 }
 
