@@ -69,11 +69,7 @@ void TGameSim::CalcRegionCommons(int32_t flags) {
       // and no stack's faction changes between the walks, so the theaters' stacks of the major factions (the only
       // ones that walk) are sorted out by faction once. The asks look each theater up by its UID in the area table,
       // so the lists are kept for the areas found there (within the table's bounds, where the look-up writes nothing).
-      std::vector<const TArea*> theaters;
-      if (Theaters && Areas)
-        for (const TArea* theater : *Theaters)
-          if (theater && theater->UID >= 0 && theater->UID < Areas->Count())
-            theaters.push_back(Areas->Get(theater->UID));
+      const std::vector<const TArea*> theaters = TRegionCmns::TKeepAreaStacks::Theaters();
       std::vector<int32_t> majors;
       for (int32_t i = 0; i < Factions->Count(); ++i)
         if (const TFaction* faction = Factions->GetFaction(i); faction->IsMajor()) majors.push_back(faction->UID);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "hosting/host.h"
 #include "hosting/host_links.h"
 #include "map/region.h"
+#include "map/region_common.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -178,11 +180,28 @@ bool THost::CheckLeaderPromotion() {
   }
 }
 
+namespace {
+
+// Every faction's UID: each faction's theater commanders are asked in turn.
+std::vector<int32_t> FactionUIDs(const TFactions& factions) {
+  std::vector<int32_t> uids;
+  for (int32_t f = 0; f < factions.Count(); ++f)
+    if (const TFaction* faction = factions.GetFaction(f)) uids.push_back(faction->UID);
+  return uids;
+}
+
+}  // namespace
+
 bool THost::UpdatesBeforeGameLogic() {
   try {
     HostLog({"Starting UpdatesBeforeGameLogic"}, false, LogReporting);
     TFactions& factions = *Sim->Factions;
     const TMerchandises* merchandises = Sim->Merchandises.get();
+    // Each faction's commanders in chief are asked of every theater's stacks: nothing in the walk changes a region's
+    // list of stacks or a stack's faction (it reads the factions' wars and fills their stocks and histories), so the
+    // theaters' stacks are sorted out by faction once for all of them.
+    std::optional<TRegionCmns::TKeepAreaStacks> kept;
+    if (Sim->RegionCmns) kept.emplace(*Sim->RegionCmns, TRegionCmns::TKeepAreaStacks::Theaters(), FactionUIDs(factions));
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
@@ -212,6 +231,11 @@ bool THost::CheckTrainingAndUpgrades() {
     HostLog({"Starting CheckTrainingAndUpgrades"}, false, LogReporting);
     if (!Sim->IsTutorial) {
       TFactions& factions = *Sim->Factions;
+      // As in UpdatesBeforeGameLogic: the training changes elements' models, experience, hits and cohesion, never a
+      // region's list of stacks or a stack's faction, and each commander's stack has its kind asked afresh.
+      std::optional<TRegionCmns::TKeepAreaStacks> kept;
+      if (Sim->RegionCmns)
+        kept.emplace(*Sim->RegionCmns, TRegionCmns::TKeepAreaStacks::Theaters(), FactionUIDs(factions));
       for (int32_t f = 0; f < factions.Count(); ++f) {
         TFaction* faction = factions.GetFaction(f);
         if (!faction) continue;

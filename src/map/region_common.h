@@ -405,10 +405,10 @@ class TRegionCmns : public TUIDObjectList {
   TSubUnit* GetLeaderByAbiInArea(int32_t areaUID, int32_t factionUID, int32_t abilityKind) const;
   TSubUnit* GetLeaderByAbiInRegion(int32_t factionUID, int32_t regionUID, int32_t abilityKind) const;
   TSubUnit* GetLeaderByPrevalence(int32_t areaUID, int32_t factionUID, bool hq, int32_t kind) const;
-  // While one lives, GetLeaderByAbiInArea takes the stacks of each of the areas that belong to one of the factions
-  // from lists made in one walk at its start, in the order the full walk meets them, rather than reading every stack
-  // of the area for every faction. Only for a step in which nothing changes a region's list of stacks or a stack's
-  // faction.
+  // While one lives, GetLeaderByAbiInArea and GetLeaderByPrevalence take the stacks of each of the areas that belong
+  // to one of the factions from lists made in one walk at its start, in the order the full walk meets them, rather
+  // than reading every stack of the area for every faction. Only for a step in which nothing changes a region's list
+  // of stacks or a stack's faction.
   struct TKeptAreaStacks;
   class TKeepAreaStacks {
    public:
@@ -417,6 +417,9 @@ class TRegionCmns : public TUIDObjectList {
     ~TKeepAreaStacks();
     TKeepAreaStacks(const TKeepAreaStacks&) = delete;
     TKeepAreaStacks& operator=(const TKeepAreaStacks&) = delete;
+    // The theaters as the leaders' asks find them, by their UID in the area table (within the table's bounds, where
+    // the look-up writes nothing): the areas to keep for a step that asks about every theater.
+    static std::vector<const TArea*> Theaters();
 
    private:
     TRegionCmns& commons_;

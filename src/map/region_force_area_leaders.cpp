@@ -112,6 +112,14 @@ struct TRegionCmns::TKeptAreaStacks {
   }
 };
 
+std::vector<const TArea*> TRegionCmns::TKeepAreaStacks::Theaters() {
+  std::vector<const TArea*> theaters;
+  if (tolk::Theaters && Areas)
+    for (const TArea* theater : *tolk::Theaters)
+      if (theater && theater->UID >= 0 && theater->UID < Areas->Count()) theaters.push_back(Areas->Get(theater->UID));
+  return theaters;
+}
+
 TRegionCmns::TKeepAreaStacks::TKeepAreaStacks(TRegionCmns& commons, const std::vector<const TArea*>& areas,
                                               const std::vector<int32_t>& factionUIDs)
     : commons_(commons), previous_(commons.keptAreaStacks_), kept_(std::make_unique<TKeptAreaStacks>()) {
@@ -192,12 +200,20 @@ TSubUnit* TRegionCmns::GetLeaderByPrevalence(int32_t areaUID, int32_t factionUID
   const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetLeaderByPrevalence");
   if (!area) return nullptr;
   TSubUnit* kept = nullptr;
-  ForEachStack(*this, *area, "TRegionCmns.GetLeaderByPrevalence", [&](const TGroup& group) {
-    if (group.FactionUID != factionUID || group.GetKind() != kind) return;
+  const auto visit = [&](const TGroup& group) {
+    if (group.GetKind() != kind) return;
     group.FindLeader();
     TSubUnit* candidate = hq ? group.GetHQLeader() : group.GetLeader();
     if (!candidate) return;
     if (!kept || candidate->LeaderIsPrevalent(kept, kind, true)) kept = candidate;
+  };
+  // The kept stacks are those of the faction that the full walk would pass its faction test, in its order.
+  if (const std::vector<const TGroup*>* stacks = keptAreaStacks_ ? keptAreaStacks_->Find(*area, factionUID) : nullptr) {
+    for (const TGroup* group : *stacks) visit(*group);
+    return kept;
+  }
+  ForEachStack(*this, *area, "TRegionCmns.GetLeaderByPrevalence", [&](const TGroup& group) {
+    if (group.FactionUID == factionUID) visit(group);
   });
   return kept;
 }

@@ -216,6 +216,76 @@ TEST_F(RegionAreaLeadersTest, KeptAreaStacksGiveTheFullWalksAnswer) {
   Commons().Fetch(RegionAreaLeadersField)->Groups->Remove(twice);
 }
 
+// While the area's stacks are kept, the prevailing leader of each ask is the full walk's: only the stacks of the
+// asked kind compete, whatever their rank; the first met wins a tie; a stack is the faction's by its own UID,
+// whichever faction's list holds it; an area with a region outside the table, and a faction not listed at the start,
+// are walked in full, the region reported at every ask.
+TEST_F(RegionAreaLeadersTest, KeptAreaStacksGiveTheFullWalksPrevailingLeader) {
+  constexpr int32_t BrokenArea = 1;  // Field, then a region outside the table
+  auto broken = std::make_unique<TArea>();
+  broken->UID = BrokenArea;
+  broken->Add(RegionAreaLeadersField);
+  broken->Add(999);
+  ASSERT_GE(Areas->Add(std::move(broken)), 0);
+  // The leaders may command ships as well: a squadron's stack with one is a naval stack with a commander.
+  Models->Get(Leader)->NavalLeader = true;
+  TSubUnit* fieldLeader = LeaderStack(*red_, RegionAreaLeadersField, 10);
+  TGroup& squadron = Stack(*red_, RegionAreaLeadersField, 13, psDefensive, 1, SquadronDef);
+  TUnit* admiralUnit = squadron.CreateUnit(LeaderDef, -2, 2, "_genName");
+  ASSERT_NE(admiralUnit, nullptr);
+  admiralUnit->CreateSubUnitsFromDef(-1, -1, -1, 0);
+  squadron.KindCache = -1;
+  ASSERT_EQ(squadron.GetKind(), NavalKind);
+  TSubUnit* admiral = admiralUnit->GetLeader();
+  ASSERT_NE(admiral, nullptr);
+  TSubUnit* blueLeader = LeaderStack(*blue_, RegionAreaLeadersField, 20);
+  TSubUnit* neighbourLeader = LeaderStack(*red_, Neighbour, 11);
+  TSubUnit* turnedLeader = LeaderStack(*red_, Neighbour, 12);  // held by red's list, blue's by its UID
+  turnedLeader->GetGroup()->FactionUID = blue_->UID;
+  struct Case {
+    const char* name;
+    int32_t rank10, rank11, rank13, rank20, rank12;  // the leaders' rank bonuses
+    int32_t area, factionUID, kind;
+    bool hq, listed;  // headquarters leaders only; the faction is among the kept ones
+    TSubUnit* expected;
+  };
+  const Case cases[] = {
+      {"the higher rank; the outranking admiral is of the other kind", 0, 1, 5, 0, 0, TheArea, red_->UID, LandKind,
+       false, true, neighbourLeader},
+      {"a tie goes to the first met", 0, 0, 5, 0, 0, TheArea, red_->UID, LandKind, false, true, fieldLeader},
+      {"the first met one rank above", 1, 0, 5, 0, 0, TheArea, red_->UID, LandKind, false, true, fieldLeader},
+      {"the naval ask takes the admiral alone, outranked", 5, 5, 0, 0, 0, TheArea, red_->UID, NavalKind, false, true,
+       admiral},
+      {"headquarters leaders only: none", 0, 1, 5, 0, 0, TheArea, red_->UID, LandKind, true, true, nullptr},
+      {"a stack in another faction's list counts for its own", 0, 0, 0, 0, 1, TheArea, blue_->UID, LandKind, false,
+       true, turnedLeader},
+      {"a tie: the Field stack before the Neighbour one", 0, 0, 0, 0, 0, TheArea, blue_->UID, LandKind, false, true,
+       blueLeader},
+      {"no stack of the kind", 0, 0, 0, 0, 0, TheArea, blue_->UID, NavalKind, false, true, nullptr},
+      {"a faction not kept", 0, 0, 0, 0, 1, TheArea, blue_->UID, LandKind, false, false, turnedLeader},
+      {"a region outside the table; the land stack met in Field", 0, 1, 5, 0, 0, BrokenArea, red_->UID, LandKind,
+       false, true, fieldLeader},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fieldLeader->RankMod = c.rank10;
+    neighbourLeader->RankMod = c.rank11;
+    admiral->RankMod = c.rank13;
+    blueLeader->RankMod = c.rank20;
+    turnedLeader->RankMod = c.rank12;
+    const int32_t reported = CountLogLinesWith({"TRegionCmns.GetLeaderByPrevalence", "Unknown region 999"});
+    EXPECT_EQ(Commons().GetLeaderByPrevalence(c.area, c.factionUID, c.hq, c.kind), c.expected);
+    std::vector<int32_t> kept{red_->UID};
+    if (c.listed) kept.push_back(blue_->UID);
+    {
+      const TRegionCmns::TKeepAreaStacks keep(Commons(), {Areas->Get(TheArea), Areas->Get(BrokenArea)}, kept);
+      EXPECT_EQ(Commons().GetLeaderByPrevalence(c.area, c.factionUID, c.hq, c.kind), c.expected);
+    }
+    EXPECT_EQ(CountLogLinesWith({"TRegionCmns.GetLeaderByPrevalence", "Unknown region 999"}) - reported,
+              c.area == BrokenArea ? 2 : 0);
+  }
+}
+
 TEST_F(RegionAreaLeadersTest, AnUnknownAreaGivesNoLeaderAndIsReported) {
   TSubUnit* leader = LeaderStack(*red_, RegionAreaLeadersField, 10);
   SetStackAbility(10, 3);
