@@ -650,6 +650,15 @@ class TSubUnit {
   // Set by every entry written to TerrainCostCache: while it is clear, every entry is CacheNotComputed, and a
   // reset has nothing to clear.
   mutable bool TerrainCostCacheUsed = false;
+
+ private:
+  // Set by the force index when the element is registered, cleared when a removal takes it out: while it is clear,
+  // no entry of the index is this element, and freeing it has nothing to take out. The copies read for orders are
+  // never registered, and their freeing leaves the index's table unread. Among the lists the freeing frees, so
+  // that freeing an element reads two or three cache lines of it rather than three or four.
+  mutable bool inForceIndex_ = false;
+
+ public:
   TIntList KindValueList;  // the parameters of the kind-21 abilities
   TAIAgent* AIAgentRef = nullptr;  // set by the computer opponent; not owned
   std::vector<std::unique_ptr<TAbiSubU>> Abilities;
@@ -749,11 +758,7 @@ class TSubUnit {
   int32_t HomeAreaOf(const TModel* model) const;
   bool IsInHomeAreaOf(const TModel* model, int32_t regionUID) const;
 
-  // Set by the force index when the element is registered, cleared when a removal takes it out: while it is clear,
-  // no entry of the index is this element, and freeing it has nothing to take out. The copies read for orders are
-  // never registered, and their freeing leaves the index's table unread.
-  friend class TForceIndex;
-  mutable bool inForceIndex_ = false;
+  friend class TForceIndex;  // sets inForceIndex_
 };
 
 // An owning list of sub-units: it frees its sub-units when it is cleared or
