@@ -128,12 +128,12 @@ class TGroup {
  public:
   // ---- What the day's walks read of each stack ----
   // Right after the unit list, which the walks read with them: the place, faction and posture the daily cohesion
-  // and the move test read, the path (the move test), the ability flags, the kept leader and kind, and the orders
-  // and their days that the daily steps of movement, bombardment and special orders ask every stack for, with its
-  // mark of an order done today. So a walk over stacks reads each from two or three cache lines rather than from
-  // lines across the whole object. The saved numbers among them are written and read by name, in block order,
-  // wherever they stand. The path and the orders stay the first lists after the units, so that the lists are freed
-  // in the same order.
+  // and the move test read, the path (the move test), the ability flags, the UID, the structure and entrenchment
+  // the regain and the orders' step read, the kept leader and kind, and the orders, their days and the interception
+  // that the daily steps of movement, bombardment and special orders ask every stack for, with its mark of an order
+  // done today. So a walk over stacks reads each from two or three cache lines rather than from lines across the
+  // whole object. The saved numbers among them are written and read by name, in block order, wherever they stand.
+  // The path and the orders stay the first lists after the units, so that the lists are freed in the same order.
   int32_t StartGameSpace = 0;  // saved
   int32_t StartSubSpace = 0;   // saved
   int32_t EndGameSpace = 0;    // saved
@@ -143,12 +143,15 @@ class TGroup {
   TIntList Path;  // region UIDs, the first the current region
   std::array<bool, AbilityKindCount> AbilityPresent{};
   mutable uint8_t LeaderFound = 0;
-  mutable int32_t KindCache = -1;
+  int32_t UID = 0;           // saved
+  int32_t InStructure = 0;   // saved
+  int32_t Entrenchment = 0;  // saved
   mutable TSubUnit* LeaderCache = nullptr;  // the commanding leader; not owned
-  TIntList Orders;  // special-order codes
+  mutable int32_t KindCache = -1;
   int32_t SpecOrderDays = 0;  // saved
-  int32_t InStructure = 0;    // saved
+  int32_t InterceptFactionUID = -1;  // saved; -1: none
   uint8_t SpecOrderDoneToday = 0;
+  TIntList Orders;  // special-order codes
 
   // The common starting state of both creation paths: empty lists, every
   // cache not computed, no intercept target, ROE 1.
@@ -821,7 +824,6 @@ class TGroup {
   void ResetCaches();
 
   // ---- The other saved integer fields, in block order ----
-  int32_t UID = 0;
   int32_t LinkGroupUID = 0;  // -1: none
   int32_t Capacity = 0;  // -1: unlimited
   int32_t StartX = 0;
@@ -833,8 +835,6 @@ class TGroup {
   int32_t EndX = 0;
   int32_t EndY = 0;
   int32_t PrevSubSpace = 0;
-  int32_t Entrenchment = 0;
-  int32_t InterceptFactionUID = -1;  // -1: none
   int32_t InterceptUnitUID = -1;     // -1: none
   int32_t InitialPosture = 0;
   int32_t Tabbed = 0;
