@@ -127,31 +127,35 @@ class TGroup {
 
  public:
   // ---- What the day's walks read of each stack ----
-  // Right after the unit list, which the walks read with them: the place, faction and posture the daily cohesion
-  // and the move test read, the path (the move test), the ability flags, the UID, the structure and entrenchment
-  // the regain and the orders' step read, the kept leader and kind, and the orders, their days and the interception
-  // that the daily steps of movement, bombardment and special orders ask every stack for, with its mark of an order
-  // done today. So a walk over stacks reads each from two or three cache lines rather than from lines across the
-  // whole object. The saved numbers among them are written and read by name, in block order, wherever they stand.
-  // The path and the orders stay the first lists after the units, so that the lists are freed in the same order.
+  // Right after the unit list, which the walks read with them, in the order that lets each walk read a stack from
+  // the fewest cache lines: first the targets and the posture (the clearing of the targets of stacks not on the
+  // offensive), then the path and the end of the move (the move test), the ability flags (the daily cohesion),
+  // the mark of an order done today, the place, faction and UID that nearly every walk reads, the orders and their
+  // days (the daily steps of movement, bombardment and special orders), then the kind, entrenchment, structure and
+  // interception the orders' step and the regain read, and the kept leader. The saved numbers among them are
+  // written and read by name, in block order, wherever they stand. The path and the orders stay the first lists
+  // after the units, so that the lists are freed in the same order.
+  int32_t TargetFactionUID = 0;      // saved
+  int32_t TargetGroupUID = 0;        // saved
+  int32_t LastTargetFactionUID = 0;
+  int32_t Posture = 0;               // saved; a StackPosture
+  TIntList Path;  // region UIDs, the first the current region
+  int32_t EndGameSpace = 0;  // saved
+  int32_t EndSubSpace = 0;   // saved; equals StartSubSpace when not moving
+  std::array<bool, AbilityKindCount> AbilityPresent{};
+  uint8_t SpecOrderDoneToday = 0;
   int32_t StartGameSpace = 0;  // saved
   int32_t StartSubSpace = 0;   // saved
-  int32_t EndGameSpace = 0;    // saved
-  int32_t EndSubSpace = 0;     // saved; equals StartSubSpace when not moving
   int32_t FactionUID = 0;      // saved
-  int32_t Posture = 0;         // saved; a StackPosture
-  TIntList Path;  // region UIDs, the first the current region
-  std::array<bool, AbilityKindCount> AbilityPresent{};
-  mutable uint8_t LeaderFound = 0;
-  int32_t UID = 0;           // saved
-  int32_t InStructure = 0;   // saved
-  int32_t Entrenchment = 0;  // saved
-  mutable TSubUnit* LeaderCache = nullptr;  // the commanding leader; not owned
-  mutable int32_t KindCache = -1;
-  int32_t SpecOrderDays = 0;  // saved
-  int32_t InterceptFactionUID = -1;  // saved; -1: none
-  uint8_t SpecOrderDoneToday = 0;
+  int32_t UID = 0;             // saved
+  int32_t SpecOrderDays = 0;   // saved
   TIntList Orders;  // special-order codes
+  mutable int32_t KindCache = -1;
+  int32_t Entrenchment = 0;          // saved
+  int32_t InStructure = 0;           // saved
+  int32_t InterceptFactionUID = -1;  // saved; -1: none
+  mutable TSubUnit* LeaderCache = nullptr;  // the commanding leader; not owned
+  mutable uint8_t LeaderFound = 0;
 
   // The common starting state of both creation paths: empty lists, every
   // cache not computed, no intercept target, ROE 1.
@@ -828,8 +832,6 @@ class TGroup {
   int32_t Capacity = 0;  // -1: unlimited
   int32_t StartX = 0;
   int32_t StartY = 0;
-  int32_t TargetFactionUID = 0;
-  int32_t TargetGroupUID = 0;
   int32_t DisengageFactionUID = 0;
   int32_t Heading = 0;  // degrees 0..359
   int32_t EndX = 0;
@@ -938,7 +940,6 @@ class TGroup {
   int32_t BattleTerrain = 0;
   int32_t BattleCrossingKind = 0;  // -1 or the crossing between PrevSubSpace and StartSubSpace
   int32_t RetreatHits = 0;
-  int32_t LastTargetFactionUID = 0;
   uint8_t Routed = 0;
   int32_t EvasionTestRegion = -1;
   int32_t OpReserveInStructure = 0;
