@@ -599,20 +599,20 @@ class TSubUnit {
 
   // ---- Fields ----
   // What the day's walks over elements read of each (the cohesion walk, its regain, the leader look-up): the unit
-  // link, the level, the faction, the unit's UID, the model and the hits (which the walks over a unit's strength
-  // read with it), the halt, the cohesion, the rank modifier and the kept maximum. They stand together in the first
-  // 64 bytes, so that a walk reads an element from one or two cache lines instead of two or three; the pointer first,
-  // so that no padding is added. The saved numbers are written and read by name, in block order, wherever they stand
-  // here.
+  // link, the level, the faction, the unit's UID, the model with the rank modifier (the leader look-up reads both)
+  // and the hits (which the walks over a unit's strength read with it), the halt, the cohesion and the kept maximum.
+  // They stand together in the first 64 bytes, so that a walk reads an element from one or two cache lines instead
+  // of two or three; the pointer first, so that no padding is added. The saved numbers are written and read by name,
+  // in block order, wherever they stand here.
   mutable TUnit* UnitRef = nullptr;  // the owning unit once looked up; not owned; rebuilt after loading
   mutable int32_t ExpLevel = -1;  // -1: not computed
   int32_t FactionUID = 0;
   int32_t UnitUID = 0;  // -1: none
   int32_t ModelUID = 0;  // saved; changed only through SetModelUID
+  int32_t RankMod = 0;   // saved
   int32_t Hits = 0;      // saved
   int32_t Halted = 0;  // saved; 1: being raised, refitted or upgraded
   int32_t Cohesion = 0;  // saved; relative to the faction's cohesion offset; read through GetCohesion
-  int32_t RankMod = 0;  // saved
   // The maximum cohesion the day's cohesion last found for the element, with what it was found from: the stamp of
   // its faction's terms (the day's cohesion tells what it stands for), its model, level, stack's region and
   // posture and unit's type. Beside the cohesion, which the walk reads with it. Never saved; a stamp of 0: none.
