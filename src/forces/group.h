@@ -126,6 +126,37 @@ class TGroup {
   std::vector<std::unique_ptr<TUnit>> units_;
 
  public:
+  // ---- What the day's walks read of each stack ----
+  // Right after the unit list, which the walks read with them, in the order that lets each walk read a stack from
+  // the fewest cache lines: first the targets and the posture (the clearing of the targets of stacks not on the
+  // offensive), then the path and the end of the move (the move test), the ability flags (the daily cohesion),
+  // the mark of an order done today, the place, faction and UID that nearly every walk reads, the orders and their
+  // days (the daily steps of movement, bombardment and special orders), then the kind, entrenchment, structure and
+  // interception the orders' step and the regain read, and the kept leader. The saved numbers among them are
+  // written and read by name, in block order, wherever they stand. The path and the orders stay the first lists
+  // after the units, so that the lists are freed in the same order.
+  int32_t TargetFactionUID = 0;      // saved
+  int32_t TargetGroupUID = 0;        // saved
+  int32_t LastTargetFactionUID = 0;
+  int32_t Posture = 0;               // saved; a StackPosture
+  TIntList Path;  // region UIDs, the first the current region
+  int32_t EndGameSpace = 0;  // saved
+  int32_t EndSubSpace = 0;   // saved; equals StartSubSpace when not moving
+  std::array<bool, AbilityKindCount> AbilityPresent{};
+  uint8_t SpecOrderDoneToday = 0;
+  int32_t StartGameSpace = 0;  // saved
+  int32_t StartSubSpace = 0;   // saved
+  int32_t FactionUID = 0;      // saved
+  int32_t UID = 0;             // saved
+  int32_t SpecOrderDays = 0;   // saved
+  TIntList Orders;  // special-order codes
+  mutable int32_t KindCache = -1;
+  int32_t Entrenchment = 0;          // saved
+  int32_t InStructure = 0;           // saved
+  int32_t InterceptFactionUID = -1;  // saved; -1: none
+  mutable TSubUnit* LeaderCache = nullptr;  // the commanding leader; not owned
+  mutable uint8_t LeaderFound = 0;
+
   // The common starting state of both creation paths: empty lists, every
   // cache not computed, no intercept target, ROE 1.
   TGroup();
@@ -796,29 +827,16 @@ class TGroup {
   // The nine detection, weight and defence caches back to -1.
   void ResetCaches();
 
-  // ---- Saved integer fields, in block order ----
-  int32_t UID = 0;
+  // ---- The other saved integer fields, in block order ----
   int32_t LinkGroupUID = 0;  // -1: none
-  int32_t StartGameSpace = 0;
-  int32_t StartSubSpace = 0;
   int32_t Capacity = 0;  // -1: unlimited
-  int32_t FactionUID = 0;
   int32_t StartX = 0;
   int32_t StartY = 0;
-  int32_t EndGameSpace = 0;
-  int32_t EndSubSpace = 0;  // equals StartSubSpace when not moving
-  int32_t TargetFactionUID = 0;
-  int32_t TargetGroupUID = 0;
   int32_t DisengageFactionUID = 0;
   int32_t Heading = 0;  // degrees 0..359
   int32_t EndX = 0;
   int32_t EndY = 0;
-  int32_t Posture = 0;  // a StackPosture
   int32_t PrevSubSpace = 0;
-  int32_t InStructure = 0;
-  int32_t Entrenchment = 0;
-  int32_t SpecOrderDays = 0;
-  int32_t InterceptFactionUID = -1;  // -1: none
   int32_t InterceptUnitUID = -1;     // -1: none
   int32_t InitialPosture = 0;
   int32_t Tabbed = 0;
@@ -832,18 +850,6 @@ class TGroup {
   int32_t Reserved33 = 0;
   int32_t Reserved34 = 0;
   int32_t Reserved35 = 0;
-  // ---- Run-time fields the daily walks read ----
-  // Beside the saved integers, which the walks read too (faction, place, posture, orders' days), so that a walk
-  // over stacks reads each stack from its first lines rather than from lines across the whole object. The daily
-  // steps of movement, bombardment and special orders ask every stack for its orders and its mark of an order done
-  // today.
-  TIntList Path;  // region UIDs, the first the current region
-  mutable TSubUnit* LeaderCache = nullptr;  // the commanding leader; not owned
-  mutable uint8_t LeaderFound = 0;
-  uint8_t SpecOrderDoneToday = 0;
-  mutable int32_t KindCache = -1;
-  std::array<bool, AbilityKindCount> AbilityPresent{};
-  TIntList Orders;  // special-order codes
   // ---- Saved text slots, in block order ----
   std::string Name;
   std::string AuxText;
@@ -934,7 +940,6 @@ class TGroup {
   int32_t BattleTerrain = 0;
   int32_t BattleCrossingKind = 0;  // -1 or the crossing between PrevSubSpace and StartSubSpace
   int32_t RetreatHits = 0;
-  int32_t LastTargetFactionUID = 0;
   uint8_t Routed = 0;
   int32_t EvasionTestRegion = -1;
   int32_t OpReserveInStructure = 0;

@@ -598,25 +598,21 @@ class TSubUnit {
   int32_t GetEntrenchValue() const;
 
   // ---- Fields ----
-  // The links every walk over elements reads with the level, the model, the halt and the cohesion (the unit, the
-  // faction): they stand with them in the first 60 bytes, so that an element is read from one or two cache lines
-  // instead of three or four; the pointer first, so that no padding is added. Rebuilt or set by the owner after
-  // loading.
-  mutable TUnit* UnitRef = nullptr;  // the owning unit once looked up; not owned
+  // What the day's walks over elements read of each (the cohesion walk, its regain, the leader look-up): the unit
+  // link, the level, the faction, the unit's UID, the model with the rank modifier (the leader look-up reads both)
+  // and the hits (which the walks over a unit's strength read with it), the halt, the cohesion and the kept maximum.
+  // They stand together in the first 64 bytes, so that a walk reads an element from one or two cache lines instead
+  // of two or three; the pointer first, so that no padding is added. The saved numbers are written and read by name,
+  // in block order, wherever they stand here.
+  mutable TUnit* UnitRef = nullptr;  // the owning unit once looked up; not owned; rebuilt after loading
   mutable int32_t ExpLevel = -1;  // -1: not computed
   int32_t FactionUID = 0;
   int32_t UnitUID = 0;  // -1: none
-  // Saved, in block order.
-  int32_t UID = 0;
-  int32_t ModelUID = 0;  // changed only through SetModelUID
-  int32_t Hits = 0;
-  int32_t Experience = 0;
-  int32_t Halted = 0;  // 1: being raised, refitted or upgraded
-  int32_t Supply = 0;
-  int32_t Ammo = 0;
-  int32_t Power = 0;
-  int32_t UnsuppliedCount = 0;
-  int32_t Cohesion = 0;  // relative to the faction's cohesion offset; read through GetCohesion
+  int32_t ModelUID = 0;  // saved; changed only through SetModelUID
+  int32_t RankMod = 0;   // saved
+  int32_t Hits = 0;      // saved
+  int32_t Halted = 0;  // saved; 1: being raised, refitted or upgraded
+  int32_t Cohesion = 0;  // saved; relative to the faction's cohesion offset; read through GetCohesion
   // The maximum cohesion the day's cohesion last found for the element, with what it was found from: the stamp of
   // its faction's terms (the day's cohesion tells what it stands for), its model, level, stack's region and
   // posture and unit's type. Beside the cohesion, which the walk reads with it. Never saved; a stamp of 0: none.
@@ -627,6 +623,13 @@ class TSubUnit {
   int32_t DayMaxUnitType = 0;
   int16_t DayMaxLevel = 0;
   bool DayMaxDefensive = false;
+  // The rest of the saved numbers, in block order.
+  int32_t UID = 0;
+  int32_t Experience = 0;
+  int32_t Supply = 0;
+  int32_t Ammo = 0;
+  int32_t Power = 0;
+  int32_t UnsuppliedCount = 0;
   int32_t StrategicBonus = 0;
   int32_t OffensiveBonus = 0;
   int32_t DefensiveBonus = 0;
@@ -637,7 +640,6 @@ class TSubUnit {
   int32_t OffensiveMod = 0;
   int32_t DefensiveMod = 0;
   int32_t DeathChanceMod = 0;
-  int32_t RankMod = 0;
   int32_t Upgraded = 0;
   int32_t AirMissions = 0;
   int32_t OffspringCount = 0;
@@ -649,6 +651,15 @@ class TSubUnit {
   // Set by every entry written to TerrainCostCache: while it is clear, every entry is CacheNotComputed, and a
   // reset has nothing to clear.
   mutable bool TerrainCostCacheUsed = false;
+
+ private:
+  // Set by the force index when the element is registered, cleared when a removal takes it out: while it is clear,
+  // no entry of the index is this element, and freeing it has nothing to take out. The copies read for orders are
+  // never registered, and their freeing leaves the index's table unread. Among the lists the freeing frees, so
+  // that freeing an element reads two or three cache lines of it rather than three or four.
+  mutable bool inForceIndex_ = false;
+
+ public:
   TIntList KindValueList;  // the parameters of the kind-21 abilities
   TAIAgent* AIAgentRef = nullptr;  // set by the computer opponent; not owned
   std::vector<std::unique_ptr<TAbiSubU>> Abilities;
@@ -748,11 +759,7 @@ class TSubUnit {
   int32_t HomeAreaOf(const TModel* model) const;
   bool IsInHomeAreaOf(const TModel* model, int32_t regionUID) const;
 
-  // Set by the force index when the element is registered, cleared when a removal takes it out: while it is clear,
-  // no entry of the index is this element, and freeing it has nothing to take out. The copies read for orders are
-  // never registered, and their freeing leaves the index's table unread.
-  friend class TForceIndex;
-  mutable bool inForceIndex_ = false;
+  friend class TForceIndex;  // sets inForceIndex_
 };
 
 // An owning list of sub-units: it frees its sub-units when it is cleared or

@@ -100,6 +100,19 @@ class TUnit {
   std::vector<std::unique_ptr<TSubUnit>> subUnits_;
 
  public:
+  // ---- What the day's walks read of each unit ----
+  // Right after the sub-unit list, which the walks read with them (its stack, type, region, supply and ability
+  // flags), so that a walk over units reads each from one or two cache lines rather than from lines across the
+  // whole object. The saved numbers among them are written and read by name, in block order, wherever they stand.
+  TGroup* ParentGroup = nullptr;  // the stack of ParentGroupUID; nil in limbo; not owned
+  int32_t UnitType = 0;       // saved; the unit definition's UID
+  int32_t StartSubSpace = 0;  // saved; the stack's region
+  int32_t Supplied = 0;       // saved
+  // Flag k: usable abilities of kind k in the unit's region.
+  std::array<bool, AbilityKindCount> AbilityKinds{};
+  uint8_t SupplyChecked = 0;
+  int32_t BattleTarget = -1;
+
   // An empty unit with its run-time fields set up (TUnit.InitRuntime).
   TUnit();
   // Frees the sub-units, the cached step costs and the caches.
@@ -415,16 +428,13 @@ class TUnit {
   bool IsPillager() const;
   bool IsInDefArea() const;
 
-  // ---- Saved integer fields, in block order ----
+  // ---- The other saved integer fields, in block order ----
   int32_t UID = 0;
-  int32_t UnitType = 0;       // the unit definition's UID
   int32_t FormedLevel = 0;    // 1..3: a formed command
-  int32_t StartSubSpace = 0;  // the stack's region
   int32_t Activated = 0;
   int32_t ParentGroupUID = 0;  // -1: in limbo
   int32_t FactionUID = 0;
   int32_t MoveDays = 0;
-  int32_t Supplied = 0;
   int32_t ActedFlag = 0;
   int32_t MoveTarget = 0;  // -1: none
   int32_t HideOverride = 0;
@@ -438,14 +448,6 @@ class TUnit {
   int32_t GarrisonStrucUID = -1;  // 0 or -1: none
   int32_t Reserved21 = 0;
   int32_t Reserved22 = 0;
-  // ---- Run-time fields the daily walks read ----
-  // Beside the saved integers, which the walks read too (type, region, supply, lock), so that a walk over units
-  // reads each unit from its first lines rather than from lines across the whole object.
-  TGroup* ParentGroup = nullptr;  // the stack of ParentGroupUID; nil in limbo; not owned
-  int32_t BattleTarget = -1;
-  uint8_t SupplyChecked = 0;
-  // Flag k: usable abilities of kind k in the unit's region.
-  std::array<bool, AbilityKindCount> AbilityKinds{};
   // ---- Saved text fields, in block order ----
   std::string Name;
   std::string ShortName;
