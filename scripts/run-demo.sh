@@ -8,8 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 turns=${1:-3}
 bash scripts/setup.sh
-# The program is trained on the demo game's first turn (scripts/build-trained.sh): built twice, it hosts a turn
-# in some 7 % less processor time.
+# The program is trained on the demo game's first turn (scripts/build-trained.sh): built twice more, it hosts a
+# turn in 5 to 8 % fewer instructions.
 bash scripts/build-trained.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 work="$root/build/demo-host"
