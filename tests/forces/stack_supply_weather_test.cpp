@@ -71,6 +71,16 @@ class StackSupplyWeatherTest : public ForceTablesTest {
     return *defs_.back();
   }
 
+  // The brigade's models' daily supply and storage: infantry 3 of 20, guns 2 of 20.
+  void GiveBrigadeSupplyFigures() {
+    TModel* infantry = Models->Get(Infantry);
+    infantry->SupplyUsage = 3;
+    infantry->SupplyStore = 20;
+    TModel* guns = Models->Get(Guns);
+    guns->SupplyUsage = 2;
+    guns->SupplyStore = 20;
+  }
+
   // A fresh stack of one brigade (three infantry, two guns) with its abilities read.
   TGroup& Brigade() {
     stack_ = MakeStack(faction_->UID, LandRegion, "First Army");
@@ -160,12 +170,7 @@ TEST_F(StackSupplyWeatherTest, SharingMeasuresShortagesUnderTheUsageModifier) {
 // The supply excess of units asked in a row with the stack's usage modifier kept from the first: each answer is
 // the unit's own, under each modifier; a unit of another stack works out its own stack's modifier.
 TEST_F(StackSupplyWeatherTest, KeptUsageModifierGivesEachUnitsOwnExcess) {
-  TModel* infantry = Models->Get(Infantry);
-  infantry->SupplyUsage = 3;
-  infantry->SupplyStore = 20;
-  TModel* guns = Models->Get(Guns);
-  guns->SupplyUsage = 2;
-  guns->SupplyStore = 20;
+  GiveBrigadeSupplyFigures();
   struct Case {
     int32_t param0;
     int32_t modifier;
@@ -213,12 +218,7 @@ TEST_F(StackSupplyWeatherTest, KeptUsageModifierGivesEachUnitsOwnExcess) {
 // Paying supply under a usage modifier kept for the stack (or worked out afresh) balances and pays as the unit's
 // own ConsumeSupply does: a twin unit of the same stack and stocks pays alike, and refuses alike one point beyond.
 TEST_F(StackSupplyWeatherTest, ConsumeSupplyUnderKeptModifierPaysAsTheUnitsOwn) {
-  TModel* infantry = Models->Get(Infantry);
-  infantry->SupplyUsage = 3;
-  infantry->SupplyStore = 20;
-  TModel* guns = Models->Get(Guns);
-  guns->SupplyUsage = 2;
-  guns->SupplyStore = 20;
+  GiveBrigadeSupplyFigures();
   // A brigade needs 3 x 3 + 2 x 2 = 13 under no modifier, 26 under 200, and holds 31: the excess is 18, then 5.
   const int32_t stocks[] = {0, 0, 30, 0, 1};
   struct Case {

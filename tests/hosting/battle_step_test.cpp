@@ -83,6 +83,23 @@ class BattleStepTest : public testing::DemoGameTest {
     return out;
   }
 
+  // Two linked open waters without stacks, open to ships from one into the other; false when the map has none.
+  bool LinkedOpenWaters(int32_t& home, int32_t& away) {
+    for (int32_t region : EmptyRegions(false, 100)) {
+      const TRegionDef* def = RegionDefs->Get(region);
+      for (int32_t l = 0; l < def->Links.Count(); ++l) {
+        const int32_t next = def->Links.Get(l)->RegionUID;
+        if (RegionDefs->IsWaterRegion(next) && game_.RegionCmns->Get(next)->Groups->Count() == 0 &&
+            !RegionDefs->IsClosedToShips(next, 0) && !RegionDefs->IsClosedToShips(region, 0)) {
+          home = region;
+          away = next;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
   TGroup* Stack(TFaction& faction, int32_t region, int32_t def) {
     TGroup* stack = faction.CreateUnitInRegion(region, def, false, false);
     stack->Posture = 0;
@@ -169,22 +186,8 @@ TEST_F(BattleStepTest, ASortieNeedsAnOffensiveFieldForce) {
 // in its battle and comes home the same day, outside and without entrenchment.
 TEST_F(BattleStepTest, AnInterceptorJumpsOnATargetUnderTheSameOrderAndComesHome) {
   ASSERT_TRUE(loaded_);
-  // Two linked open waters.
   int32_t home = -1, away = -1;
-  for (int32_t region : EmptyRegions(false, 100)) {
-    const TRegionDef* def = RegionDefs->Get(region);
-    for (int32_t l = 0; l < def->Links.Count() && away < 0; ++l) {
-      const int32_t next = def->Links.Get(l)->RegionUID;
-      const TRegionCmn* common = game_.RegionCmns->Get(next);
-      if (RegionDefs->IsWaterRegion(next) && common->Groups->Count() == 0 && !RegionDefs->IsClosedToShips(next, 0) &&
-          !RegionDefs->IsClosedToShips(region, 0)) {
-        home = region;
-        away = next;
-      }
-    }
-    if (away >= 0) break;
-  }
-  ASSERT_GE(away, 0);
+  ASSERT_TRUE(LinkedOpenWaters(home, away));
   // The scenario's own interceptors are not the subject: they would join the draw.
   for (int32_t f = 0; f < game_.Factions->Count(); ++f)
     for (TGroup* group : game_.Factions->GetFaction(f)->Groups()) group->Orders.RemoveValue(32);
@@ -218,19 +221,7 @@ TEST_F(BattleStepTest, AnInterceptorJumpsOnATargetUnderTheSameOrderAndComesHome)
 TEST_F(BattleStepTest, AnInterceptorComesHomeWhateverItsBattleMadeOfIt) {
   ASSERT_TRUE(loaded_);
   int32_t home = -1, away = -1;
-  for (int32_t region : EmptyRegions(false, 100)) {
-    const TRegionDef* def = RegionDefs->Get(region);
-    for (int32_t l = 0; l < def->Links.Count() && away < 0; ++l) {
-      const int32_t next = def->Links.Get(l)->RegionUID;
-      if (RegionDefs->IsWaterRegion(next) && game_.RegionCmns->Get(next)->Groups->Count() == 0 &&
-          !RegionDefs->IsClosedToShips(next, 0) && !RegionDefs->IsClosedToShips(region, 0)) {
-        home = region;
-        away = next;
-      }
-    }
-    if (away >= 0) break;
-  }
-  ASSERT_GE(away, 0);
+  ASSERT_TRUE(LinkedOpenWaters(home, away));
   for (int32_t f = 0; f < game_.Factions->Count(); ++f)
     for (TGroup* group : game_.Factions->GetFaction(f)->Groups()) group->Orders.RemoveValue(32);
   rulAutoInterceptNav = true;
