@@ -48,6 +48,13 @@ class LeadersTest : public AIAttackTest {
 
   TGroup& NewStack(int32_t regionUID, int32_t def) { return *Vol->CreateUnitInRegion(regionUID, def, false, false); }
 
+  // Frees every stack of the faction in the quiet region; true when the region is left without one.
+  bool EmptyQuietRegion() {
+    const std::vector<TGroup*> here = Record(*Vol, LeadersQuiet).Groups;
+    for (TGroup* s : here) Vol->KillGroup(s, false);
+    return Record(*Vol, LeadersQuiet).Groups.empty();
+  }
+
   // Every stack of the faction is found by its UID through the faction, the program-wide index and the faction's
   // record of the region it stands in; every unit through the program-wide index, inside its stack.
   void ExpectIndexesRight() {
@@ -358,9 +365,7 @@ TEST_F(LeadersTest, AnInactiveCommanderGivesWayWhenOthersCanTakeHisStack) {
               c.leaves ? 1 : 0);
     ExpectIndexesRight();
     // The case's stacks go, so that the next case finds the region empty.
-    const std::vector<TGroup*> here = Record(*Vol, LeadersQuiet).Groups;
-    for (TGroup* s : here) Vol->KillGroup(s, false);
-    ASSERT_TRUE(Record(*Vol, LeadersQuiet).Groups.empty());
+    ASSERT_TRUE(EmptyQuietRegion());
   }
 }
 
@@ -406,9 +411,7 @@ TEST_F(LeadersTest, ALoneLeaderIsFreedWhileTroopsWithoutALeaderGiveNoOneAway) {
     EXPECT_TRUE(Engine->FreeLeaders.empty());
     ExpectIndexesRight();
     // The case's stacks go, so that the next case finds the region empty.
-    const std::vector<TGroup*> here = Record(*Vol, LeadersQuiet).Groups;
-    for (TGroup* s : here) Vol->KillGroup(s, false);
-    ASSERT_TRUE(Record(*Vol, LeadersQuiet).Groups.empty());
+    ASSERT_TRUE(EmptyQuietRegion());
   }
 }
 

@@ -71,6 +71,16 @@ class StackSupplyWeatherTest : public ForceTablesTest {
     return *defs_.back();
   }
 
+  // A supply train's model (wagons of class 5 using 2 a day, storing `store`) and its definition of `wagons` of them.
+  static constexpr int32_t Wagons = 5, TrainDef = 4;
+  void AddSupplyTrainDef(int32_t store, int32_t wagons) {
+    TModel* model = AddModel(Wagons, "Wagons", 61, 10, 40, 0, LandKind);
+    model->ModelClass = 5;
+    model->SupplyUsage = 2;
+    model->SupplyStore = store;
+    AddDef(TrainDef, "Supply Train", {{Wagons, wagons}});
+  }
+
   // The brigade's models' daily supply and storage: infantry 3 of 20, guns 2 of 20.
   void GiveBrigadeSupplyFigures() {
     TModel* infantry = Models->Get(Infantry);
@@ -266,12 +276,7 @@ TEST_F(StackSupplyWeatherTest, ConsumeSupplyUnderKeptModifierPaysAsTheUnitsOwn) 
 // hit, while a train's excess under the stack's usage modifier covers a hit;
 // the modifier stays the stack's from one hit to the next.
 TEST_F(StackSupplyWeatherTest, WeatherDamagePaidFromSupplyTrainsUnderTheUsageModifier) {
-  constexpr int32_t Wagons = 5, TrainDef = 4;
-  TModel* wagons = AddModel(Wagons, "Wagons", 61, 10, 40, 0, LandKind);
-  wagons->ModelClass = 5;
-  wagons->SupplyUsage = 2;
-  wagons->SupplyStore = 60;
-  AddDef(TrainDef, "Supply Train", {{Wagons, 1}});
+  AddSupplyTrainDef(60, 1);
   for (const int32_t param0 : {0, 100}) {
     SCOPED_TRACE(param0);
     ClearAbilities();
@@ -311,12 +316,7 @@ TEST_F(StackSupplyWeatherTest, WeatherDamagePaidFromSupplyTrainsUnderTheUsageMod
 // no more (an excess of 5 and 6; one of 4 pays none), and excesses at the bag's cap of 256 tickets, one beyond and
 // far beyond; each deals fewer hits than the trains can pay, but for the first, which takes all they can.
 TEST_F(StackSupplyWeatherTest, WeatherHitsPaidTrainByTrainAsABagDrawnForEachHit) {
-  constexpr int32_t Wagons = 5, TrainDef = 4;
-  TModel* wagons = AddModel(Wagons, "Wagons", 61, 10, 40, 0, LandKind);
-  wagons->ModelClass = 5;
-  wagons->SupplyUsage = 2;
-  wagons->SupplyStore = 600;
-  AddDef(TrainDef, "Supply Train", {{Wagons, 2}});
+  AddSupplyTrainDef(600, 2);
   struct Case {
     std::vector<std::pair<int32_t, int32_t>> stocks;
     int32_t hits;
