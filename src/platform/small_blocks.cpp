@@ -2,18 +2,11 @@
 #include "platform/small_blocks.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <new>
 
 namespace tolk::platform {
-
-namespace {
-// The region is put on a large-page boundary, so that its pages can be large
-// ones where the system gives them on request.
-constexpr size_t RegionAlignment = size_t{2} << 20;
-}  // namespace
 
 bool SmallBlockHeap::Reserve(size_t bytes) {
   if (mapping_ || bytes == 0) return false;
@@ -22,14 +15,16 @@ bool SmallBlockHeap::Reserve(size_t bytes) {
   const size_t tableRuns = (runs + RunBytes - 1) / RunBytes;
   if (runs <= tableRuns) return false;
   const size_t regionBytes = runs * RunBytes;
-  const size_t mappingBytes = regionBytes + RegionAlignment;
-  void* mapping = mmap(nullptr, mappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  // In the system's small pages: each is first written where a run first
+  // needs it. Large pages, asked for, cost more than they saved: a machine
+  // that hands them out fresh zeroes each whole at its first write, and a
+  // turn of the largest game spent about 0.4 s more of system time on them
+  // than it won back in address translations.
+  void* mapping = mmap(nullptr, regionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapping == MAP_FAILED) return false;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(mapping);
-  const uintptr_t base = (start + RegionAlignment - 1) & ~(uintptr_t{RegionAlignment} - 1);
-  madvise(reinterpret_cast<void*>(base), regionBytes, MADV_HUGEPAGE);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(mapping);
   mapping_ = mapping;
-  mappingBytes_ = mappingBytes;
+  mappingBytes_ = regionBytes;
   runClasses_ = reinterpret_cast<uint8_t*>(base);
   nextRun_ = tableRuns;
   for (SizeClass& blocks : classes_) blocks = SizeClass{};
@@ -96,55 +91,9 @@ size_t SmallBlockHeap::BlockSizeOf(const void* block) const {
   return runClasses_[run] * BlockStep;
 }
 
-namespace {
-
-constexpr uintptr_t LargePage = uintptr_t{2} << 20;
-constexpr uintptr_t SmallPage = 4096;
-
-// Where the system allocator's heap began and where its end stood when last
-// seen, while large pages are asked for it (an end of 0 while they are not).
-// Another thread's blocks may ask at the same time: a request made twice
-// changes nothing.
-constinit std::atomic<uintptr_t> askedHeapStart{0};
-constinit std::atomic<uintptr_t> askedHeapEnd{0};
-
-void AskLargePagesFor(uintptr_t from, uintptr_t to) {
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
-// The heap's end as the allocator keeps it: asking costs no call to the system.
-uintptr_t HeapEnd() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
-
-// Asks for the heap whole when its end has moved since last seen (it grew, or
-// it was trimmed and may since have grown back past where it was trimmed to),
-// and for the block when it lies outside the heap, mapped on its own.
-void AskLargePagesAfter(const void* block, size_t size) {
-  const uintptr_t start = askedHeapStart.load(std::memory_order_relaxed);
-  const uintptr_t end = HeapEnd();
-  if (end != askedHeapEnd.load(std::memory_order_relaxed)) {
-    AskLargePagesFor(start, end);
-    askedHeapEnd.store(end, std::memory_order_relaxed);
-  }
-  const auto at = reinterpret_cast<uintptr_t>(block);
-  if (size >= LargePage && (at < start || at >= end))
-    AskLargePagesFor((at + SmallPage - 1) & ~(SmallPage - 1), (at + size) & ~(SmallPage - 1));
-}
-
-}  // namespace
-
-void AskLargePagesForSystemBlocks(uintptr_t heapStart) {
-  const uintptr_t end = HeapEnd();
-  AskLargePagesFor(heapStart, end);
-  askedHeapStart.store(heapStart, std::memory_order_relaxed);
-  askedHeapEnd.store(end, std::memory_order_relaxed);
-}
-
 void* SystemBlock(std::size_t size) {
   for (;;) {
-    if (void* block = std::malloc(size ? size : 1)) {
-      if (askedHeapEnd.load(std::memory_order_relaxed) != 0) AskLargePagesAfter(block, size);
-      return block;
-    }
+    if (void* block = std::malloc(size ? size : 1)) return block;
     std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();

@@ -11,13 +11,6 @@ namespace tolk::platform {
 // gives one: while none is free the new handler is called, and without one
 // std::bad_alloc is thrown. Freed with std::free.
 void* SystemBlock(std::size_t size);
-// From here on, asks the system for large pages for the system allocator's
-// heap, which begins at `heapStart` (a page's start): at once for the heap as
-// it stands, then in SystemBlock for the heap as it has grown whenever its end
-// has moved, and for every block of 2 MB or more mapped on its own. Asked
-// before a range is first written, its memory comes in pages of 2 MB, one
-// page fault each instead of 512.
-void AskLargePagesForSystemBlocks(uintptr_t heapStart);
 
 // A turn makes and frees tens of thousands of small objects (texts, list
 // nodes, vectors of a few entries). The system allocator keeps them among

@@ -3,7 +3,6 @@
 
 #include <malloc.h>
 #include <pwd.h>
-#include <sys/mman.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -17,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/small_blocks.h"
 #include "platform/text_encoding.h"
 
 namespace tolk::platform {
@@ -193,59 +191,12 @@ void ReturnFreeMemory() {
 
 void FreeSmallBlocksAtOnce() { mallopt(M_MXFAST, 0); }
 
-namespace {
-constexpr uintptr_t LargePageBytes = uintptr_t{2} << 20;
-constexpr uintptr_t SmallPageBytes = 4096;
-// The request to make a range's memory one large page now (the system's value, for headers that do not name it).
-#ifdef MADV_COLLAPSE
-constexpr int CollapseToLargePages = MADV_COLLAPSE;
-#else
-constexpr int CollapseToLargePages = 25;
-#endif
-}  // namespace
-
-void AlignHeapStartToLargePages() {
-  const auto now = reinterpret_cast<uintptr_t>(sbrk(0));
-  if (now == static_cast<uintptr_t>(-1)) return;
-  const uintptr_t aligned = (now + LargePageBytes - 1) & ~(LargePageBytes - 1);
-  // The pages passed over are never touched, so they take no memory; when the
-  // system refuses the move the heap simply starts where it was.
-  if (aligned != now) sbrk(static_cast<intptr_t>(aligned - now));
-}
-
 void KeepBlocksInLargeHeap() {
   // The allocator accepts no larger bound for blocks taken from its heap.
   constexpr int LargestHeapBlock = 32 << 20;
   constexpr int HeapGrowth = 64 << 20;
   mallopt(M_MMAP_THRESHOLD, LargestHeapBlock);
   mallopt(M_TOP_PAD, HeapGrowth);
-}
-
-bool LargePagesOnRequest(std::string_view switchText) {
-  return switchText.find("[madvise]") != std::string_view::npos;
-}
-
-bool AskLargeHeapPages() {
-  char text[128] = {};
-  const int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const ssize_t got = read(fd, text, sizeof(text) - 1);
-  close(fd);
-  // With the pages given to every mapping, or to none, asking changes nothing.
-  if (got <= 0 || !LargePagesOnRequest(std::string_view(text, static_cast<size_t>(got)))) return false;
-  KeepBlocksInLargeHeap();
-  // The allocator's first block makes its heap, 64 MB at once (above), and the allocator writes the first bytes of
-  // that heap before any request can be made: its first large page is then made whole at once (a system that does
-  // not know the request leaves that page's memory in small pages, as a heap that made no request has it).
-  const auto start = (reinterpret_cast<uintptr_t>(sbrk(0)) + SmallPageBytes - 1) & ~(SmallPageBytes - 1);
-  // Held where the compiler must keep it: a block freed unused may otherwise never be taken at all.
-  void* volatile first = std::malloc(1);
-  AskLargePagesForSystemBlocks(start);
-  const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
-  if (start % LargePageBytes == 0 && end >= start + LargePageBytes)
-    madvise(reinterpret_cast<void*>(start), LargePageBytes, CollapseToLargePages);
-  std::free(first);
-  return true;
 }
 
 bool DebuggerAttached() {

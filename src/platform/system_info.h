@@ -31,30 +31,10 @@ void ReturnFreeMemory();
 // table) thousands of times after many small ones: joining each block when
 // it is freed costs less than these passes.
 void FreeSmallBlocksAtOnce();
-// Asks the system for large pages for the memory allocator's heap, where the
-// system gives them only to memory that asks for them: a page fault then maps
-// 2 MB instead of 4 KB, and a turn of a large game took tens of thousands of
-// faults. Called before the allocator's first block (the libraries' start-up
-// included), once the heap's start is on a large page
-// (AlignHeapStartToLargePages): the heap is made then, 64 MB at once
-// (KeepBlocksInLargeHeap), its pages asked for before they are written, and
-// SystemBlock asks for what it grows by later. False when nothing was asked
-// (no such system, or the pages given to all memory or to none).
-bool AskLargeHeapPages();
-// True when the text of the system's large-page switch says the pages are
-// given only to memory that asks for them ("always [madvise] never").
-bool LargePagesOnRequest(std::string_view switchText);
-// Moves the program's break up to the next boundary of the system's large
-// pages. Called before the memory allocator first takes heap: its heap then
-// starts on such a boundary, and all of it can be given large pages. A heap
-// starting within one (where the system puts it at random) has its first
-// pages mapped 4 KB at a time: hundreds of page faults, each of them costly
-// on a virtual machine, for the first few hundred blocks of every turn.
-void AlignHeapStartToLargePages();
 // Tells the memory allocator to grow its heap by 64 MB at a time and to take
-// blocks of up to 32 MB from it: the heap's large pages then serve a turn's
-// file texts and tables too, which would otherwise each be mapped on their
-// own, fault page by page, and be handed back when freed.
+// blocks of up to 32 MB from it: the heap's reused memory then serves a
+// turn's file texts and tables too, which would otherwise each be mapped on
+// their own, be first written page by page, and be handed back when freed.
 void KeepBlocksInLargeHeap();
 // True when a debugger (any tracer) is attached to this process.
 bool DebuggerAttached();

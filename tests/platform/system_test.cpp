@@ -19,7 +19,6 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
-#include "platform/small_blocks.h"
 #include "platform/system_info.h"
 #include "support/test_services.h"
 
@@ -118,19 +117,13 @@ TEST(SystemInfoTest, SmallBlocksFreedAreJoinedAtOnce) {
   EXPECT_EQ(quickBlocksAfterFreeing(), 0u);
 }
 
-TEST(SystemInfoTest, HeapStartsOnALargePageAndKeepsLargeBlocks) {
+TEST(SystemInfoTest, HeapKeepsLargeBlocks) {
   if (AddressCheckerLinked()) GTEST_SKIP() << "the address checker's heap is not the system allocator's";
   // In a process of its own: the allocator's settings would stay for the
   // tests after this one.
   EXPECT_EXIT(
       {
-        constexpr uintptr_t LargePage = uintptr_t{2} << 20;
         int faults = 0;
-        AlignHeapStartToLargePages();
-        if (reinterpret_cast<uintptr_t>(sbrk(0)) % LargePage != 0) {
-          std::fputs("the break is not on a large page\n", stderr);
-          ++faults;
-        }
         // Mapped on its own, a block lies far above the break; kept in the heap, below it.
         KeepBlocksInLargeHeap();
         for (const size_t bytes : {size_t{1} << 20, size_t{24} << 20}) {
@@ -141,64 +134,6 @@ TEST(SystemInfoTest, HeapStartsOnALargePageAndKeepsLargeBlocks) {
           }
           std::free(block);
         }
-        std::exit(faults);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-// The flags of the mapping holding the address, as the system lists them ("rd wr mr ... hg"); empty when none does.
-std::string MappingFlagsAt(uintptr_t address) {
-  std::ifstream maps("/proc/self/smaps");
-  std::string line;
-  bool holds = false;
-  while (std::getline(maps, line)) {
-    unsigned long from = 0, to = 0;
-    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find('-') < line.find(' ')) {
-      holds = address >= from && address < to;
-    } else if (holds && line.rfind("VmFlags:", 0) == 0) {
-      return line.substr(8) + " ";
-    }
-  }
-  return {};
-}
-
-TEST(SystemInfoTest, LargeHeapPagesAreAskedForAsTheHeapGrowsAndForMappedBlocks) {
-  EXPECT_TRUE(LargePagesOnRequest("always [madvise] never\n"));
-  EXPECT_FALSE(LargePagesOnRequest("[always] madvise never\n"));
-  EXPECT_FALSE(LargePagesOnRequest("always madvise [never]\n"));
-  EXPECT_FALSE(LargePagesOnRequest(""));
-
-  if (AddressCheckerLinked()) GTEST_SKIP() << "the address checker's heap is not the system allocator's";
-  std::ifstream switchFile("/sys/kernel/mm/transparent_hugepage/enabled");
-  std::string switchText;
-  std::getline(switchFile, switchText);
-  if (!LargePagesOnRequest(switchText)) GTEST_SKIP() << "large pages are not given on request here: " << switchText;
-  // In a process of its own: the allocator's settings and the requests would stay for the tests after this one.
-  EXPECT_EXIT(
-      {
-        int faults = 0;
-        const auto report = [&faults](const char* what) {
-          std::fprintf(stderr, "%s\n", what);
-          ++faults;
-        };
-        if (!AskLargeHeapPages()) report("no large pages asked for");
-        // A block the heap grows for (below the allocator's bound for blocks taken from the heap), and one mapped on
-        // its own (above that bound, and more than the heap's free top then holds): the heap's new end and the
-        // mapped block both lie in memory asked for.
-        char* grown = static_cast<char*>(SystemBlock(size_t{24} << 20));
-        char* mapped = static_cast<char*>(SystemBlock(size_t{100} << 20));
-        if (reinterpret_cast<uintptr_t>(grown) >= reinterpret_cast<uintptr_t>(sbrk(0))) report("the grown block is not in the heap");
-        if (reinterpret_cast<uintptr_t>(mapped) < reinterpret_cast<uintptr_t>(sbrk(0))) report("the large block is in the heap");
-        if (MappingFlagsAt(reinterpret_cast<uintptr_t>(grown) + (size_t{24} << 20) - 1).find(" hg ") == std::string::npos)
-          report("the heap's growth is not asked for");
-        if (MappingFlagsAt(reinterpret_cast<uintptr_t>(mapped) + (size_t{50} << 20)).find(" hg ") == std::string::npos)
-          report("the mapped block is not asked for");
-        // A small block once the heap has grown: asked for as before, and the heap stays asked for.
-        std::free(SystemBlock(64));
-        if (MappingFlagsAt(reinterpret_cast<uintptr_t>(sbrk(0)) - 1).find(" hg ") == std::string::npos)
-          report("the heap's top is not asked for");
-        std::free(grown);
-        std::free(mapped);
         std::exit(faults);
       },
       ::testing::ExitedWithCode(0), "");

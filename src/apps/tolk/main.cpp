@@ -177,18 +177,6 @@ int RunGame() {
 
 }  // namespace
 
-namespace {
-// Runs before any library's start-up code, and so before the first block is
-// allocated: the heap is put on a large page, and a hosted turn asks for large
-// heap pages before anything has written the heap.
-void BeforeStartUp(int argc, char** argv, char** /*environment*/) {
-  platform::AlignHeapStartToLargePages();
-  if (argc == 3 && SameText(argv[1], "host")) platform::AskLargeHeapPages();
-}
-}  // namespace
-
-[[gnu::section(".preinit_array"), gnu::used]] static void (*const StartUpHook)(int, char**, char**) = BeforeStartUp;
-
 int main(int argc, char** argv) {
   // The interface colours and fonts take their start values before anything reads them.
   InitFrontEndConstants();
