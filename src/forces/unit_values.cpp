@@ -77,15 +77,14 @@ int32_t TUnit::GetAvgCohesionPct(TMaxCohesionScope& scope, TNotedCohesion* noted
     if (noted && noted->Next < noted->Elements->size() && (*noted->Elements)[noted->Next].first == &subUnit)
       known = (*noted->Pcts)[noted->Next++];
     // An element whose percentage was noted leads not, and its model is found without a line (see TNotedCohesion):
-    // it is no pure leader.
-    if (known < 0 && subUnit.IsPureLeader()) {
-      ++leaders;
-      continue;
-    }
+    // it is no pure leader. Nor is one that shares the percentage of the last element worked out: it has that
+    // element's model and rank modifier, which were found no pure leader's, and that model was found without a line.
     if (known >= 0) {
       sum += known;
     } else if (last && SharesCohesionPct(subUnit, *last)) {
       sum += lastPct;
+    } else if (subUnit.IsPureLeader()) {
+      ++leaders;
     } else {
       const uint64_t lines = LogLinesAdded;
       lastPct = subUnit.GetCohesionPctIn(scope);

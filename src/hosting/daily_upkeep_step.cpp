@@ -443,8 +443,54 @@ class StackCohesionWalk {
       regainScoped_ = true;
     }
     const int32_t gain = RandomRound(subUnit.GetCohesionRegainBelowMax(maxCohesion, cohesion, regainScope_));
-    subUnit.SetCohesion(std::min(maxCohesion, cohesion + gain));
+    const int32_t value = std::min(maxCohesion, cohesion + gain);
+    // Setting cohesion gives a leader its maximum and any other element the value, at least 0. Whether the element
+    // leads is told from its model's rank and kinds of command as the walk keeps them, without reading the model
+    // again for each element that regains; a leader, and an element whose model is not kept, are set as before.
+    if (MayLead(subUnit)) subUnit.SetCohesion(value);
+    else if (subUnit.Cohesion != value) subUnit.Cohesion = std::max(0, value);
   }
+
+  // False only where the element surely does not lead (TSubUnit::LeadsAs its model): its model stands at its UID's
+  // place in the model table, where GetModel answers it at once and without a line, and its rank with the element's
+  // modifier is not above 0 or it has no kind of command. What decides it of the model, the rank and whether it
+  // commands at all, is kept by model UID for the table it was read from; the walk changes no model.
+  bool MayLead(const TSubUnit& subUnit) {
+    const TModels* models = Models.get();
+    if (models != leadsTable_) {
+      leadsTable_ = models;
+      leads_.clear();
+    }
+    const auto uid = static_cast<uint32_t>(subUnit.ModelUID);
+    if (uid < leads_.size() && leads_[uid].State != ModelLead::NotKept) {
+      const ModelLead& lead = leads_[uid];
+      return lead.State == ModelLead::Commands && lead.Rank + subUnit.RankMod > 0;
+    }
+    const TModel* model = subUnit.ModelAtItsPlace();
+    if (!model) return true;
+    // The model stands at its UID's place, inside the table.
+    if (uid >= leads_.size()) leads_.resize(static_cast<size_t>(models->Count()));
+    leads_[uid] = {model->LeaderRank, model->LandLeader || model->NavalLeader ? ModelLead::Commands : ModelLead::None};
+    return subUnit.LeadsAs(*model);
+  }
+
+ public:
+  // Whatever changed a stack otherwise than by its cohesion may have changed the models: their kept ranks and
+  // kinds of command are read again.
+  void ForgetModels() {
+    leadsTable_ = nullptr;
+    leads_.clear();
+  }
+
+ private:
+  struct ModelLead {
+    enum : uint8_t { NotKept, Commands, None };
+    int32_t Rank = 0;
+    uint8_t State = NotKept;
+  };
+  // By model UID: the rank and whether the model has a kind of command, for the model table leadsTable_.
+  std::vector<ModelLead> leads_;
+  const TModels* leadsTable_ = nullptr;
 
   TMaxCohesionScope& maxScope_;
   MaxCohesionStamps& stamps_;
@@ -649,6 +695,7 @@ bool THost::CheckFleets() {
           chiefs.Forget();
           terms.Forget();
           stamps.Forget();
+          walk.ForgetModels();
           maxScope = TMaxCohesionScope();
           maxScope.AreaAnswers = &areaAnswers;
           if (!host_links::UnitCompleteTraining(*unit)) continue;

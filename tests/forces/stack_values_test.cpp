@@ -1125,8 +1125,9 @@ TEST_F(StackValuesTest, TermsKeptForAKindAcrossScopesFollowWhatTheyRead) {
 }
 
 // A unit's mean cohesion percentage takes the percentage of an element again for the next element of the same
-// model at the same cohesion and level: the mean is that of the elements' own percentages when all the companies
-// share theirs, and when the second differs from the first in its cohesion or in its experience level alone.
+// model at the same cohesion and level: the mean is that of the elements' own percentages (pure leaders left out)
+// when all the companies share theirs, and when the second differs from the first in its cohesion, its experience
+// level or its rank modifier alone, the last making it a pure leader of a model that commands.
 TEST_F(StackValuesTest, AUnitsMeanCohesionTakesAPercentageAgainOnlyForAnElementThatSharesIt) {
   rulCohesion = 1;
   expGainPtsCoh = 100;  // one point per level
@@ -1141,8 +1142,13 @@ TEST_F(StackValuesTest, AUnitsMeanCohesionTakesAPercentageAgainOnlyForAnElementT
   ASSERT_GE(maximum, 8);
   const auto ownMean = [&] {
     int64_t sum = 0;
-    for (int32_t i = 0; i < brigade->Count(); ++i) sum += brigade->GetSubUnit(i)->GetCohesionPct(false);
-    return static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / brigade->Count()));
+    int32_t counted = 0;
+    for (int32_t i = 0; i < brigade->Count(); ++i) {
+      if (brigade->GetSubUnit(i)->IsPureLeader()) continue;
+      sum += brigade->GetSubUnit(i)->GetCohesionPct(false);
+      ++counted;
+    }
+    return static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / counted));
   };
   const auto reset = [&] {
     for (int32_t i = 0; i < brigade->Count(); ++i) {
@@ -1159,12 +1165,26 @@ TEST_F(StackValuesTest, AUnitsMeanCohesionTakesAPercentageAgainOnlyForAnElementT
       {"all alike", [](TSubUnit&) {}},
       {"another cohesion", [&](TSubUnit& company) { company.SetCohesion(maximum / 5); }},
       {"another level", [](TSubUnit& company) { company.SetExperience(300); }},
+      {"another rank modifier",
+       [&](TSubUnit& company) {
+         TModel& model = *company.GetModel();
+         model.Hits = 1;
+         model.LandLeader = true;
+         model.LeaderRank = 0;
+         company.RankMod = 1;
+         ASSERT_TRUE(company.IsPureLeader());
+         // The guns full, so that a leader counted at the companies' percentage would move the mean.
+         for (int32_t i = 0; i < brigade->Count(); ++i)
+           if (TSubUnit* element = brigade->GetSubUnit(i); element->ModelUID != Infantry)
+             element->SetCohesion(element->MaxCohesion());
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reset();
     c.change(*companies[1]);
     for (TSubUnit* company : companies) ASSERT_GE(company->GetExpLevel(), 0);
+    ASSERT_FALSE(companies[0]->IsPureLeader());
     if (&c != &cases[0]) {
       ASSERT_NE(companies[1]->GetCohesionPct(false), companies[0]->GetCohesionPct(false));
     }

@@ -241,6 +241,66 @@ TEST_F(UpkeepStepTest, DailyCohesionGivesEachElementItsRegainUpToItsMaximum) {
   EXPECT_EQ(low.GetCohesion(), 1);
 }
 
+// A leader that regains is set to its maximum, any other element to its cohesion plus the day's gain. Whether an
+// element leads is its model's rank with its own modifier above 0 and some kind of command; the step tells it for
+// two elements of one model in a unit, each case at the edge of one of these and one beyond it, the second
+// element's modifier differing from the first's where the case says so.
+TEST_F(UpkeepStepTest, DailyCohesionSetsARegainingLeaderToItsMaximum) {
+  rulCohesion = 1;
+  TGroup* stack = RestingStackThatRegains(1, 2);
+  ASSERT_NE(stack, nullptr) << "the demo game has a resting stack that regains cohesion";
+  TUnit& unit = *stack->GetUnit(0);
+  TSubUnit& first = *unit.GetSubUnit(0);
+  TSubUnit& second = *unit.GetSubUnit(1);
+  ASSERT_EQ(first.ModelUID, second.ModelUID) << "the unit's first two elements are of one model";
+  TModel& model = *first.GetModel();
+  const int32_t keptRank = model.LeaderRank;
+  const bool keptLand = model.LandLeader, keptNaval = model.NavalLeader;
+  const int32_t firstRankMod = first.RankMod, secondRankMod = second.RankMod;
+  struct Case {
+    const char* what;
+    int32_t rank;
+    bool land, naval;
+    int32_t firstMod, secondMod;
+    bool firstLeads, secondLeads;
+  };
+  const Case cases[] = {
+      {"rank 0 with modifier 0, and modifier 1", 0, true, false, 0, 1, false, true},
+      {"rank 1 with modifier -1, and modifier 0", 1, true, false, -1, 0, false, true},
+      {"rank 2 without a kind of command", 2, false, false, 0, 0, false, false},
+      {"rank 2 commanding at sea only", 2, false, true, 0, -2, true, false},
+      {"rank 1 commanding on land, modifier 0 for both", 1, true, false, 0, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model.LeaderRank = c.rank;
+    model.LandLeader = c.land;
+    model.NavalLeader = c.naval;
+    first.RankMod = c.firstMod;
+    second.RankMod = c.secondMod;
+    ASSERT_EQ(first.IsLeader(), c.firstLeads);
+    ASSERT_EQ(second.IsLeader(), c.secondLeads);
+    for (TSubUnit* element : {&first, &second}) {
+      element->Cohesion = 1;
+      ASSERT_GT(element->MaxCohesion(), 2 + static_cast<int32_t>(std::ceil(element->GetCohesionRegain())));
+    }
+    ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+    for (const auto& [element, leads] : {std::pair{&first, c.firstLeads}, std::pair{&second, c.secondLeads}}) {
+      if (leads) {
+        EXPECT_EQ(element->Cohesion, element->MaxCohesion());
+      } else {
+        EXPECT_GT(element->Cohesion, 1);
+        EXPECT_LT(element->Cohesion, element->MaxCohesion());
+      }
+    }
+  }
+  model.LeaderRank = keptRank;
+  model.LandLeader = keptLand;
+  model.NavalLeader = keptNaval;
+  first.RankMod = firstRankMod;
+  second.RankMod = secondRankMod;
+}
+
 // A resting stack of Ardenia that the daily cohesion step serves: not moving, not cut off, its first unit supplied
 // and holding at least two elements whose regain is at least a point a day.
 TGroup* RestingStackOf(TFaction& faction) {
