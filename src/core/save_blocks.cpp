@@ -1576,7 +1576,7 @@ size_t TBlockReader::Ints(std::span<int32_t> values, size_t plain, TKeptNumberRu
   if (rest.empty() || !starts || pos_ + rest.size() > end_) return read + Ints(rest);
   const char* const bytes = lines_.HeldText() + starts[pos_];
   const uint32_t length = starts[pos_ + rest.size()] - starts[pos_];
-  if (const int32_t* numbers = kept.Find(bytes, length, rest.size())) {
+  if (const int32_t* numbers = kept.FindLastFirst(bytes, length, rest.size())) {
     std::copy(numbers, numbers + rest.size(), rest.begin());
     pos_ += rest.size();
     return values.size();

@@ -538,11 +538,29 @@ class TKeptNumberRuns {
       return nullptr;
     return entry.numbers;
   }
+  // The same, the run found or kept last looked at first, before the bytes'
+  // place is worked out: the blocks of a stack's units most often hold the
+  // run of the unit before. A run stands at the place of its own bytes, so
+  // bytes alike to it have its place, and Find would answer it too.
+  const int32_t* FindLastFirst(const char* bytes, uint32_t length, size_t count) {
+    const Entry& last = entries_[last_];
+    if (last.length == length && length != 0 && last.count == count && std::memcmp(last.bytes, bytes, length) == 0)
+      return last.numbers;
+    if (length < 16 || length > MostBytes || count > MostNumbers) return nullptr;
+    const size_t place = PlaceOf(bytes, length);
+    const Entry& entry = entries_[place];
+    if (entry.length != length || entry.count != count || std::memcmp(entry.bytes, bytes, length) != 0)
+      return nullptr;
+    last_ = static_cast<uint8_t>(place);
+    return entry.numbers;
+  }
   // Keeps the numbers read from these bytes, in place of the run of other
   // bytes that stood at their place.
   void Keep(const char* bytes, uint32_t length, std::span<const int32_t> numbers) {
     if (length < 16 || length > MostBytes || numbers.size() > MostNumbers) return;
-    Entry& entry = entries_[PlaceOf(bytes, length)];
+    const size_t place = PlaceOf(bytes, length);
+    last_ = static_cast<uint8_t>(place);
+    Entry& entry = entries_[place];
     entry.length = length;
     entry.count = static_cast<uint32_t>(numbers.size());
     std::memcpy(entry.bytes, bytes, length);
@@ -579,6 +597,10 @@ class TKeptNumberRuns {
     return static_cast<size_t>(hash >> (64 - PlaceBits));
   }
   Entry entries_[size_t{1} << PlaceBits];
+  // The place of the run found or kept last (see FindLastFirst): a byte
+  // holds every place, and static storage starts it at 0.
+  static_assert(PlaceBits == 8);
+  uint8_t last_;
 };
 
 // Reads the lines of one block in order, from the line after its start tag.

@@ -1746,6 +1746,8 @@ TEST(FileText, NumberLinesTakenFromKeptRunsReadAsFromAListOfTheLines) {
   const std::vector<Case> cases = {
       {"alike", {{numbers}, {with(numbers, {{0, "9"}, {1, "-100"}})}, {numbers}}},
       {"one number of the run differs", {{numbers}, {with(numbers, {{11, "-2"}})}, {with(numbers, {{2, "2"}})}}},
+      {"two runs of one length taken in turn, the one asked not the one found last",
+       {{numbers}, {with(numbers, {{11, "-2"}})}, {numbers}, {with(numbers, {{11, "-2"}})}, {numbers}}},
       {"a number of the run of another length", {{numbers}, {with(numbers, {{5, "100"}})}}},
       {"the run's last line is the end line", {{numbers}, {shortOfOne, numbers.back()}}},
       {"the run's lines run into the end line", {{numbers}, {shortOfOne, "{/N}", 13}}},
