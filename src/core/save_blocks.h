@@ -92,6 +92,14 @@ class BlockLines {
   const uint32_t* HeldStarts() const { return starts_; }
   // The lines of the text that hold a "{"; null when not known.
   const TBraceLines* HeldBraces() const { return braces_; }
+  // Whether these are the lines of a block that a search for blocks of tag
+  // found (see NestedBlocks) in a file's text: their first line, trimmed, is
+  // then "{Tag}" and their last "{/Tag}", as the search compared them. Only
+  // the tag's bytes at the place of the first line's "{" are looked at.
+  bool FoundFramedBy(std::string_view tag) const {
+    if (frameOpen_ == 0 || frameTagSize_ != tag.size()) return false;
+    return std::memcmp(text_ + starts_[0] + frameOpen_, tag.data(), tag.size()) == 0;
+  }
   // The line as it is held, before any trimming.
   std::string_view Untrimmed(size_t i) const {
     if (!starts_) return views_[i];
@@ -216,6 +224,13 @@ class BlockLines {
   const TBraceLines* braces_ = nullptr;  // only for lines of a text
   size_t size_ = 0;
   bool trimmed_ = false;
+  // For the lines of a block a search found in a text (see FoundFramedBy):
+  // one more than the offset of its first line's "{" in that line, and the
+  // size of its tag; 0 for any other lines. A range of these lines is a
+  // block of its own and has none.
+  friend struct TFoundBlockFrames;
+  uint8_t frameOpen_ = 0;
+  uint8_t frameTagSize_ = 0;
 };
 
 // The lines as strings (for the callers and tests that keep or compare them).
@@ -511,7 +526,12 @@ struct TBlockOwner {
 // "{Tag}" and the last "{/Tag}" (both trimmed). A failure logs a warning
 // with the owner, "Too few entries" and the count, or "Wrong start tag,
 // found:" / "Wrong end tag, found:", the line, "expected:" and the tag.
-bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlockOwner& owner);
+// A block that a search for blocks of the tag found in a file's text passed
+// the search's own look at the same two lines, and is not looked at again.
+bool CheckBlockFrameLines(const BlockLines& lines, std::string_view tag, const TBlockOwner& owner);
+inline bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlockOwner& owner) {
+  return lines.FoundFramedBy(tag) || CheckBlockFrameLines(lines, tag, owner);
+}
 
 // A number line read as it stands, trimmed, into value, as TBlockReader::Ints
 // reads each of its lines; false for a line that is no number, where Ints stops.
