@@ -1226,7 +1226,7 @@ std::string TagText(std::string_view opening, std::string_view tag) {
 
 }  // namespace
 
-bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlockOwner& owner) {
+bool CheckBlockFrameLines(const BlockLines& lines, std::string_view tag, const TBlockOwner& owner) {
   // The owner's values lead every line: method, label and, when it has them, the UID and the name.
   auto report = [&owner](std::initializer_list<LogValue> rest) {
     std::vector<LogValue> values{owner.method, owner.label};
@@ -1576,7 +1576,7 @@ size_t TBlockReader::Ints(std::span<int32_t> values, size_t plain, TKeptNumberRu
   if (rest.empty() || !starts || pos_ + rest.size() > end_) return read + Ints(rest);
   const char* const bytes = lines_.HeldText() + starts[pos_];
   const uint32_t length = starts[pos_ + rest.size()] - starts[pos_];
-  if (const int32_t* numbers = kept.Find(bytes, length, rest.size())) {
+  if (const int32_t* numbers = kept.FindLastFirst(bytes, length, rest.size())) {
     std::copy(numbers, numbers + rest.size(), rest.begin());
     pos_ += rest.size();
     return values.size();
@@ -2022,14 +2022,34 @@ enum class TagLine { Other, Start, End };
 struct NestedScan {
   size_t start = 0;
   int depth = 0;
+  const char* open = nullptr;  // the "{" of the start line's trimmed text
 };
+
+}  // namespace
+
+// Marks the lines of a block a search found in a file's text (see
+// BlockLines::FoundFramedBy): its start line's trimmed text, "{Tag}", begins
+// at `open`. A block whose "{" lies further in than a byte counts, or of a
+// longer tag, is not marked.
+struct TFoundBlockFrames {
+  [[gnu::always_inline]] static void Mark(BlockLines& block, const char* open, size_t tagSize) {
+    if (!block.starts_) return;
+    const auto offset = static_cast<size_t>(open - (block.text_ + block.starts_[0]));
+    if (offset >= UINT8_MAX || tagSize > UINT8_MAX) return;
+    block.frameOpen_ = static_cast<uint8_t>(offset + 1);
+    block.frameTagSize_ = static_cast<uint8_t>(tagSize);
+  }
+};
+
+namespace {
 
 }  // namespace
 
 namespace {
 
 // Follows one tag line, line i of trimmed text `text`, for each tag's scan,
-// calling found(t, start, end) for each block of tag t it ends. Made inline
+// calling found(t, start, end, open) for each block of tag t it ends, open
+// being the "{" of its start line's trimmed text. Made inline
 // in each pass: it is called for every tag line the pass meets.
 // The lengths of the tags of a search, one bit each (a tag of 63 bytes or
 // more has bit 63), so that a tag line whose name is of no tag's length (a
@@ -2062,11 +2082,12 @@ template <typename Found>
       if (kind == TagLine::Start) {
         scan.start = i;
         scan.depth = 1;
+        scan.open = text.data();
       }
       continue;
     }
     scan.depth += kind == TagLine::Start ? 1 : -1;
-    if (scan.depth == 0) found(t, scan.start, i);
+    if (scan.depth == 0) found(t, scan.start, i, scan.open);
   }
 }
 
@@ -2090,7 +2111,7 @@ struct TakeTagLine {
 };
 
 // Follows the blocks of each tag through the lines from `from` to the end
-// line, calling found(t, start, end) for each block of tag t, and answers
+// line, calling found(t, start, end, open) for each block of tag t, and answers
 // the scans as they stand at the end line. A line is the start or the end
 // tag when, trimmed, it is "{Tag}" or "{/Tag}". Each tag's blocks are
 // followed on their own, as if the other tags' lines were any other line,
@@ -2199,8 +2220,14 @@ std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
   std::vector<NestedScan> scans(tags.size());
   ScanNestedBlocks(
       lines, tags, from, scans,
-      [&lines, &blocks](size_t t, size_t start, size_t end) {
-        blocks[t].push_back(lines.Range(start, end - start + 1, true));
+      [&lines, &blocks, tags](size_t t, size_t start, size_t end, const char* open) {
+        if (!lines.HeldStarts()) {
+          blocks[t].push_back(lines.Range(start, end - start + 1, true));
+          return;
+        }
+        BlockLines& block =
+            blocks[t].emplace_back(lines.HeldText(), lines.HeldStarts() + start, end - start + 1, true, lines.HeldBraces());
+        TFoundBlockFrames::Mark(block, open, tags[t].size());
       },
       keep);
   // A block still open when the enclosing block ends is no block of its own,
@@ -2239,13 +2266,15 @@ void NestedBlocksInto(std::vector<BlockLines>& blocks, const BlockLines& lines, 
   const char* const text = lines.HeldText();
   const uint32_t* const starts = lines.HeldStarts();
   const TBraceLines* const braces = lines.HeldBraces();
-  ScanNestedBlocks(lines, {&tag, 1}, from, {&scan, 1}, [&lines, &blocks, text, starts, braces](size_t, size_t start,
-                                                                                           size_t end) {
-    if (starts)
-      blocks.emplace_back(text, starts + start, end - start + 1, true, braces);
-    else
-      blocks.push_back(lines.Range(start, end - start + 1, true));
-  });
+  ScanNestedBlocks(lines, {&tag, 1}, from, {&scan, 1},
+                   [&lines, &blocks, text, starts, braces, &tag](size_t, size_t start, size_t end, const char* open) {
+                     if (starts) {
+                       blocks.emplace_back(text, starts + start, end - start + 1, true, braces);
+                       TFoundBlockFrames::Mark(blocks.back(), open, tag.size());
+                     } else {
+                       blocks.push_back(lines.Range(start, end - start + 1, true));
+                     }
+                   });
   if (unclosed) *unclosed = scan.depth > 0 ? 1 : 0;
 }
 
@@ -2293,6 +2322,9 @@ void ForEachTagLineOf(const BlockLines& lines, size_t from, Visit&& visit) {
   const TBraceLines* const braces = lines.HeldBraces();
   // A block is made in its place in its list as NestedBlocksInto makes it:
   // a search in a block of the first kind makes the same range of the same lines.
+  // Its blocks are not marked as found (see BlockLines::FoundFramedBy): their
+  // readers (a stack's units and their elements) take their frames as found
+  // without asking.
   const auto add = [&lines, text, starts, braces](std::vector<BlockLines>& list, size_t start, size_t end)
                        __attribute__((always_inline)) {
     if (starts)

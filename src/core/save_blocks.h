@@ -92,6 +92,14 @@ class BlockLines {
   const uint32_t* HeldStarts() const { return starts_; }
   // The lines of the text that hold a "{"; null when not known.
   const TBraceLines* HeldBraces() const { return braces_; }
+  // Whether these are the lines of a block that a search for blocks of tag
+  // found (see NestedBlocks) in a file's text: their first line, trimmed, is
+  // then "{Tag}" and their last "{/Tag}", as the search compared them. Only
+  // the tag's bytes at the place of the first line's "{" are looked at.
+  bool FoundFramedBy(std::string_view tag) const {
+    if (frameOpen_ == 0 || frameTagSize_ != tag.size()) return false;
+    return std::memcmp(text_ + starts_[0] + frameOpen_, tag.data(), tag.size()) == 0;
+  }
   // The line as it is held, before any trimming.
   std::string_view Untrimmed(size_t i) const {
     if (!starts_) return views_[i];
@@ -216,6 +224,13 @@ class BlockLines {
   const TBraceLines* braces_ = nullptr;  // only for lines of a text
   size_t size_ = 0;
   bool trimmed_ = false;
+  // For the lines of a block a search found in a text (see FoundFramedBy):
+  // one more than the offset of its first line's "{" in that line, and the
+  // size of its tag; 0 for any other lines. A range of these lines is a
+  // block of its own and has none.
+  friend struct TFoundBlockFrames;
+  uint8_t frameOpen_ = 0;
+  uint8_t frameTagSize_ = 0;
 };
 
 // The lines as strings (for the callers and tests that keep or compare them).
@@ -511,7 +526,12 @@ struct TBlockOwner {
 // "{Tag}" and the last "{/Tag}" (both trimmed). A failure logs a warning
 // with the owner, "Too few entries" and the count, or "Wrong start tag,
 // found:" / "Wrong end tag, found:", the line, "expected:" and the tag.
-bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlockOwner& owner);
+// A block that a search for blocks of the tag found in a file's text passed
+// the search's own look at the same two lines, and is not looked at again.
+bool CheckBlockFrameLines(const BlockLines& lines, std::string_view tag, const TBlockOwner& owner);
+inline bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlockOwner& owner) {
+  return lines.FoundFramedBy(tag) || CheckBlockFrameLines(lines, tag, owner);
+}
 
 // A number line read as it stands, trimmed, into value, as TBlockReader::Ints
 // reads each of its lines; false for a line that is no number, where Ints stops.
@@ -538,11 +558,29 @@ class TKeptNumberRuns {
       return nullptr;
     return entry.numbers;
   }
+  // The same, the run found or kept last looked at first, before the bytes'
+  // place is worked out: the blocks of a stack's units most often hold the
+  // run of the unit before. A run stands at the place of its own bytes, so
+  // bytes alike to it have its place, and Find would answer it too.
+  const int32_t* FindLastFirst(const char* bytes, uint32_t length, size_t count) {
+    const Entry& last = entries_[last_];
+    if (last.length == length && length != 0 && last.count == count && std::memcmp(last.bytes, bytes, length) == 0)
+      return last.numbers;
+    if (length < 16 || length > MostBytes || count > MostNumbers) return nullptr;
+    const size_t place = PlaceOf(bytes, length);
+    const Entry& entry = entries_[place];
+    if (entry.length != length || entry.count != count || std::memcmp(entry.bytes, bytes, length) != 0)
+      return nullptr;
+    last_ = static_cast<uint8_t>(place);
+    return entry.numbers;
+  }
   // Keeps the numbers read from these bytes, in place of the run of other
   // bytes that stood at their place.
   void Keep(const char* bytes, uint32_t length, std::span<const int32_t> numbers) {
     if (length < 16 || length > MostBytes || numbers.size() > MostNumbers) return;
-    Entry& entry = entries_[PlaceOf(bytes, length)];
+    const size_t place = PlaceOf(bytes, length);
+    last_ = static_cast<uint8_t>(place);
+    Entry& entry = entries_[place];
     entry.length = length;
     entry.count = static_cast<uint32_t>(numbers.size());
     std::memcpy(entry.bytes, bytes, length);
@@ -579,6 +617,10 @@ class TKeptNumberRuns {
     return static_cast<size_t>(hash >> (64 - PlaceBits));
   }
   Entry entries_[size_t{1} << PlaceBits];
+  // The place of the run found or kept last (see FindLastFirst): a byte
+  // holds every place, and static storage starts it at 0.
+  static_assert(PlaceBits == 8);
+  uint8_t last_;
 };
 
 // Reads the lines of one block in order, from the line after its start tag.

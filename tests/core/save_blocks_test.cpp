@@ -247,6 +247,69 @@ TEST(BlockFrame, FramesOfAFileTextAreCheckedAsThoseOfAListOfItsLines) {
       }
 }
 
+// A block that a search of a file's text found is not looked at again for
+// the tag it was found by: every search (one tag, several in one pass, blocks
+// with their inner blocks) gives blocks whose frame checks, for the tag found
+// and for tags that differ from it in a byte, in its case or in its length,
+// as the frame of a list of the same lines, logging alike, at every
+// indentation of the start line (up to and past what a found block notes of
+// it). A range of a found block is a block of its own, checked in full.
+TEST(BlockFrame, BlocksASearchFoundAreCheckedAsAListOfTheirLines) {
+  ServiceScope scope;
+  const TBlockOwner owner{"TGroup.UnSerialize", "Group (UID, Name):", 12, "Guard"};
+  const std::string_view found[] = {"Group", "Unit", "G", "Structure"};
+  const std::vector<std::string> fronts = {"", "  ", "\t ", std::string(253, ' '), std::string(254, ' '),
+                                           std::string(255, ' '), std::string(300, ' ')};
+  for (const std::string_view tag : found)
+    for (const std::string& front : fronts) {
+      SCOPED_TRACE(std::string(tag) + " after " + std::to_string(front.size()) + " bytes");
+      const std::string open = "{" + std::string(tag) + "}";
+      const std::string close = "{/" + std::string(tag) + "}";
+      // Two blocks of the tag, the second holding an inner block of "Inner".
+      const TextLines lines = {"{Outer}", front + open, "    5", front + close, front + open, "  {Inner}",
+                               "    6",    "  {/Inner}",  front + close, "{/Outer}"};
+      std::string text;
+      for (const std::string& line : lines) text += line + "\r\n";
+      TFileText file;
+      file.Assign(text);
+      std::vector<BlockLines> blocks = NestedBlocks(file.Lines(), tag);
+      const std::string_view tags[] = {"Inner", tag};
+      const std::vector<std::vector<BlockLines>> ofTags = NestedBlocksOfTags(file.Lines(), tags);
+      blocks.insert(blocks.end(), ofTags[1].begin(), ofTags[1].end());
+      TNestedBlocksWithInner withInner;
+      NestedBlocksWithInnerInto(withInner, file.Lines(), tag, "Inner", 1, nullptr);
+      blocks.insert(blocks.end(), withInner.blocks.begin(), withInner.blocks.end());
+      blocks.insert(blocks.end(), withInner.inner.begin(), withInner.inner.end());
+      ASSERT_EQ(blocks.size(), 7u);
+      // Of each block, the block itself, a copy of it and ranges of its lines without its first or last line.
+      std::vector<BlockLines> checked;
+      for (const BlockLines& block : blocks) {
+        const BlockLines copy = block;
+        checked.insert(checked.end(), {block, copy, block.Range(0, block.size() - 1, true),
+                                       block.Range(1, block.size() - 1, true), block.Range(0, block.size(), true)});
+      }
+      std::vector<std::string> asked = {std::string(tag), std::string(tag) + "s", "Inner", "group"};
+      if (tag.size() > 1) asked.push_back(std::string(tag.substr(0, tag.size() - 1)));
+      for (size_t at = 0; at < tag.size(); ++at) {
+        std::string changed(tag);
+        changed[at] = static_cast<char>(changed[at] ^ 0x20);
+        asked.push_back(changed);
+      }
+      for (const BlockLines& block : checked)
+        for (const std::string& other : asked) {
+          SCOPED_TRACE("checked as " + other + ": " + ::testing::PrintToString(ToTextLines(block)));
+          ResetLogger();
+          const bool fromText = CheckBlockFrame(block, other, owner);
+          const int loggedFromText = CountLogLines("TGroup.UnSerialize");
+          ResetLogger();
+          const bool fromList = CheckBlockFrame(ToTextLines(block), other, owner);
+          EXPECT_EQ(fromText, fromList);
+          EXPECT_EQ(loggedFromText, CountLogLines("TGroup.UnSerialize"));
+          EXPECT_EQ(loggedFromText, fromList ? 0 : 1);
+        }
+    }
+}
+
 // A tag line is passed over at once when its name is of no sought tag's
 // length: tags of every length around those a word of bits tells apart (and
 // past them, which share one bit), with blocks of tags one byte longer and
@@ -1746,6 +1809,8 @@ TEST(FileText, NumberLinesTakenFromKeptRunsReadAsFromAListOfTheLines) {
   const std::vector<Case> cases = {
       {"alike", {{numbers}, {with(numbers, {{0, "9"}, {1, "-100"}})}, {numbers}}},
       {"one number of the run differs", {{numbers}, {with(numbers, {{11, "-2"}})}, {with(numbers, {{2, "2"}})}}},
+      {"two runs of one length taken in turn, the one asked not the one found last",
+       {{numbers}, {with(numbers, {{11, "-2"}})}, {numbers}, {with(numbers, {{11, "-2"}})}, {numbers}}},
       {"a number of the run of another length", {{numbers}, {with(numbers, {{5, "100"}})}}},
       {"the run's last line is the end line", {{numbers}, {shortOfOne, numbers.back()}}},
       {"the run's lines run into the end line", {{numbers}, {shortOfOne, "{/N}", 13}}},
