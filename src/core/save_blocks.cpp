@@ -2043,10 +2043,6 @@ struct TFoundBlockFrames {
 
 namespace {
 
-}  // namespace
-
-namespace {
-
 // Follows one tag line, line i of trimmed text `text`, for each tag's scan,
 // calling found(t, start, end, open) for each block of tag t it ends, open
 // being the "{" of its start line's trimmed text. Made inline
