@@ -127,6 +127,13 @@ class UpkeepStepTest : public testing::HostedDemoGameTest {
     return nullptr;
   }
 
+  // With cohesion's rule on, the first unit of a resting stack that regains (above), of two elements or more.
+  TUnit* RegainingUnitOfTwoElements() {
+    rulCohesion = 1;
+    TGroup* stack = RestingStackThatRegains(1, 2);
+    return stack ? stack->GetUnit(0) : nullptr;
+  }
+
   TGameSim* Sim = nullptr;
   TFaction* Ardenia = nullptr;
 };
@@ -205,11 +212,10 @@ TEST_F(UpkeepStepTest, RebelsTribesTutorialsAndOffTurnsPayNothing) {
 }
 
 TEST_F(UpkeepStepTest, DailyCohesionGivesEachElementItsRegainUpToItsMaximum) {
-  rulCohesion = 1;
-  // A stack of Ardenia that the step serves, with an element the regain raises.
-  TGroup* stack = RestingStackThatRegains(1, 2);
-  ASSERT_NE(stack, nullptr) << "the demo game has a resting stack that regains cohesion";
-  TUnit& unit = *stack->GetUnit(0);
+  // A unit of Ardenia that the step serves, with an element the regain raises.
+  TUnit* regaining = RegainingUnitOfTwoElements();
+  ASSERT_NE(regaining, nullptr) << "the demo game has a resting stack that regains cohesion";
+  TUnit& unit = *regaining;
   TSubUnit& low = *unit.GetSubUnit(0);
   TSubUnit& nearFull = *unit.GetSubUnit(1);
   const int32_t lowMax = low.MaxCohesion();
@@ -246,10 +252,9 @@ TEST_F(UpkeepStepTest, DailyCohesionGivesEachElementItsRegainUpToItsMaximum) {
 // two elements of one model in a unit, each case at the edge of one of these and one beyond it, the second
 // element's modifier differing from the first's where the case says so.
 TEST_F(UpkeepStepTest, DailyCohesionSetsARegainingLeaderToItsMaximum) {
-  rulCohesion = 1;
-  TGroup* stack = RestingStackThatRegains(1, 2);
-  ASSERT_NE(stack, nullptr) << "the demo game has a resting stack that regains cohesion";
-  TUnit& unit = *stack->GetUnit(0);
+  TUnit* regaining = RegainingUnitOfTwoElements();
+  ASSERT_NE(regaining, nullptr) << "the demo game has a resting stack that regains cohesion";
+  TUnit& unit = *regaining;
   TSubUnit& first = *unit.GetSubUnit(0);
   TSubUnit& second = *unit.GetSubUnit(1);
   ASSERT_EQ(first.ModelUID, second.ModelUID) << "the unit's first two elements are of one model";
