@@ -1,5 +1,6 @@
 // Sub-units: the elements of a unit (a regiment, a battery, a ship, a leader), their creation record and their owning list.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -398,6 +399,10 @@ class TSubUnit {
     return value < 0 ? 0 : value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
   }
   void SetCohesion(int32_t value);
+  // SetCohesion for an element that does not lead: the value, at least 0.
+  void SetNonLeaderCohesion(int32_t value) {
+    if (Cohesion != value) Cohesion = std::max(0, value);
+  }
   int32_t MaxCohesion() const;
   // The same, with the faction's terms kept in scope.
   int32_t MaxCohesionIn(TMaxCohesionScope& scope) const;

@@ -201,7 +201,7 @@ void TSubUnit::SetCohesion(int32_t value) {
     Cohesion = MaxCohesion();
     return;
   }
-  if (Cohesion != value) Cohesion = std::max(0, value);
+  SetNonLeaderCohesion(value);
 }
 
 int32_t TSubUnit::MaxCohesion() const {

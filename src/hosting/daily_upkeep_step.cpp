@@ -448,7 +448,7 @@ class StackCohesionWalk {
     // leads is told from its model's rank and kinds of command as the walk keeps them, without reading the model
     // again for each element that regains; a leader, and an element whose model is not kept, are set as before.
     if (MayLead(subUnit)) subUnit.SetCohesion(value);
-    else if (subUnit.Cohesion != value) subUnit.Cohesion = std::max(0, value);
+    else subUnit.SetNonLeaderCohesion(value);
   }
 
   // False only where the element surely does not lead (TSubUnit::LeadsAs its model): its model stands at its UID's
