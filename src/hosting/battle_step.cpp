@@ -288,8 +288,14 @@ bool THost::CheckBattle() {
       participants.clear();
       result = BattleEngine->CheckBattles(regionUID, CurrentDay, participants);
       common->Battles.clear();
-      for (TFaction* faction : participants)
-        if (faction) common->Battles.push_back({faction->UID, host_links::FactionBattleSummaryText(*faction)});
+      // A side's summary text, written already when the battle was settled, is taken as written: nothing since
+      // changed the summary.
+      for (TFaction* faction : participants) {
+        if (!faction) continue;
+        const std::string* settled = BattleEngine->SettledSummaryText(*faction);
+        common->Battles.push_back(
+            {faction->UID, settled ? *settled : host_links::FactionBattleSummaryText(*faction)});
+      }
       if (!participants.empty()) {
         // A redraw while the report is read must never step a day.
         SetBusyLevel(BusyLevel + 1);
