@@ -245,6 +245,8 @@ bool PlayBattleRound(TBattleDay& d) {
 
 void WaitForBattleReport(TBattleDay& d) {
   if (!PlayerWatches(d)) return;
+  // A player reading the report may open a result message, which reads its summary text back into the summary.
+  d.Engine.SettledTexts.clear();
   RaiseBattleBusy(d.Engine, 1);
   d.Sim.WatchedBattleRegion = d.RegionUID;
   battle_display::RenderFrame();
@@ -301,6 +303,12 @@ void ReportError(const TBattleDay& d, const std::string& text, int32_t step) {
 
 }  // namespace
 
+const std::string* TBattleEngine::SettledSummaryText(const TFaction& faction) const {
+  for (const TSettledText& settled : SettledTexts)
+    if (settled.Faction == &faction) return &settled.Text;
+  return nullptr;
+}
+
 std::vector<int32_t> RegionStackUIDs(const TBattleDay& d) {
   std::vector<int32_t> uids;
   if (!d.Region || !d.Region->Groups) return uids;
@@ -317,6 +325,7 @@ TGroup* StackInBattle(const TBattleDay& d, int32_t uid) {
 
 bool TBattleEngine::CheckBattles(int32_t regionUID, int32_t day, std::vector<TFaction*>& participants) {
   bool result = false;
+  SettledTexts.clear();
   // The caller always gets a list back, empty when nobody took part.
   std::vector<TFaction*> factions;
   if (!Sim || !Sim->RegionCmns) {

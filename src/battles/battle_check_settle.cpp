@@ -152,6 +152,7 @@ void PostResult(TBattleDay& d, TFaction& f, TFaction& enemy, TBattleSummary& s) 
   if (!f.Events) return;
   std::string text;
   s.Serialize(text);
+  d.Engine.SettledTexts.push_back({&f, text});
   const int32_t points = rulNationalMorale < 0 ? TGameEvents::NoBattlePoints : s.OwnPoints;
   if (f.BattleResult == -1)
     f.Events->MakeBattleLostEvent(d.RegionUID, enemy.UID, d.Sim.CurrentTurn, d.Day, text, points);

@@ -67,6 +67,17 @@ class TBattleEngine {
   // Removes an emptied stack through its faction; group is nil afterwards.
   void KillGroup(TGroup*& group);
 
+  // ---- The settled battle's summary texts ----
+  // The text of the faction's summary as the result message of the last battle settled took it, nullptr when that
+  // battle wrote none for the faction. Every battle starts without texts; the steps after the settling change no
+  // summary, so until the next battle, or a player shown the report, the text is the summary's text.
+  const std::string* SettledSummaryText(const TFaction& faction) const;
+  struct TSettledText {
+    const TFaction* Faction = nullptr;
+    std::string Text;
+  };
+  std::vector<TSettledText> SettledTexts;
+
   THost* Owner = nullptr;  // not owned
   THost* Host = nullptr;   // the owner
   TGameSim* Sim = nullptr;

@@ -37,6 +37,13 @@ constexpr double InterceptChanceExponent = 80 / 100.0;
 
 bool InterceptionOn() { return rulAutoInterceptLand || rulAutoInterceptNav || rulAutoInterceptAir; }
 
+// The stacks sent out to intercept that no walk home has brought back yet. The interception alone gives a stack's
+// InterceptOrigin a region, and the walk home alone sets it back as it brings the stack home, so while the count is
+// 0 no stack of any game is out and the walk over every stack of the map would bring none home: most days send
+// none. The count never falls below the stacks really out; it may stay above them (a stack freed in its battle, one
+// the turn's end set back), which only costs a walk that finds nothing.
+int64_t StacksOutToIntercept = 0;
+
 int32_t RegionWeatherCode(const TGameSim& sim, int32_t regionUID) {
   return sim.Weather ? sim.Weather->GetWeather(regionUID) : 0;
 }
@@ -174,6 +181,7 @@ bool THost::CheckAutoIntercept() {
       if (Dice(100) > chance) continue;
       const int32_t origin = group->StartSubSpace;
       group->InterceptOrigin = origin;
+      ++StacksOutToIntercept;
       group->InterceptSavedPath = group->Path;
       group->InterceptSavedEndX = group->EndX;
       group->InterceptSavedEndY = group->EndY;
@@ -200,6 +208,7 @@ bool THost::RestoreAutoIntercept() {
   try {
     if (!InterceptionOn()) return true;
     HostLog({"Starting RestoreAutoIntercept"}, false, LogReporting);
+    if (StacksOutToIntercept == 0) return true;
     TRegionCmns& commons = *Sim->RegionCmns;
     for (int32_t regionUID = 0; regionUID < commons.Count(); ++regionUID) {
       const TRegionCmn* common = commons.Get(regionUID);
@@ -224,6 +233,7 @@ bool THost::RestoreAutoIntercept() {
         group->Path = group->InterceptSavedPath;
         if (group->Path.Count() > 1) group->SetEndSubSpace(group->Path.Get(group->Path.Count() - 1));
         group->InterceptOrigin = -1;
+        if (StacksOutToIntercept > 0) --StacksOutToIntercept;
         const int32_t index = group->Orders.IndexOf(BattleOrderIntercept);
         if (index >= 0) group->Orders.Delete(index);
         commons.Update(origin, RegionUpdateStructures);
@@ -278,8 +288,14 @@ bool THost::CheckBattle() {
       participants.clear();
       result = BattleEngine->CheckBattles(regionUID, CurrentDay, participants);
       common->Battles.clear();
-      for (TFaction* faction : participants)
-        if (faction) common->Battles.push_back({faction->UID, host_links::FactionBattleSummaryText(*faction)});
+      // A side's summary text, written already when the battle was settled, is taken as written: nothing since
+      // changed the summary.
+      for (TFaction* faction : participants) {
+        if (!faction) continue;
+        const std::string* settled = BattleEngine->SettledSummaryText(*faction);
+        common->Battles.push_back(
+            {faction->UID, settled ? *settled : host_links::FactionBattleSummaryText(*faction)});
+      }
       if (!participants.empty()) {
         // A redraw while the report is read must never step a day.
         SetBusyLevel(BusyLevel + 1);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battles/battle_day.h"
@@ -151,6 +152,49 @@ TEST_F(BattleCheckTest, TheDailyStepKeepsEachSidesSummaryInTheRegion) {
     EXPECT_EQ(read.OwnFactionDef, (item.FactionUID == ardenia_->UID ? ardenia_ : volskaya_)->DefUID);
   }
   EXPECT_EQ(sides, (std::vector<int32_t>{ardenia_->UID, volskaya_->UID}));
+}
+
+// Each side's battle item holds the side's summary text as the day's battle leaves the summary: the text its result
+// message carried, unless a player reading the report opened a result, which reads a text back into the summary.
+TEST_F(BattleCheckTest, EachSidesItemHoldsItsSummaryAsTheBattleLeavesIt) {
+  ASSERT_TRUE(Ready());
+  const bool hosting = BackgroundHosting;
+  game_.PlayerFaction = ardenia_;
+  // The battles of the scenario's own stacks elsewhere are not the subject: the day fights this region's alone.
+  for (int32_t i = 0; i < game_.RegionCmns->Count(); ++i)
+    if (i != region_ && game_.RegionCmns->Get(i)->Groups->Count() > 0) game_.Host->OMBRegions.Add(i);
+  struct Case {
+    const char* name;
+    bool host;
+  };
+  const Case cases[] = {{"window-less host", true}, {"a player reads the report", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BackgroundHosting = c.host;
+    bool shown = false;
+    display_.IsBattleReport = [&] { return !std::exchange(shown, true); };
+    // The player opens the result message of another battle: its text is read back into the summary.
+    display_.RenderFrame = [&] {
+      if (shown) ardenia_->BattleSummary->OwnPoints += 7;
+    };
+    FreshStacks();
+    game_.Host->CurrentDay = 1;
+    EXPECT_TRUE(game_.Host->CheckBattle());
+    ASSERT_TRUE(game_.Host->BattleEngine->DefenderHit) << "the battle was settled";
+    EXPECT_EQ(shown, !c.host);
+    const TRegionCmn& region = *game_.RegionCmns->Get(region_);
+    ASSERT_EQ(region.Battles.size(), 2u);
+    for (const auto& item : region.Battles) {
+      TFaction* side = item.FactionUID == ardenia_->UID ? ardenia_ : volskaya_;
+      SCOPED_TRACE(side->GetFactionTag());
+      std::string now;
+      side->BattleSummary->Serialize(now);
+      EXPECT_EQ(item.Summary, now);
+    }
+  }
+  display_.IsBattleReport = nullptr;
+  display_.RenderFrame = nullptr;
+  BackgroundHosting = hosting;
 }
 
 // No round is played: nothing is hit, nobody is settled, the call still

@@ -268,6 +268,53 @@ TEST_F(BattleStepTest, AnInterceptorComesHomeWhateverItsBattleMadeOfIt) {
   }
 }
 
+// Fleets sent out to intercept come home every day they go, one or several at once, and so does the next day's: the
+// walk home, passed over while no fleet is out, still finds each one that went.
+TEST_F(BattleStepTest, InterceptorsComeHomeEveryDayTheyGoOut) {
+  ASSERT_TRUE(loaded_);
+  int32_t home = -1, away = -1;
+  ASSERT_TRUE(LinkedOpenWaters(home, away));
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+    for (TGroup* group : game_.Factions->GetFaction(f)->Groups()) group->Orders.RemoveValue(32);
+  rulAutoInterceptNav = true;
+  struct Case {
+    const char* name;
+    int32_t firstDay;  // the fleets sent out on the first day
+  };
+  const Case cases[] = {{"one fleet out", 1}, {"two fleets out at once", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGroup* target = Stack(*volskaya_, away, VolSailSquadron);
+    for (const int32_t day : {1, 2}) {
+      SCOPED_TRACE(day);
+      std::vector<TGroup*> fleets;
+      for (int32_t i = 0; i < (day == 1 ? c.firstDay : 1); ++i) {
+        TGroup* fleet = Stack(*ardenia_, home, ArdSailSquadron);
+        if (!fleet->CanUseSpecOrder(32)) GTEST_SKIP() << "the demo squadron may not intercept";
+        fleet->Orders.Add(32);
+        // A patrol far above the target's evasion catches it for sure.
+        Models->Get(fleet->GetUnit(0)->GetSubUnit(0)->ModelUID)->Patrol = 1000;
+        fleets.push_back(fleet);
+      }
+      engine_->Regions.clear();
+      game_.Host->CurrentDay = day;
+      SetRandSeed(1);
+      ASSERT_TRUE(game_.Host->CheckBattle());
+      EXPECT_EQ(engine_->Regions, std::vector<int32_t>{away}) << "the fleets fought there";
+      for (TGroup* fleet : fleets) {
+        EXPECT_EQ(fleet->StartSubSpace, home) << "home the same day";
+        EXPECT_EQ(fleet->InterceptOrigin, -1);
+        EXPECT_FALSE(fleet->HasOrder(32)) << "the order is spent";
+      }
+      for (TGroup* fleet : fleets) ardenia_->KillGroup(fleet, false);
+      game_.RegionCmns->Update(home, 4 | 16);
+      game_.RegionCmns->Update(away, 4 | 16);
+    }
+    volskaya_->KillGroup(target, false);
+    game_.RegionCmns->Update(away, 4 | 16);
+  }
+}
+
 // Off-map exchanges happen on days 3, 6, 9 ... only.
 TEST_F(BattleStepTest, OffMapExchangesComeEveryThirdDay) {
   ASSERT_TRUE(loaded_);
