@@ -324,7 +324,17 @@ void TUnit::SetMoveDays(int32_t days) {
   if (MoveDays != days) MoveDays = days;
 }
 
-void TUnit::SetBattleTarget(int32_t value) { BattleTarget = value; }
+namespace {
+// Set by the first battle target given, and never cleared (see BattleTargetsGiven).
+bool battleTargetsGiven = false;
+}  // namespace
+
+void TUnit::SetBattleTarget(int32_t value) {
+  BattleTarget = value;
+  if (value != -1) battleTargetsGiven = true;
+}
+
+bool TUnit::BattleTargetsGiven() { return battleTargetsGiven; }
 
 void TUnit::SetSupplyChecked(bool flag) { SupplyChecked = flag ? 1 : 0; }
 

@@ -111,7 +111,7 @@ class TUnit {
   // Flag k: usable abilities of kind k in the unit's region.
   std::array<bool, AbilityKindCount> AbilityKinds{};
   uint8_t SupplyChecked = 0;
-  int32_t BattleTarget = -1;
+  int32_t BattleTarget = -1;  // given through SetBattleTarget (see BattleTargetsGiven)
 
   // An empty unit with its run-time fields set up (TUnit.InitRuntime).
   TUnit();
@@ -180,6 +180,11 @@ class TUnit {
   // ---- Small setters ----
   void SetMoveDays(int32_t days);
   void SetBattleTarget(int32_t value);
+  // Whether any unit has been given a battle target (a value other than -1)
+  // since the program started. Until then every unit's target is -1: a unit
+  // is made with none, no game file holds one, and only SetBattleTarget gives
+  // one, so a walk over the units to clear or find targets finds none.
+  static bool BattleTargetsGiven();
   void SetSupplyChecked(bool flag);
 
   // ---- Composition (classes and families: TCodeSet) ----

@@ -83,6 +83,9 @@ std::vector<TGroup*> OwnStacks(TFaction& faction, int32_t regionUID) {
 // target. Most stacks of a map never fight, and clearing them day after day would change nothing.
 bool HoldsNoTargets(const TGroup& group) {
   if (group.TargetFactionUID != -1 || group.TargetGroupUID != -1 || group.LastTargetFactionUID != -1) return false;
+  // Until a unit is given a target none holds one: the units are not read (a day's walk over every stack would
+  // read each of their units from memory for nothing).
+  if (!TUnit::BattleTargetsGiven()) return true;
   for (int32_t i = 0; i < group.Count(); ++i)
     if (group.GetUnit(i)->BattleTarget != -1) return false;
   return true;

@@ -171,6 +171,8 @@ TEST_F(BattleTargetsTest, ClearingNonOffensiveTargetsReachesALastTargetAndAUnits
   aiming.LastTargetFactionUID = -1;
   aiming.GetUnit(2)->SetBattleTarget(attacking.GetUnit(0)->UID);
   attacking.GetUnit(0)->SetBattleTarget(aiming.GetUnit(0)->UID);
+  // A target given is known to the walk, which reads the units' targets only once one was given.
+  ASSERT_TRUE(TUnit::BattleTargetsGiven());
   ASSERT_EQ(aiming.TargetFactionUID, -1);
   ASSERT_EQ(aiming.TargetGroupUID, -1);
   Commons().ClearNonOffensiveTargets();
