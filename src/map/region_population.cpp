@@ -119,8 +119,10 @@ int64_t RollByKeptShares(std::span<int32_t* const> classes, int64_t n, int32_t t
   int64_t t = total;
   const int64_t step = summed ? Move : 0;
   HundredSidedRun<Listed> die;
+  // The change is done once its last person moved: only a move changes n, so
+  // it is asked after each move rather than before each roll.
   for (int64_t pass = 0; pass < passes && n != 0; ++pass) {
-    for (size_t k = 0; k < classes.size() && n != 0; ++k) {
+    for (size_t k = 0; k < classes.size(); ++k) {
       if (Loss && kept[k] <= 0) continue;
       const int32_t roll = die.Roll();
       const int64_t bound = (2 * int64_t{roll} - 1) * t;
@@ -128,6 +130,7 @@ int64_t RollByKeptShares(std::span<int32_t* const> classes, int64_t n, int32_t t
       kept[k] += 200 * Move;
       n -= Move;
       t += step;
+      if (n == 0) break;
     }
   }
   for (size_t k = 0; k < classes.size(); ++k) *classes[k] = static_cast<int32_t>(kept[k] / 200);
