@@ -139,19 +139,27 @@ template <bool Loss, bool Listed, size_t Count>
   int64_t t = total;
   const int64_t step = summed ? Move : 0;
   HundredSidedRun<Listed> die;
-  // The change is done once its last person moved: only a move changes n, so
-  // it is asked after each move rather than before each roll.
+  // The roll of one class, and whether the change is done: once its last
+  // person moved. Only a move changes n, so it is asked after each move
+  // rather than before each roll.
+  const auto rollClass = [&](size_t k) {
+    if (Loss && kept[k] <= 0) return false;
+    const int32_t roll = die.Roll();
+    const int64_t bound = (2 * int64_t{roll} - 1) * t;
+    if (kept[k] < bound || (kept[k] == bound && (roll & 1) != 0)) return false;
+    kept[k] += 200 * Move;
+    n -= Move;
+    t += step;
+    return n == 0;
+  };
   for (int64_t pass = 0; pass < passes && n != 0; ++pass) {
+    if constexpr (Count != 0) {
 #pragma GCC unroll 6
-    for (size_t k = 0; k < count; ++k) {
-      if (Loss && kept[k] <= 0) continue;
-      const int32_t roll = die.Roll();
-      const int64_t bound = (2 * int64_t{roll} - 1) * t;
-      if (kept[k] < bound || (kept[k] == bound && (roll & 1) != 0)) continue;
-      kept[k] += 200 * Move;
-      n -= Move;
-      t += step;
-      if (n == 0) break;
+      for (size_t k = 0; k < Count; ++k)
+        if (rollClass(k)) break;
+    } else {
+      for (size_t k = 0; k < count; ++k)
+        if (rollClass(k)) break;
     }
   }
   for (size_t k = 0; k < count; ++k) *classes[k] = static_cast<int32_t>(kept[k] / 200);
