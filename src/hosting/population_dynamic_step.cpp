@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/digit_count_up.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/random_bag.h"
@@ -118,6 +119,17 @@ class JoinedLine {
   // Takes the line back to a length it had, to go on from there with other values.
   JoinedLine& CutTo(size_t length) {
     length_ = length;
+    return *this;
+  }
+  // Counts up by one the whole number of zero or more that ends the line from
+  // `first` on, as writing the next number there would write it.
+  JoinedLine& CountUpFrom(size_t first) {
+    if (!CountUpDigits(text_.data() + first, length_ - first)) {
+      char* digits = Room(1) - (length_ - first);
+      std::memmove(digits + 1, digits, length_ - first);
+      *digits = '1';
+      ++length_;
+    }
     return *this;
   }
 
@@ -404,7 +416,10 @@ bool THost::CheckPopulationDynamic() {
               (common->*slot.Set)(common->*slot.People - 1);
               (neighbour->*slot.Set)(neighbour->*slot.People + 1);
               if (classLength > 0) {
-                migration.CutTo(classLength);
+                // The class's count after the line before's move is zero or
+                // more, so this move added one to it: that count is counted up
+                // in its digits.
+                migration.CountUpFrom(classLength + 1);
               } else {
                 if (regionsLength > 0) {
                   migration.CutTo(regionsLength);
@@ -414,8 +429,8 @@ bool THost::CheckPopulationDynamic() {
                 }
                 migration << migrant.NewCountText;
                 classLength = migration.Length();
+                migration << neighbour->*slot.People;
               }
-              migration << neighbour->*slot.People;
               HostLogText(migration.Text(), false, LogReporting);
             }
             chance -= 100;

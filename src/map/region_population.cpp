@@ -51,31 +51,126 @@ constexpr uint32_t ExactShareLimit = INT32_MAX / 100;
   return share > bound || (share == bound && (roll & 1) == 0);
 }
 
+// The hundred-sided die of a run of rolls with no other draw between them,
+// rolling what Dice(100) rolls from copies of the game generator and of the
+// pre-rolled list's index, put back when the run ends. A change by class rolls
+// it hundreds of thousands of times in a large game, and Dice(100) loads the
+// seed, the index and the list's bounds and checks the list at every roll:
+// here they stay at hand, and a roll whose step leaves the list (or a list
+// too short to restart in) goes through the restart with the state put back,
+// so that it draws and logs as it would. Listed says that a pre-rolled list
+// is loaded (the index is not -1), which holds for the whole run: nothing in
+// it loads or clears the list, and the restart never sets the index to -1.
+template <bool Listed>
+class HundredSidedRun {
+ public:
+  HundredSidedRun()
+      : generator_(GameRandom()),
+        index_(PreRolledIndex),
+        rolls_(PreRolledDice.data()),
+        // A list of ten rolls or fewer always restarts: no step is taken in
+        // place. Nor is one to an index past the 32-bit range, which the
+        // restart takes as Dice(100) does.
+        count_(PreRolledDice.size() > 10 ? std::min<size_t>(PreRolledDice.size(), INT32_MAX) : 0) {}
+  ~HundredSidedRun() { PutBack(); }
+  HundredSidedRun(const HundredSidedRun&) = delete;
+  HundredSidedRun& operator=(const HundredSidedRun&) = delete;
+
+  int32_t Roll() {
+    if (!Listed) return generator_.Next(100) + 1;
+    const int64_t index = index_ + generator_.Next(10) + 1;
+    if (static_cast<uint64_t>(index) < count_) [[likely]] {
+      index_ = index;
+      return rolls_[static_cast<size_t>(index)];
+    }
+    const Restarted restarted = Restart(generator_.Seed, static_cast<int32_t>(index_), index);
+    generator_.Seed = restarted.Seed;
+    index_ = restarted.Index;
+    return restarted.Roll;
+  }
+
+ private:
+  // The die's state after a roll through the restart, handed back by value
+  // so that the run's copy never leaves the registers for memory the restart
+  // could reach.
+  struct Restarted {
+    int32_t Roll;
+    uint32_t Seed;
+    int32_t Index;
+  };
+  [[gnu::noinline]] static Restarted Restart(uint32_t seed, int32_t index, int64_t stepped) {
+    GameRandom().Seed = seed;
+    PreRolledIndex = index;
+    const int32_t roll = PreRolledDiceRestart(stepped);
+    return {roll, GameRandom().Seed, PreRolledIndex};
+  }
+  void PutBack() const {
+    GameRandom() = generator_;
+    PreRolledIndex = static_cast<int32_t>(index_);
+  }
+
+  TRandomGenerator generator_;
+  // The list's index, in 64 bits so that a step adds to it without a widening;
+  // it always holds a 32-bit value.
+  int64_t index_;
+  const int32_t* const rolls_;
+  const size_t count_;
+};
+
 // The rolls of a change by class once every share can be tested on whole
 // numbers from its first roll to its last: each class keeps 200 p, so that a
 // roll r is reached when 200 p passes (2 r - 1) t, or equals it and r is even,
 // as ShareReachesRoll finds, without the class read and multiplied again at
-// every roll. Returns what is left of the change.
-template <bool Loss>
-int64_t RollByKeptShares(std::span<int32_t* const> classes, int64_t n, int32_t total, bool summed, int64_t passes) {
+// every roll. The classes take their new counts, 200 p / 200, after the last
+// roll: nothing rolled reads them, and a store through a class's address at
+// each move might, for all the compiler knows, change the die's state, which
+// every roll would then load again. Count is the number of classes when it
+// is known here (all six, as the growth of a region changes them), so that a
+// pass is rolled class by class without a walk over a list; 0 takes it from
+// the list. Each kind is a function of its own, which keeps its state in
+// registers. Returns what is left of the change.
+template <bool Loss, bool Listed, size_t Count>
+[[gnu::noinline]] int64_t RollByKeptShares(std::span<int32_t* const> classes, int64_t n, int32_t total, bool summed,
+                                           int64_t passes) {
   constexpr int32_t Move = Loss ? -1 : 1;
+  const size_t count = Count != 0 ? Count : classes.size();
   std::array<int64_t, 6> kept{};
-  for (size_t k = 0; k < classes.size(); ++k) kept[k] = 200 * int64_t{*classes[k]};
+  for (size_t k = 0; k < count; ++k) kept[k] = 200 * int64_t{*classes[k]};
   int64_t t = total;
   const int64_t step = summed ? Move : 0;
+  HundredSidedRun<Listed> die;
+  // The roll of one class, and whether the change is done: once its last
+  // person moved. Only a move changes n, so it is asked after each move
+  // rather than before each roll.
+  const auto rollClass = [&](size_t k) {
+    if (Loss && kept[k] <= 0) return false;
+    const int32_t roll = die.Roll();
+    const int64_t bound = (2 * int64_t{roll} - 1) * t;
+    if (kept[k] < bound || (kept[k] == bound && (roll & 1) != 0)) return false;
+    kept[k] += 200 * Move;
+    n -= Move;
+    t += step;
+    return n == 0;
+  };
   for (int64_t pass = 0; pass < passes && n != 0; ++pass) {
-    for (size_t k = 0; k < classes.size() && n != 0; ++k) {
-      if (Loss && kept[k] <= 0) continue;
-      const int32_t roll = Dice(100);
-      const int64_t bound = (2 * int64_t{roll} - 1) * t;
-      if (kept[k] < bound || (kept[k] == bound && (roll & 1) != 0)) continue;
-      *classes[k] += Move;
-      kept[k] += 200 * Move;
-      n -= Move;
-      t += step;
+    if constexpr (Count != 0) {
+#pragma GCC unroll 6
+      for (size_t k = 0; k < Count; ++k)
+        if (rollClass(k)) break;
+    } else {
+      for (size_t k = 0; k < count; ++k)
+        if (rollClass(k)) break;
     }
   }
+  for (size_t k = 0; k < count; ++k) *classes[k] = static_cast<int32_t>(kept[k] / 200);
   return n;
+}
+
+// The rolls on kept shares of any number of classes.
+template <bool Loss, bool Listed>
+int64_t RollByKeptShares(std::span<int32_t* const> classes, int64_t n, int32_t total, bool summed, int64_t passes) {
+  return classes.size() == 6 ? RollByKeptShares<Loss, Listed, 6>(classes, n, total, summed, passes)
+                             : RollByKeptShares<Loss, Listed, 0>(classes, n, total, summed, passes);
 }
 
 }  // namespace
@@ -156,8 +251,12 @@ bool TRegionCmn::ChgPopByClass(int32_t amount, bool serviles, bool peasants, boo
   bool kept = total > 0 && int64_t{total} + growth <= INT32_MAX;
   for (const int32_t* people : classes) kept = kept && *people >= 0 && *people + growth <= ExactShareLimit;
   if (kept) {
-    n = n < 0 ? RollByKeptShares<true>(classes, n, total, summed, passes)
-              : RollByKeptShares<false>(classes, n, total, summed, passes);
+    if (PreRolledIndex != -1)
+      n = n < 0 ? RollByKeptShares<true, true>(classes, n, total, summed, passes)
+                : RollByKeptShares<false, true>(classes, n, total, summed, passes);
+    else
+      n = n < 0 ? RollByKeptShares<true, false>(classes, n, total, summed, passes)
+                : RollByKeptShares<false, false>(classes, n, total, summed, passes);
     GetPopTotal();
     return n == 0;
   }

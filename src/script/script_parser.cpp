@@ -11,6 +11,7 @@
 #include "core/file_utils.h"
 #include "core/global_paths.h"
 #include "core/dates.h"
+#include "core/digit_count_up.h"
 #include "core/log.h"
 #include "core/strings.h"
 #include "factions/colonial_module.h"
@@ -86,13 +87,8 @@ void WriteDump(const std::string& file, const std::vector<std::string>& lines) {
     at += line.size();
     *at++ = '\r';
     *at++ = '\n';
-    // The next index: nines roll over to zeros, and a carry past the first
-    // digit puts a "1" in front.
-    size_t digit = indexSize;
-    while (digit > 0 && index[digit - 1] == '9') index[--digit] = '0';
-    if (digit > 0) {
-      ++index[digit - 1];
-    } else {
+    // The next index: a carry past the first digit puts a "1" in front.
+    if (!CountUpDigits(index, indexSize)) {
       std::memmove(index + 1, index, indexSize);
       index[0] = '1';
       ++indexSize;

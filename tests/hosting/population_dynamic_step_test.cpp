@@ -401,6 +401,39 @@ TEST_F(PopulationDynamicTest, PeopleEmigrateOnlyToFriendsAndNeverAcrossTheStrait
   EXPECT_EQ(Common(SantaVesta).Workers, 0);
 }
 
+// The receiving region's count in a run of migration lines, across a carry
+// into a new digit (the line at the edge and the one beyond it) and from a
+// class below zero, which the first move raises to zero: each line gives the
+// count after its own move.
+TEST_F(PopulationDynamicTest, MigrationLinesCountTheReceivingClassUpAcrossItsDigits) {
+  ASSERT_TRUE(loaded_);
+  SetModifier(*marchia_, 101, 200);
+  rulSimpleLoyalty = 1;
+  marchia_->Side = 1;
+  ardenia_->Side = 1;
+  struct Case {
+    int32_t before;  // Aubrecourt's peasants
+    int32_t first;   // the count on the first line
+  } cases[] = {{8, 9}, {9, 10}, {98, 99}, {99, 100}, {998, 999}, {999, 1000}, {0, 1}, {-1, 0}, {-3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    ResetLogger();
+    EmptyTheMap();
+    // Ombrasca's 30 peasants have no place; Aubrecourt's farm has 6000.
+    SetClasses(Ombrasca, {0, 0, 0, 0, 30, 0});
+    Common(Aubrecourt).Peasants = c.before;
+    SetRandSeed(1);
+    ASSERT_TRUE(Check(1));
+    EXPECT_EQ(Common(Ombrasca).Peasants, 0);
+    EXPECT_EQ(Common(Aubrecourt).Peasants, c.first + 29);
+    std::vector<std::string> expected;
+    for (int32_t count = c.first; count < c.first + 30; ++count)
+      expected.push_back("Population migration from 24 Ombrasca to 23 Aubrecourt New Peasant-Class count: " +
+                         std::to_string(count));
+    EXPECT_EQ(HostLinesFrom("Population migration from"), expected);
+  }
+}
+
 // Several classes leaving for several neighbours: every line names its own
 // two regions and class, whichever the line before named.
 TEST_F(PopulationDynamicTest, EachMigrationLineNamesItsOwnRegionsAndClass) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "core/random.h"
 #include "definitions/structures.h"
 #include "map/areas.h"
@@ -266,6 +267,79 @@ TEST_F(RegionEconomyTest, PopulationChangeOverSeveralClassesMatchesThePlainRule)
       EXPECT_NE(expected[7], static_cast<int32_t>(preRolled ? 7u : seed));
     }
   }
+  ClearPreRolledDice();
+}
+
+// A change over several classes rolls a pre-rolled list as the die rolls it at
+// the list's edges: a list of ten rolls or fewer (each roll restarts, and logs
+// so in full-debug mode), the shortest list stepped in, an index at the last
+// roll or below zero. The same people, seed, index and log lines come out as
+// from the plain rule, for a gain and a loss.
+TEST_F(RegionEconomyTest, PopulationChangeRollsAPreRolledListAsTheDieAtItsEdges) {
+  struct Case {
+    const char* name;
+    int32_t count;  // rolls in the list
+    int32_t start;  // the list's index before the change
+  } cases[] = {
+      {"an empty list", 0, 0},
+      {"a list of ten rolls", 10, 0},
+      {"a list of eleven rolls", 11, 0},
+      {"a list of twelve rolls", 12, 5},
+      {"an index at the last roll", 40, 39},
+      {"an index one before the last roll", 40, 38},
+      {"an index at the first roll past the end", 40, 40},
+      {"an index a step below zero", 40, -5},
+      {"an index far below zero", 40, -1000},
+  };
+  const bool savedFullDebug = FullDebug;
+  rulSocialMode = 2;
+  for (const Case& c : cases) {
+    std::vector<int32_t> rolls;
+    for (int32_t i = 0; i < c.count; ++i) rolls.push_back((i * 37) % 113 - 6);
+    for (const int32_t amount : {45, -45}) {
+      for (const bool fullDebug : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + " amount " + std::to_string(amount) + (fullDebug ? " full debug" : ""));
+        FullDebug = fullDebug;
+        const auto setUp = [&] {
+          TRegionCmn& r = Common();
+          r.Serviles = 30;
+          r.Peasants = 70;
+          r.Workers = 20;
+          r.MiddleClass = 10;
+          r.UpperClass = 5;
+          r.Aristocrats = 1;
+          r.PopTotal = 0;
+          SetRandSeed(4242);
+          PreRolledDice = rolls;
+          PreRolledIndex = c.start;
+        };
+        const auto state = [&] {
+          const TRegionCmn& r = Common();
+          return std::array<int64_t, 10>{r.Serviles,   r.Peasants,    r.Workers,  r.MiddleClass,
+                                         r.UpperClass, r.Aristocrats, r.PopTotal, GetRandSeed(),
+                                         PreRolledIndex, static_cast<int64_t>(LogLinesAdded)};
+        };
+        const std::array<bool, 6> every = {true, true, true, true, true, true};
+        setUp();
+        const uint64_t plainFirstLine = LogLinesAdded;
+        const bool plain = ChangeByClassPlainly(Common(), amount, every);
+        std::array<int64_t, 10> expected = state();
+        expected[9] -= static_cast<int64_t>(plainFirstLine);
+        setUp();
+        const uint64_t firstLine = LogLinesAdded;
+        const bool result = Common().ChgPopByClass(amount, true, true, true, true, true, true);
+        std::array<int64_t, 10> after = state();
+        after[9] -= static_cast<int64_t>(firstLine);
+        EXPECT_EQ(result, plain);
+        EXPECT_EQ(after, expected);
+        // A short list is reported in full-debug mode: the case compares lines.
+        if (fullDebug && c.count <= 10) {
+          EXPECT_GT(expected[9], 0);
+        }
+      }
+    }
+  }
+  FullDebug = savedFullDebug;
   ClearPreRolledDice();
 }
 
