@@ -10,6 +10,7 @@
 #include "core/int_lists.h"
 #include "core/log.h"
 #include "core/random_bag.h"
+#include "definitions/structures.h"
 #include "definitions/terrains.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
@@ -21,11 +22,13 @@
 #include "forces/movement_links.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "hosting/weather.h"
 #include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_defs.h"
 #include "map/region_table.h"
+#include "map/structure.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -83,6 +86,46 @@ bool HoldsUncarriableElement(const TGroup& group) {
       if (unit.GetSubUnit(k)->GetWeight() == UncarriableElementWeight) return true;
   }
   return false;
+}
+
+// Whether the record stands at the place of its UID in the table, as the tables' look-ups find it without a line.
+bool AtItsPlace(const TUIDObjectList& table, int32_t uid) {
+  const TUIDObject* record = table.Get(uid);
+  return record && record->UID == uid;
+}
+
+// Whether asking the stack whether it can carry itself through its own region (TGroup::CanCarry) would write no line
+// and leave nothing another question reads other than it finds it. The question reads the region's table entry and
+// record, its terrain and its weather, the town the stack stands in (the region's structures' definitions), and of
+// every element its model, its experience level, the unit it knows and that unit's stack. Each is found without a
+// line where it stands at its place: a record of another UID, a missing terrain, model or structure definition, a
+// region the weather does not cover and the days of a move type or weather outside the terrain's table are reported
+// (the unknown weather, -1, and the milder weathers a town tries are not). It sets only an element's unit link still
+// to be found and an experience level still to be worked out (each kept from then on, the level from the region's
+// modifiers as they stand now), and the levels of the carrying abilities, which whoever reads those works out first.
+bool CarryQuestionLeavesAllAsIs(const TGroup& group, const TRegionCmn* common) {
+  const int32_t region = group.StartSubSpace;
+  if (!common || common->UID != region || !RegionDefs || !AtItsPlace(*RegionDefs, region)) return false;
+  const int32_t terrain = RegionDefs->Get(region)->GetTerrainType();
+  if (TerrainDefs && !AtItsPlace(*TerrainDefs, terrain)) return false;
+  for (int32_t i = 0; i < common->Structures.Count(); ++i)
+    if (StrucDefs && !AtItsPlace(*StrucDefs, common->Structures.Get(i)->DefUID)) return false;
+  if (const TWeather* weather = GameWeather(); weather && static_cast<size_t>(region) >= weather->RegionWeather.size())
+    return false;
+  const int32_t today = movement_links::RegionWeather(region);
+  if (today < -1 || today >= TerrainWeatherCount) return false;
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    const TUnit& unit = *group.GetUnit(i);
+    if (unit.ParentGroup != &group) return false;
+    for (int32_t k = 0; k < unit.Count(); ++k) {
+      const TSubUnit& element = *unit.GetSubUnit(k);
+      const TModel* model = element.ModelAtItsPlace();
+      if (!model || model->MoveType < 0 || model->MoveType >= MoveTypeCount || element.ExpLevel == -1 ||
+          element.UnitRef != &unit)
+        return false;
+    }
+  }
+  return true;
 }
 
 std::string RegionNameOf(int32_t regionUID) {
@@ -358,8 +401,11 @@ bool TGroup::CheckLockedInstantMove() {
     if (stays || IsLocked(false, 0)) return true;
     const TRegionCmns* commons = map_links::GameRegionCommons();
     const TRegionCmn* common = commons ? commons->Get(StartSubSpace) : nullptr;
-    // A fleet in a blocked strait it can carry itself through waits there.
-    if (CanCarry(StartSubSpace, nullptr, nullptr) && common && common->BlockState == 1) return true;
+    // A fleet in a blocked strait it can carry itself through waits there. Elsewhere the answer decides nothing: it
+    // is asked only where asking might leave a line or a value behind.
+    const bool blocked = common && common->BlockState == 1;
+    if ((blocked || !CarryQuestionLeavesAllAsIs(*this, common)) && CanCarry(StartSubSpace, nullptr, nullptr) && blocked)
+      return true;
     const int32_t linkState = GetLinkState();
     if (linkState == lsCarrierFreeCargo || linkState == lsCarriedFree) {
       if (scope) {

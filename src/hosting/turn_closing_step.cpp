@@ -272,6 +272,8 @@ class TurnCloser {
       progress_ += stack->Name;
       ResetStack(faction, *stack);
     }
+    // The trace of the last stack reset stands whole until the next one is begun.
+    WriteUnitTraces();
   }
 
   void ResetStack(TFaction& faction, TGroup& stack) {
@@ -315,48 +317,68 @@ class TurnCloser {
     // kept by the unit's definition and region, and its last maximum by the unit itself. Each unit's elements are
     // asked after its combination was checked.
     TMaxCohesionScope maxCohesion;
-    for (int32_t u = 0; u < stack.Count(); ++u) {
-      TUnit* unit = stack.GetUnit(u);
-      if (!unit) continue;
-      // The unit's trace follows the last one written, whatever it was, and each trace below follows the unit's:
-      // the trace is written in place, its tail cut back to the unit's own part, rather than copied whole, since
-      // it grows with every unit of the stack.
-      progress_ += '|';
-      AppendNumber(progress_, unit->UID);
-      progress_ += unit->Name;
-      const size_t unitTraceLength = progress_.size();
-      unit->GarrisonRegion = stack.InStructure != 0 && garrisoned ? regionUID : -1;
-      progress_ += "|CleanupIfCombined";
-      unit->CheckCombiConsistency();
-      unit->BattleTarget = -1;
-      // Each element's trace replaces the one before it: only the element being worked on when a failure leaves
-      // the loop, or else the last one, is written into the trace. Nothing below renames or renumbers an element.
-      const TSubUnit* traced = nullptr;
-      try {
+    // Each unit's trace, and its last element's, follow the stack's: they are written when they may be read (a
+    // failure leaving the walk, the stack's naming, the faction's last stack), rather than unit after unit, as the
+    // trace is only read after a failure. Until then nothing renumbers a unit or an element or renames an element,
+    // and the combination check renames only a unit in a combination (whose name is kept as traced).
+    unitTraces_.clear();
+    try {
+      for (int32_t u = 0; u < stack.Count(); ++u) {
+        TUnit* unit = stack.GetUnit(u);
+        if (!unit) continue;
+        TUnitTrace& trace = unitTraces_.emplace_back();
+        trace.Unit = unit;
+        trace.Combined = !unit->CombiList.empty();
+        if (trace.Combined) trace.Name = unit->Name;
+        unit->GarrisonRegion = stack.InStructure != 0 && garrisoned ? regionUID : -1;
+        unit->CheckCombiConsistency();
+        unit->BattleTarget = -1;
         for (int32_t s = 0; s < unit->Count(); ++s) {
           TSubUnit* subUnit = unit->GetSubUnit(s);
           if (!subUnit) continue;
-          traced = subUnit;
+          trace.Element = subUnit;
           subUnit->SetCohesion(std::min(subUnit->GetCohesion(), subUnit->MaxCohesionIn(maxCohesion)));
           const TModel* model = subUnit->GetModel();
           subUnit->AirMissions = model ? model->AirMissionNb : 0;
         }
-      } catch (...) {
-        if (traced) TraceSubUnit(unitTraceLength, *traced);
-        throw;
       }
-      if (traced) TraceSubUnit(unitTraceLength, *traced);
+    } catch (...) {
+      WriteUnitTraces();
+      throw;
     }
-    if (stack.Count() == 1) stack.SetName(stack.GetUnit(0)->GetName());
+    if (stack.Count() == 1) {
+      // A lone leader's element takes its unit's name as the stack is named.
+      WriteUnitTraces();
+      stack.SetName(stack.GetUnit(0)->GetName());
+    }
   }
 
-  // The trace of an element of the unit whose own trace ends at unitTraceLength.
-  void TraceSubUnit(size_t unitTraceLength, const TSubUnit& subUnit) {
-    progress_.resize(unitTraceLength);
-    progress_ += '|';
-    AppendNumber(progress_, subUnit.UID);
-    progress_ += subUnit.Name;
-    progress_ += "|CheckingMaxCohesion";
+  // What a unit's trace reads: the unit, its name where the combination check may change it, and the element being
+  // worked on when a failure left the walk, or else the last one (none while no element was reached).
+  struct TUnitTrace {
+    const TUnit* Unit = nullptr;
+    const TSubUnit* Element = nullptr;
+    bool Combined = false;
+    std::string Name;
+  };
+
+  // Writes the traces of the units walked since the stack's own, each after the one before it: the unit, then its
+  // element's (in place of the combination check's step), or the check's step where no element was reached.
+  void WriteUnitTraces() {
+    for (const TUnitTrace& trace : unitTraces_) {
+      progress_ += '|';
+      AppendNumber(progress_, trace.Unit->UID);
+      progress_ += trace.Combined ? trace.Name : trace.Unit->Name;
+      if (!trace.Element) {
+        progress_ += "|CleanupIfCombined";
+        continue;
+      }
+      progress_ += '|';
+      AppendNumber(progress_, trace.Element->UID);
+      progress_ += trace.Element->Name;
+      progress_ += "|CheckingMaxCohesion";
+    }
+    unitTraces_.clear();
   }
 
   void RepairRailByEngineers(TGroup& stack) {
@@ -506,6 +528,7 @@ class TurnCloser {
 
   TGameSim& sim_;
   std::string& progress_;
+  std::vector<TUnitTrace> unitTraces_;  // the stack's units whose traces are still to be written, in order
 };
 
 }  // namespace

@@ -10,20 +10,29 @@
 #include <vector>
 
 #include "core/int_lists.h"
+#include "core/log.h"
 #include "core/random.h"
+#include "definitions/abilities.h"
+#include "definitions/structures.h"
+#include "definitions/terrains.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
+#include "factions/factions.h"
 #include "forces/forces_constants.h"
 #include "forces/day_cost_memo.h"
 #include "forces/group.h"
 #include "forces/locked_move_scope.h"
+#include "forces/models.h"
 #include "forces/movement_links.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "hosting/weather.h"
 #include "map/region.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
+#include "map/structure.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -912,6 +921,143 @@ TEST_F(LockedInstantMoveTest, AnswersDroppedForALossArePutBackWhereItChangedNoth
     EXPECT_EQ(scope.FindClosed(faction, other, 0, answer), c.otherKept);
     EXPECT_FALSE(answer.Closed);
   }
+}
+
+
+// A stack that may not stay asks whether it can carry itself through its own region where a blocked strait lets it
+// wait, and wherever asking leaves anything behind: an experience level or a unit link still to be found, or a line
+// for a move type, a weather or a region the tables do not hold. Each case changes one of them, at the edge of what
+// the tables hold and one beyond; the check leaves what asking would.
+TEST_F(LockedInstantMoveTest, AStackThatMayNotStayAsksWhetherItCarriesItselfWhereAskingLeavesAnything) {
+  ASSERT_TRUE(loaded_);
+  // A land stack with an element whose carrying ability (of the stack's scope) grows with its experience.
+  TGroup* army = nullptr;
+  TSubUnit* carrier = nullptr;
+  for (int32_t f = 0; f < game_.Factions->Count() && !carrier; ++f)
+    for (TGroup* stack : game_.Factions->GetFaction(f)->Groups()) {
+      if (carrier || stack->GetKind() != LandKind) continue;
+      for (int32_t i = 0; i < stack->Count() && !carrier; ++i)
+        for (int32_t k = 0; k < stack->GetUnit(i)->Count() && !carrier; ++k)
+          for (const auto& ability : stack->GetUnit(i)->GetSubUnit(k)->Abilities)
+            if (ability->Def && ability->Def->Kind == 2 && ability->Def->Appliance == AbiApplyGroup &&
+                ability->ProgRate != 0) {
+              army = stack;
+              carrier = stack->GetUnit(i)->GetSubUnit(k);
+            }
+    }
+  ASSERT_NE(carrier, nullptr);
+  const int32_t home = army->StartSubSpace;
+  closed_ = home;
+  // No refuge is looked for: nothing but the stack's own region is asked of it.
+  movArmyInstantRedeployDist = 0;
+  TUnit* unit = carrier->GetUnit();
+  ASSERT_NE(unit, nullptr);
+  TModel* model = carrier->GetModel();
+  ASSERT_NE(model, nullptr);
+  TWeather* weather = GameWeather();
+  ASSERT_NE(weather, nullptr);
+  ASSERT_LT(static_cast<size_t>(home), weather->RegionWeather.size());
+  TRegionCmn* common = game_.RegionCmns->Get(home);
+  ASSERT_NE(common, nullptr);
+  ASSERT_GT(common->Structures.Count(), 0);
+  TStructure* structure = common->Structures.Get(0);
+  const int32_t structureDef = structure->DefUID;
+  const std::vector<int32_t> dynTerrain = common->DynTerrain;
+  TTerrainDef* terrain = RegionDefs->GetTerrainDef(home);
+  ASSERT_NE(terrain, nullptr);
+  ASSERT_EQ(terrain->Kind, 0);
+  const int32_t moveType = model->MoveType;
+  const int32_t today = weather->RegionWeather[static_cast<size_t>(home)];
+  const size_t regionsWeathered = weather->RegionWeather.size();
+  ASSERT_GE(today, 0);
+  ASSERT_LT(today, TerrainWeatherCount);
+  int32_t& days = terrain->MoveCosts[static_cast<size_t>(today)][static_cast<size_t>(moveType)];
+  const int32_t daysToday = days;
+  // Ground the carrier cannot cross by itself asks whether the stack stands in a town, and so its region's structures.
+  const auto townAsked = [&](int32_t def) {
+    days = ImpassableMoveCost;
+    structure->DefUID = def;
+  };
+  // Everything asking finds at once, as a turn leaves it: every level worked out, every unit link found.
+  const auto settle = [&] {
+    for (int32_t i = 0; i < army->Count(); ++i)
+      for (int32_t k = 0; k < army->GetUnit(i)->Count(); ++k) {
+        army->GetUnit(i)->GetSubUnit(k)->GetExpLevel();
+        army->GetUnit(i)->GetSubUnit(k)->SetUnitRef(army->GetUnit(i));
+      }
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool lines;  // whether asking writes a line
+  };
+  const std::vector<Case> cases = {
+      {"all found", [] {}, false},
+      {"a level still to be worked out", [&] { carrier->ExpLevel = -1; }, false},
+      {"a unit link still to be found", [&] { carrier->ClearUnitRef(); }, false},
+      {"the last move type of the table", [&] { model->MoveType = MoveTypeCount - 1; }, false},
+      {"a move type past the table", [&] { model->MoveType = MoveTypeCount; }, true},
+      {"a move type below the table", [&] { model->MoveType = -1; }, true},
+      {"the last weather of the table",
+       [&] { weather->RegionWeather[static_cast<size_t>(home)] = TerrainWeatherCount - 1; }, false},
+      {"a weather past the table",
+       [&] { weather->RegionWeather[static_cast<size_t>(home)] = TerrainWeatherCount; }, true},
+      {"the unknown weather", [&] { weather->RegionWeather[static_cast<size_t>(home)] = -1; }, false},
+      {"a weather below the unknown one", [&] { weather->RegionWeather[static_cast<size_t>(home)] = -2; }, true},
+      {"a weather table that just holds the region",
+       [&] { weather->RegionWeather.resize(static_cast<size_t>(home) + 1); }, false},
+      {"a weather table that stops short of the region",
+       [&] { weather->RegionWeather.resize(static_cast<size_t>(home)); }, true},
+      {"the region of the last terrain", [&] { common->DynTerrain.push_back(TerrainDefs->Count() - 1); }, false},
+      {"the region of a terrain past the table", [&] { common->DynTerrain.push_back(TerrainDefs->Count()); }, true},
+      {"a town asked, its structure of the last definition", [&] { townAsked(StrucDefs->Count() - 1); }, false},
+      {"a town asked, its structure of a definition past the table", [&] { townAsked(StrucDefs->Count()); }, true},
+      {"a weather table that stops short of the region and a move type past the table",
+       [&] {
+         weather->RegionWeather.resize(static_cast<size_t>(home));
+         model->MoveType = MoveTypeCount;
+       },
+       true},
+  };
+  // A first check writes the lines that are written once a run (of what is still to be built).
+  settle();
+  army->CheckLockedInstantMove();
+  for (const int32_t blockState : {0, 1, 2}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", block state " << blockState);
+      settle();
+      common->BlockState = blockState;
+      c.change();
+      const bool levelMissing = carrier->ExpLevel == -1;
+      const bool linkMissing = carrier->UnitRef == nullptr;
+      const uint64_t lines = LogLinesAdded;
+      const bool stays = army->CheckLockedInstantMove();
+      const uint64_t written = LogLinesAdded - lines;
+      // Asking works the level out and finds the link.
+      if (levelMissing) {
+        EXPECT_NE(carrier->ExpLevel, -1);
+      }
+      if (linkMissing) {
+        EXPECT_EQ(carrier->UnitRef, unit);
+      }
+      // Asked anew, whether the stack may stay and whether it carries itself write the lines the check wrote.
+      const uint64_t before = LogLinesAdded;
+      EXPECT_FALSE(army->CanEnterRegion(home, true));
+      const uint64_t carryBefore = LogLinesAdded;
+      const bool carries = army->CanCarry(home, nullptr, nullptr);
+      EXPECT_EQ(written, LogLinesAdded - before);
+      EXPECT_EQ(LogLinesAdded > carryBefore, c.lines);
+      EXPECT_EQ(stays, blockState == 1 && carries);
+      EXPECT_EQ(army->StartSubSpace, home);
+      model->MoveType = moveType;
+      days = daysToday;
+      common->DynTerrain = dynTerrain;
+      structure->DefUID = structureDef;
+      weather->RegionWeather.resize(regionsWeathered, 0);
+      weather->RegionWeather[static_cast<size_t>(home)] = today;
+    }
+  }
+  common->BlockState = 0;
 }
 
 }  // namespace

@@ -6,21 +6,25 @@
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/global_paths.h"
+#include "core/log.h"
 #include "core/random.h"
 #include "diplomacy/game_events.h"
 #include "factions/game_links.h"
 #include "factions/faction.h"
 #include "factions/faction_history.h"
 #include "factions/factions.h"
+#include "forces/detection_links.h"
 #include "forces/group.h"
 #include "forces/movement_links.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
@@ -403,6 +407,62 @@ TEST_F(TurnClosingTest, LostStacksLeaveTheirRegionsAsARebuildAfterTheLastLoss) {
     const TRegionCmn& common = *game_.RegionCmns->Get(held);
     for (int32_t i = 0; i < common.Groups->Count(); ++i) EXPECT_NE(common.Groups->Get(i)->FactionUID, ardenia);
   }
+}
+
+
+// A failure while the stacks' turn values are reset is logged with the trace of the stack being reset: the faction,
+// the stack, then each unit walked so far with its last element (the one being worked on, for the unit that failed).
+// The failure is made to come from the first element of a unit of the first stack reset, whatever unit of the stack
+// it is, the only one whose definition has a home area; each case fails at another unit.
+TEST_F(TurnClosingTest, AFailureWhileResettingAStackIsLoggedWithTheStacksTrace) {
+  ASSERT_TRUE(loaded_);
+  TFaction* first = game_.Factions->GetFaction(0);
+  ASSERT_NE(first, nullptr);
+  TGroup* stack = nullptr;
+  for (int32_t g = first->GroupCount() - 1; g >= 0 && !stack; --g)
+    if (first->GetGroup(g) && first->GetGroup(g)->Count() > 0) stack = first->GetGroup(g);
+  ASSERT_NE(stack, nullptr);
+  ASSERT_GE(stack->Count(), 2);
+  for (int32_t i = 0; i < Models->Count(); ++i)
+    if (TModel* model = Models->Get(i)) model->HomeArea = -1;
+  for (int32_t i = 0; i < UnitDefs->Count(); ++i)
+    if (TUnitDef* def = UnitDefs->Get(i)) def->HomeArea = -1;
+  detection_links::TDetectionLinkOverrides overrides;
+  overrides.FactionIsLoading = [](const TFaction&) -> bool { throw std::runtime_error("home asked on purpose"); };
+  detection_links::SetDetectionLinkOverrides(&overrides);
+  // The trace of a unit walked whole, or of the failing one with its first element.
+  const auto traceOf = [](const TUnit& unit, const TSubUnit* element) {
+    std::string trace = "|" + std::to_string(unit.UID) + unit.Name;
+    if (element) trace += "|" + std::to_string(element->UID) + element->Name + "|CheckingMaxCohesion";
+    return trace;
+  };
+  for (const int32_t failing : {0, stack->Count() - 1}) {
+    SCOPED_TRACE(::testing::Message() << "failing at unit " << failing);
+    TUnit& unit = *stack->GetUnit(failing);
+    ASSERT_GT(unit.Count(), 0);
+    bool sharedBefore = false;
+    for (int32_t u = 0; u < failing; ++u) sharedBefore = sharedBefore || stack->GetUnit(u)->UnitType == unit.UnitType;
+    ASSERT_FALSE(sharedBefore) << "the unit's definition is its own in the stack so far";
+    TUnitDef* def = unit.GetUnitDef();
+    ASSERT_NE(def, nullptr);
+    def->HomeArea = 0;
+    std::string expected = "Updating|" + first->GetFactionName() + "|" + stack->Name;
+    for (int32_t u = 0; u < failing; ++u) {
+      const TUnit& before = *stack->GetUnit(u);
+      expected += traceOf(before, before.Count() > 0 ? before.GetSubUnit(before.Count() - 1) : nullptr);
+      if (before.Count() == 0) expected += "|CleanupIfCombined";
+    }
+    expected += traceOf(unit, unit.GetSubUnit(0));
+    ResetLogger();
+    EXPECT_FALSE(Close());
+    EXPECT_EQ(testing::CountLogLinesWith({"Exception caught:", "home asked on purpose", expected}), 1) << expected;
+    // Nor one unit more.
+    if (failing + 1 < stack->Count()) {
+      EXPECT_EQ(testing::CountLogLinesWith({expected + "|" + std::to_string(stack->GetUnit(failing + 1)->UID)}), 0);
+    }
+    def->HomeArea = -1;
+  }
+  detection_links::SetDetectionLinkOverrides(nullptr);
 }
 
 }  // namespace
