@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "core/local_texts.h"
 #include "core/log.h"
 #include "core/percentages.h"
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "definitions/definition_table.h"
 #include "settings/settings.h"
@@ -120,6 +120,28 @@ bool ListHoldsUID(const std::string& list, int32_t uid) {
   return false;
 }
 
+// The lines of a terrain file as views, a line held in a text taken with the
+// "\r" of its line end: every reading below trims a line's end itself (a
+// "\r" is blank to it), so it reads those lines as it reads them without
+// that byte, and a line costs two offsets and no test of its last byte.
+// The text and its offsets are held here, not asked of the lines each time.
+class TerrainLines {
+ public:
+  explicit TerrainLines(const BlockLines& lines)
+      : lines_(lines), text_(lines.HeldText()), starts_(lines.HeldStarts()), size_(lines.size()) {}
+  size_t size() const { return size_; }
+  std::string_view operator[](size_t i) const {
+    if (!starts_) return lines_.Untrimmed(i);
+    return std::string_view(text_ + starts_[i], starts_[i + 1] - starts_[i] - 1);
+  }
+
+ private:
+  const BlockLines& lines_;
+  const char* text_;
+  const uint32_t* starts_;
+  size_t size_;
+};
+
 // The keys of a terrain file's top level, each with a place of its own, as
 // views: a line is compared with each, which from a bare text would first
 // measure its length.
@@ -141,15 +163,16 @@ enum TopLevelKey : size_t {
 // here, cost more than the rest of its reading.
 class TopLevelLines {
  public:
-  explicit TopLevelLines(std::span<const std::string> lines) {
+  explicit TopLevelLines(const TerrainLines& lines) {
     std::array<bool, 256> heads{};
     for (const std::string_view key : TopLevelKeys) {
       heads[static_cast<unsigned char>(UpperChar(key[0]))] = true;
       heads[static_cast<unsigned char>(LowerChar(key[0]))] = true;
     }
-    lines_.fill(nullptr);
+    found_.fill(false);
     size_t left = TopLevelKeys.size();
-    for (const std::string& line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string_view line = lines[i];
       size_t start = 0;
       while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
       if (start == line.size() || !heads[static_cast<unsigned char>(line[start])]) continue;
@@ -160,26 +183,26 @@ class TopLevelLines {
       const std::string_view key(line.data() + start, keyEnd - start);
       size_t k = 0;
       while (k < TopLevelKeys.size() && !SameText(key, TopLevelKeys[k])) ++k;
-      if (k == TopLevelKeys.size() || lines_[k]) continue;
-      lines_[k] = &line;
+      if (k == TopLevelKeys.size() || found_[k]) continue;
+      found_[k] = true;
       // The line trimmed starts with its key part: its value is what follows that.
       size_t end = line.size();
       while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
-      values_[k] = TFileParser::ValueAfterKey(std::string_view(line.data() + start, end - start), key.size());
+      values_[k] = TFileParser::ValueAfterKey(line.substr(start, end - start), key.size());
       if (--left == 0) break;
     }
   }
 
   // Whether a line holds the key.
-  bool Has(TopLevelKey key) const { return lines_[key] != nullptr; }
+  bool Has(TopLevelKey key) const { return found_[key]; }
   // The value of the key's line, as TFileParser::ReadValueFromList gives
   // it; empty for a key no line holds.
   std::string_view Value(TopLevelKey key) const { return values_[key]; }
   std::string Text(TopLevelKey key) const { return std::string(values_[key]); }
 
  private:
-  std::array<const std::string*, TopLevelKeys.size()> lines_;
-  std::array<std::string_view, TopLevelKeys.size()> values_{};  // set with lines_
+  std::array<bool, TopLevelKeys.size()> found_;
+  std::array<std::string_view, TopLevelKeys.size()> values_{};  // set with found_
 };
 
 // The keys a weather record is read by, each with a place of its own: the
@@ -280,17 +303,19 @@ class WeatherRecordKeys {
 // TFileParser::ReadValueFromList finds it.
 class WeatherRecordLines {
  public:
-  explicit WeatherRecordLines(std::span<const std::string> lines) {
+  // The record of count lines from the line first.
+  WeatherRecordLines(const TerrainLines& lines, size_t first, size_t count) {
     const WeatherRecordKeys& keys = WeatherRecordKeys::Get();
-    lines_.fill(nullptr);
-    for (const std::string& line : lines) {
+    found_.fill(false);
+    for (size_t i = first; i < first + count; ++i) {
+      const std::string_view line = lines[i];
       const void* eq = line.empty() ? nullptr : std::memchr(line.data(), '=', line.size());
       if (!eq) continue;
       const std::string_view key =
-          TrimmedView(std::string_view(line).substr(0, static_cast<size_t>(static_cast<const char*>(eq) - line.data())));
+          TrimmedView(line.substr(0, static_cast<size_t>(static_cast<const char*>(eq) - line.data())));
       const int32_t id = keys.Find(key);
-      if (id < 0 || lines_[static_cast<size_t>(id)]) continue;
-      lines_[static_cast<size_t>(id)] = &line;
+      if (id < 0 || found_[static_cast<size_t>(id)]) continue;
+      found_[static_cast<size_t>(id)] = true;
       // The line trimmed starts with its key part, as long as the key's name:
       // its value is what follows that, found here while the line is at hand.
       const char* lineEnd = line.data() + line.size();
@@ -300,15 +325,15 @@ class WeatherRecordLines {
     }
   }
 
-  // The line of the key's place, or nullptr.
-  const std::string* Line(size_t id) const { return lines_[id]; }
+  // Whether a line holds the key of the place.
+  bool Has(size_t id) const { return found_[id]; }
   // The value of the key's line, as TFileParser::ReadValueFromList gives it;
   // only for a place that has a line.
   std::string_view Value(size_t id) const { return values_[id]; }
 
  private:
-  std::array<const std::string*, WeatherRecordKeys::KeyCount> lines_;
-  std::array<std::string_view, WeatherRecordKeys::KeyCount> values_;  // set with lines_
+  std::array<bool, WeatherRecordKeys::KeyCount> found_;
+  std::array<std::string_view, WeatherRecordKeys::KeyCount> values_;  // set with found_
 };
 
 // Where a record lies in a file's lines: the index of its start line and its
@@ -345,7 +370,7 @@ char TerrainLineHead(std::string_view line, size_t& start) {
 // end line after it, or to the end of the lines), the start lines of all
 // weathers found in one pass over the lines instead of one pass for each.
 // A weather whose tags are not both set gets no record.
-std::array<TerrainRecordSpan, TerrainWeatherCount> FindWeatherRecords(const TextLines& lines) {
+std::array<TerrainRecordSpan, TerrainWeatherCount> FindWeatherRecords(const TerrainLines& lines) {
   std::array<TerrainRecordSpan, TerrainWeatherCount> spans{};
   std::array<bool, TerrainWeatherCount> pending{};
   int32_t left = 0;
@@ -361,17 +386,19 @@ std::array<TerrainRecordSpan, TerrainWeatherCount> FindWeatherRecords(const Text
   openHeads[0] = false;  // a blank line
   for (size_t i = 0; i < lines.size() && left > 0; ++i) {
     size_t start = 0;
-    const char head = TerrainLineHead(lines[i], start);
+    const std::string_view line = lines[i];
+    const char head = TerrainLineHead(line, start);
     if (!openHeads[static_cast<unsigned char>(head)]) continue;
     for (size_t w = 0; w < spans.size(); ++w) {
-      if (!pending[w] || !IsTerrainTagLine(lines[i], head, start, WeatherTagsOpen[w])) continue;
+      if (!pending[w] || !IsTerrainTagLine(line, head, start, WeatherTagsOpen[w])) continue;
       pending[w] = false;
       --left;
       size_t end = i + 1;
       for (; end < lines.size(); ++end) {
         size_t endStart = 0;
-        const char endHead = TerrainLineHead(lines[end], endStart);
-        if (IsTerrainTagLine(lines[end], endHead, endStart, WeatherTagsClose[w])) break;
+        const std::string_view endLine = lines[end];
+        const char endHead = TerrainLineHead(endLine, endStart);
+        if (IsTerrainTagLine(endLine, endHead, endStart, WeatherTagsClose[w])) break;
       }
       spans[w] = TerrainRecordSpan{i, std::min(end + 1, lines.size()) - i};
     }
@@ -382,7 +409,7 @@ std::array<TerrainRecordSpan, TerrainWeatherCount> FindWeatherRecords(const Text
 // Reads the keys of one terrain file from its lines.
 class TerrainFileReader {
  public:
-  TerrainFileReader(const TextLines& lines, const std::string& file) : lines_(lines), top_(lines), file_(file) {}
+  TerrainFileReader(const BlockLines& lines, const std::string& file) : lines_(lines), top_(lines_), file_(file) {}
 
   void ReadTopLevel(TTerrainDef& def) {
     def.Name = top_.Text(TopName);
@@ -409,7 +436,7 @@ class TerrainFileReader {
         WriteLog({TerrainsLoaderName, "Missing weather", w, file_, static_cast<int64_t>(count)}, LogError);
         continue;
       }
-      ReadWeather(def, static_cast<size_t>(w), std::span<const std::string>(lines_).subspan(first, count));
+      ReadWeather(def, static_cast<size_t>(w), first, count);
     }
   }
 
@@ -430,7 +457,7 @@ class TerrainFileReader {
 
   // A number key of a weather record, by its place, as the keyed reading above reads it.
   int32_t ReadInt(const WeatherRecordLines& record, size_t id, int32_t def, int32_t onTypo) {
-    if (!record.Line(id)) return def;
+    if (!record.Has(id)) return def;
     const std::string_view text = record.Value(id);
     int32_t value = 0;
     if (TryParseUsualInteger(text, value)) return value;
@@ -443,7 +470,7 @@ class TerrainFileReader {
 
   // A text key of a weather record, by its place; empty when the record lacks it.
   static std::string ReadText(const WeatherRecordLines& record, size_t id) {
-    return record.Line(id) ? std::string(record.Value(id)) : std::string();
+    return record.Has(id) ? std::string(record.Value(id)) : std::string();
   }
 
   void ReadModifiers(const WeatherRecordLines& record, size_t table, int32_t def, std::array<int32_t, TerrainSubTypeCount>& row) {
@@ -451,9 +478,9 @@ class TerrainFileReader {
       row[s] = ReadInt(record, WeatherRecordKeys::Modifier(table, s), def);
   }
 
-  void ReadWeather(TTerrainDef& def, size_t w, std::span<const std::string> lines) {
+  void ReadWeather(TTerrainDef& def, size_t w, size_t first, size_t count) {
     using Keys = WeatherRecordKeys;
-    const WeatherRecordLines record(lines);
+    const WeatherRecordLines record(lines_, first, count);
     for (size_t m = 0; m < MoverKeys.size(); ++m) {
       int32_t cost = ReadInt(record, Keys::MoverBase + m, ImpassableMoveCost, ImpassableMoveCost);
       if (cost == ImpassableAlias) cost = ImpassableMoveCost;
@@ -482,7 +509,7 @@ class TerrainFileReader {
     def.WeatherName[w] = ReadText(record, Keys::Other(12));
   }
 
-  const TextLines& lines_;
+  const TerrainLines lines_;
   const TopLevelLines top_;
   const std::string& file_;
 };
@@ -491,16 +518,21 @@ void ReadTerrainFile(TUIDObject& record, const std::string& file) {
   TTerrainDef& def = static_cast<TTerrainDef&>(record);
   // The parser holds the file already (the loader read its UID from it).
   // Lines loaded while ReplaceAliasesOnLoad is set are replaced already and
-  // are read where the parser keeps them: the reader only reads them, and
-  // loads no other file while it reads. Otherwise a copy gets the aliases.
+  // are read where the parser keeps them, as views: the reader only reads
+  // them, trimming each line itself (so a line a read has trimmed reads the
+  // same), and loads no other file while it reads. Otherwise a copy gets the
+  // aliases.
   TFileParser::PreLoad(file);
-  const bool cached = TFileParser::ReplaceAliasesOnLoad;
   TextLines replaced;
-  if (!cached) {
+  BlockLines lines;
+  if (TFileParser::ReplaceAliasesOnLoad) {
+    lines = TFileParser::CachedLineViews();
+  } else {
     replaced = TFileParser::CachedLines();
     TFileParser::ApplyAliases(replaced, TFileParser::AliasMarker);
+    lines = BlockLines(replaced);
   }
-  TerrainFileReader reader(cached ? TFileParser::CachedLines() : replaced, file);
+  TerrainFileReader reader(lines, file);
   reader.ReadTopLevel(def);
   reader.ReadWeathers(def);
 }

@@ -139,6 +139,54 @@ TEST_F(TerrainTest, ReadsTheTopLevelAndWeatherKeys) {
   EXPECT_EQ(TerrainsCountLogLines("Missing weather"), 0);
 }
 
+// A terrain file reads the same whatever its line ends: line feeds alone,
+// carriage returns before them, blanks before those, blank lines of a
+// carriage return alone, and a last line without a line end. The texts read
+// are the values the parser itself reads for their keys.
+TEST_F(TerrainTest, EveryKindOfLineEndReadsAlike) {
+  const std::vector<std::string> lines = {
+      "UID = 0", "Name = Heath", "Text = Open moor", "", "{Clear}",
+      "  WeatherName = Dry", "  ImageName = Heath.jpg", "  Ranger = 4", "  ATKFire2 = 55", "{/Clear}",
+      "{Mud}", "  Ranger = 6", "  WeatherName = Wet", "{/Mud}", "Kind = 2", "WeatherCategory = Moor"};
+  const struct {
+    const char* name;
+    const char* lineEnd;
+    bool endsLastLine;
+  } cases[] = {{"line feeds", "\n", true},
+               {"carriage returns", "\r\n", true},
+               {"blanks before the carriage returns", " \t\r\n", true},
+               {"no line end after the last line", "\r\n", false},
+               {"no line end after the last line, line feeds", "\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFileParser::Reset();
+    testing::TempFolder fresh;
+    std::string content;
+    for (size_t i = 0; i < lines.size(); ++i)
+      content += lines[i] + (i + 1 < lines.size() || c.endsLastLine ? c.lineEnd : "");
+    fresh.Write("Terrains/t.ter", content);
+    const int missingBefore = TerrainsCountLogLines("Missing weather");
+    TTerrainDefs table(fresh.Root + "Terrains");
+    ASSERT_NE(table.Get(0), nullptr);
+    const TTerrainDef& t = *table.Get(0);
+    const std::string file = fresh.Root + "Terrains/t.ter";
+    EXPECT_EQ(t.Name, TFileParser::ReadValue(file, "Name", "<def>", false));
+    EXPECT_EQ(t.Name, "Heath");
+    EXPECT_EQ(t.Text, "Open moor");
+    EXPECT_EQ(t.Kind, 2);
+    EXPECT_EQ(t.WeatherCategory, TFileParser::ReadValue(file, "WeatherCategory", "<def>", false));
+    EXPECT_EQ(t.WeatherCategory, "Moor");
+    EXPECT_EQ(t.GetWeatherName(0), "Dry");
+    EXPECT_EQ(t.GetImageName(0), "Heath.jpg");
+    EXPECT_EQ(t.GetWeatherName(1), "Wet");
+    EXPECT_EQ(t.GetDayCost(0, 0), 4);
+    EXPECT_EQ(t.GetDayCost(1, 0), 6);
+    EXPECT_EQ(t.GetATKFire(0, 2, 1), 55);
+    EXPECT_EQ(TerrainsCountLogLines("Not an integer"), 0);
+    EXPECT_EQ(TerrainsCountLogLines("Missing weather"), missingBefore + 3);  // snow, frost and blizzard
+  }
+}
+
 TEST_F(TerrainTest, WeatherKeysTakeTheirDefaults) {
   Terrain("t.ter", 0, "Kind = 2\r\n",
           TerrainsTestRecord("Clear", "  Ranger = 1\r\n  Harshness = 4\r\n") + TerrainsTestRecord("Mud", "  Ranger = 1\r\n  \r\n") +
