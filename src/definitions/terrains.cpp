@@ -156,41 +156,40 @@ enum TopLevelKey : size_t {
 // The lines of a terrain file that hold its top-level keys: for each key,
 // the first line whose key part (the trimmed text before its first "=") is
 // that key without regard to ASCII case, as the parser finds a key, from
-// one pass over the lines. A line's key part starts at its first byte that
-// is not blank: a line whose first such byte starts none of the keys is
-// passed over at that byte, and so are most lines of a terrain file (its
-// weather records). Indexing every key of the file, for the dozen read
-// here, cost more than the rest of its reading.
+// one pass over the lines (see TerrainFileReader). A line's key part starts
+// at its first byte that is not blank: a line whose first such byte starts
+// none of the keys is passed over at that byte, and so are most lines of a
+// terrain file (its weather records). Indexing every key of the file, for
+// the dozen read here, cost more than the rest of its reading.
 class TopLevelLines {
  public:
-  explicit TopLevelLines(const TerrainLines& lines) {
-    std::array<bool, 256> heads{};
+  TopLevelLines() {
     for (const std::string_view key : TopLevelKeys) {
-      heads[static_cast<unsigned char>(UpperChar(key[0]))] = true;
-      heads[static_cast<unsigned char>(LowerChar(key[0]))] = true;
+      heads_[static_cast<unsigned char>(UpperChar(key[0]))] = true;
+      heads_[static_cast<unsigned char>(LowerChar(key[0]))] = true;
     }
     found_.fill(false);
-    size_t left = TopLevelKeys.size();
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string_view line = lines[i];
-      size_t start = 0;
-      while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
-      if (start == line.size() || !heads[static_cast<unsigned char>(line[start])]) continue;
-      const void* eq = std::memchr(line.data() + start, '=', line.size() - start);
-      if (!eq) continue;
-      size_t keyEnd = static_cast<size_t>(static_cast<const char*>(eq) - line.data());
-      while (keyEnd > start && static_cast<unsigned char>(line[keyEnd - 1]) <= 32) --keyEnd;
-      const std::string_view key(line.data() + start, keyEnd - start);
-      size_t k = 0;
-      while (k < TopLevelKeys.size() && !SameText(key, TopLevelKeys[k])) ++k;
-      if (k == TopLevelKeys.size() || found_[k]) continue;
-      found_[k] = true;
-      // The line trimmed starts with its key part: its value is what follows that.
-      size_t end = line.size();
-      while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
-      values_[k] = TFileParser::ValueAfterKey(line.substr(start, end - start), key.size());
-      if (--left == 0) break;
-    }
+  }
+
+  // Whether every key has its line: the lines after hold none of them first.
+  bool Done() const { return left_ == 0; }
+  // Takes the next line, which is not blank: start is its first byte that is not.
+  void Take(std::string_view line, size_t start) {
+    if (left_ == 0 || !heads_[static_cast<unsigned char>(line[start])]) return;
+    const void* eq = std::memchr(line.data() + start, '=', line.size() - start);
+    if (!eq) return;
+    size_t keyEnd = static_cast<size_t>(static_cast<const char*>(eq) - line.data());
+    while (keyEnd > start && static_cast<unsigned char>(line[keyEnd - 1]) <= 32) --keyEnd;
+    const std::string_view key(line.data() + start, keyEnd - start);
+    size_t k = 0;
+    while (k < TopLevelKeys.size() && !SameText(key, TopLevelKeys[k])) ++k;
+    if (k == TopLevelKeys.size() || found_[k]) return;
+    found_[k] = true;
+    // The line trimmed starts with its key part: its value is what follows that.
+    size_t end = line.size();
+    while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
+    values_[k] = TFileParser::ValueAfterKey(line.substr(start, end - start), key.size());
+    --left_;
   }
 
   // Whether a line holds the key.
@@ -201,8 +200,10 @@ class TopLevelLines {
   std::string Text(TopLevelKey key) const { return std::string(values_[key]); }
 
  private:
+  std::array<bool, 256> heads_{};  // the first bytes of the keys, in either case
   std::array<bool, TopLevelKeys.size()> found_;
   std::array<std::string_view, TopLevelKeys.size()> values_{};  // set with found_
+  size_t left_ = TopLevelKeys.size();
 };
 
 // The keys a weather record is read by, each with a place of its own: the
@@ -343,17 +344,10 @@ struct TerrainRecordSpan {
   size_t count = 0;
 };
 
-// The first byte of the line that is not blank, in upper case; 0 for a
-// blank line (a tag line's trimmed text is never empty).
-char TerrainLineHead(std::string_view line, size_t& start) {
-  start = 0;
-  while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
-  return start == line.size() ? '\0' : UpperChar(line[start]);
-}
-
 // True when the line, trimmed, starts with the tag (without regard to ASCII
 // case), as the parser tells a record's tag line. head and start are the
-// line's first byte that is not blank (as TerrainLineHead gives them): only
+// line's first byte that is not blank (head in upper case, 0 for a blank
+// line): only
 // a line that starts with the tag's first byte, in either case, is trimmed
 // and compared, and most lines of a record are keys that fail at that byte.
 // Inlined: every line of every terrain file is asked about once per weather.
@@ -367,49 +361,88 @@ char TerrainLineHead(std::string_view line, size_t& start) {
 
 // Where the first record of each weather's tags lies, as
 // TFileParser::FindRecord finds it (from its first start line to the first
-// end line after it, or to the end of the lines), the start lines of all
-// weathers found in one pass over the lines instead of one pass for each.
-// A weather whose tags are not both set gets no record.
-std::array<TerrainRecordSpan, TerrainWeatherCount> FindWeatherRecords(const TerrainLines& lines) {
-  std::array<TerrainRecordSpan, TerrainWeatherCount> spans{};
-  std::array<bool, TerrainWeatherCount> pending{};
-  int32_t left = 0;
-  for (size_t w = 0; w < spans.size(); ++w) {
-    pending[w] = !WeatherTagsOpen[w].empty() && !WeatherTagsClose[w].empty();
-    left += pending[w] ? 1 : 0;
-  }
-  // The first bytes (in upper case) of the open tags: a line that starts
-  // with none of them opens no record, and most lines are keys that do not.
-  std::array<bool, 256> openHeads{};
-  for (size_t w = 0; w < spans.size(); ++w)
-    if (pending[w]) openHeads[static_cast<unsigned char>(UpperChar(WeatherTagsOpen[w][0]))] = true;
-  openHeads[0] = false;  // a blank line
-  for (size_t i = 0; i < lines.size() && left > 0; ++i) {
-    size_t start = 0;
-    const std::string_view line = lines[i];
-    const char head = TerrainLineHead(line, start);
-    if (!openHeads[static_cast<unsigned char>(head)]) continue;
-    for (size_t w = 0; w < spans.size(); ++w) {
-      if (!pending[w] || !IsTerrainTagLine(line, head, start, WeatherTagsOpen[w])) continue;
-      pending[w] = false;
-      --left;
-      size_t end = i + 1;
-      for (; end < lines.size(); ++end) {
-        size_t endStart = 0;
-        const std::string_view endLine = lines[end];
-        const char endHead = TerrainLineHead(endLine, endStart);
-        if (IsTerrainTagLine(endLine, endHead, endStart, WeatherTagsClose[w])) break;
-      }
-      spans[w] = TerrainRecordSpan{i, std::min(end + 1, lines.size()) - i};
+// end line after it, or to the end of the lines), the start and end lines of
+// all weathers found in one pass over the lines (see TerrainFileReader)
+// instead of one pass for each. A weather whose tags are not both set gets
+// no record.
+class WeatherRecordFinder {
+ public:
+  WeatherRecordFinder() {
+    for (size_t w = 0; w < spans_.size(); ++w) {
+      pending_[w] = !WeatherTagsOpen[w].empty() && !WeatherTagsClose[w].empty();
+      left_ += pending_[w] ? 1 : 0;
+    }
+    // The first bytes (in upper case) of the open tags: a line that starts
+    // with none of them opens no record, and most lines are keys that do not.
+    // The same for the end tags.
+    for (size_t w = 0; w < spans_.size(); ++w) {
+      if (!pending_[w]) continue;
+      openHeads_[static_cast<unsigned char>(UpperChar(WeatherTagsOpen[w][0]))] = true;
+      closeHeads_[static_cast<unsigned char>(UpperChar(WeatherTagsClose[w][0]))] = true;
     }
   }
-  return spans;
-}
+
+  // Whether every record has its start and end lines.
+  bool Done() const { return left_ == 0 && open_ == 0; }
+  // Takes line i, which is not blank: start is its first byte that is not.
+  // It ends the records begun on lines before it first, then begins those
+  // it starts: a record's end line comes after its start line.
+  void Take(size_t i, std::string_view line, size_t start) {
+    const char head = UpperChar(line[start]);
+    if (open_ > 0 && closeHeads_[static_cast<unsigned char>(head)]) {
+      for (size_t w = 0; w < spans_.size(); ++w) {
+        if (!opened_[w] || !IsTerrainTagLine(line, head, start, WeatherTagsClose[w])) continue;
+        spans_[w].count = i + 1 - spans_[w].first;
+        opened_[w] = false;
+        --open_;
+      }
+    }
+    if (left_ == 0 || !openHeads_[static_cast<unsigned char>(head)]) return;
+    for (size_t w = 0; w < spans_.size(); ++w) {
+      if (!pending_[w] || !IsTerrainTagLine(line, head, start, WeatherTagsOpen[w])) continue;
+      pending_[w] = false;
+      --left_;
+      opened_[w] = true;
+      ++open_;
+      spans_[w].first = i;
+    }
+  }
+  // The records once the lines are taken: one still open runs to the last line.
+  std::array<TerrainRecordSpan, TerrainWeatherCount> Spans(size_t lineCount) const {
+    std::array<TerrainRecordSpan, TerrainWeatherCount> spans = spans_;
+    for (size_t w = 0; w < spans.size(); ++w)
+      if (opened_[w]) spans[w].count = lineCount - spans[w].first;
+    return spans;
+  }
+
+ private:
+  std::array<TerrainRecordSpan, TerrainWeatherCount> spans_{};
+  std::array<bool, TerrainWeatherCount> pending_{};  // no start line found yet
+  std::array<bool, TerrainWeatherCount> opened_{};   // a start line found, no end line yet
+  std::array<bool, 256> openHeads_{};
+  std::array<bool, 256> closeHeads_{};
+  int32_t left_ = 0;  // the pending weathers
+  int32_t open_ = 0;  // the opened weathers
+};
 
 // Reads the keys of one terrain file from its lines.
 class TerrainFileReader {
  public:
-  TerrainFileReader(const BlockLines& lines, const std::string& file) : lines_(lines), top_(lines_), file_(file) {}
+  // The top-level keys and the weather records are found in one pass over
+  // the lines, which stops once both have all they look for: each line's
+  // first byte that is not blank is found once for both.
+  TerrainFileReader(const BlockLines& lines, const std::string& file) : lines_(lines), file_(file) {
+    WeatherRecordFinder records;
+    for (size_t i = 0; i < lines_.size() && !(top_.Done() && records.Done()); ++i) {
+      const std::string_view line = lines_[i];
+      size_t start = 0;
+      while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
+      if (start == line.size()) continue;  // no key and no tag
+      top_.Take(line, start);
+      records.Take(i, line, start);
+    }
+    spans_ = records.Spans(lines_.size());
+  }
 
   void ReadTopLevel(TTerrainDef& def) {
     def.Name = top_.Text(TopName);
@@ -429,9 +462,8 @@ class TerrainFileReader {
     // Each record is read where it lies in the file's lines, uncopied.
     // Without tags (the start-up has not chosen them) every line would open
     // a record: none is read rather than the file's first lines.
-    const std::array<TerrainRecordSpan, TerrainWeatherCount> spans = FindWeatherRecords(lines_);
     for (int32_t w = 0; w < TerrainWeatherCount; ++w) {
-      const auto [first, count] = spans[static_cast<size_t>(w)];
+      const auto [first, count] = spans_[static_cast<size_t>(w)];
       if (count <= 2) {
         WriteLog({TerrainsLoaderName, "Missing weather", w, file_, static_cast<int64_t>(count)}, LogError);
         continue;
@@ -510,7 +542,8 @@ class TerrainFileReader {
   }
 
   const TerrainLines lines_;
-  const TopLevelLines top_;
+  TopLevelLines top_;
+  std::array<TerrainRecordSpan, TerrainWeatherCount> spans_;
   const std::string& file_;
 };
 

@@ -354,6 +354,10 @@ TEST_F(TerrainTest, EachWeatherReadsTheRecordTheParserFindsForItsTags) {
       // Records that overlap: the outer one ends at its own end line, the inner one is read too.
       "{Clear}\r\n  Ranger = 2\r\n" + rec("{Mud}", "3", "{/Clear}") + "  Ranger = 4\r\n{/Mud}\r\n" +
           rec("{Snow}", "5", "{/Snow}") + "{Frozen}\r\n" + rec("{Blizzard}", "6", "{/Blizzard}") + "{/Frozen}\r\n",
+      // An end line before its record's start line ends nothing; the record ends at the next one.
+      "{/Clear}\r\n{/Mud}\r\n{/Snow}\r\n" + rec("{Clear}", "3", "{/Clear}") + "{Mud}\r\n  Ranger = 4\r\n{/Clear}\r\n" +
+          "  Ranger = 5\r\n{/Mud}\r\n" + rec("{Snow}", "6", "{/Snow}") + rec("{Frozen}", "7", "{/Frozen}") +
+          rec("{Blizzard}", "8", "{/Blizzard}"),
       // Missing and empty records, and one without its end line running to the end of the file.
       rec("{Mud}", "3", "{/Mud}") + "{Snow}\r\n{/Snow}\r\n" + "{Blizzard}\r\n  Ranger = 5\r\n{/Clear}\r\n",
   };
@@ -638,7 +642,11 @@ TEST_F(TerrainTest, TopLevelKeysComeFromTheFirstLineHoldingThem) {
                                   "IsFortress = 1\r\nIsBeac = 1\r\n" +
                                       TerrainsTestRecord("Clear", "\tkind = 3\r\n  Ranger = 4\r\n  ranger = 5\r\n"
                                                                   "  isbeach=1\r\n") +
-                                      "Kind = 7\r\nColor\r\nIsBeach = 0\r\n");
+                                      TerrainsTestRecord("Mud", "  Ranger = 6\r\n") +
+                                      TerrainsTestRecord("Snow", "  Ranger = 6\r\n") +
+                                      TerrainsTestRecord("Frozen", "  Ranger = 6\r\n") +
+                                      TerrainsTestRecord("Blizzard", "  Ranger = 6\r\n") +
+                                      "Kind = 7\r\nColor\r\nIsBeach = 0\r\nWeatherHierarchy = 6\r\n");
     TTerrainDefs table(fresh.Root + "Terrains");
     ASSERT_NE(table.Get(0), nullptr);
     const TTerrainDef& t = *table.Get(0);
@@ -649,6 +657,7 @@ TEST_F(TerrainTest, TopLevelKeysComeFromTheFirstLineHoldingThem) {
     EXPECT_TRUE(t.IsBeach);
     EXPECT_FALSE(t.IsFort);  // only a longer name is there
     EXPECT_EQ(t.GetDayCost(0, 0), 4);
+    EXPECT_EQ(t.GetWeatherHierarchy(), 6);  // after every weather's record
   }
 }
 
