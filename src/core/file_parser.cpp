@@ -274,17 +274,19 @@ struct ParserCache {
   // so that the same file can be split again with the aliases replaced or
   // not without reading it a second time.
   TFileText text;
-  // The lines of text as it holds them, while the strings of lines are not
-  // made (see linesMade).
-  BlockLines textLines;
+  // Where text holds its lines (see BlockLines), for reads that look at
+  // them in place: held here, each read makes its view of them from these.
+  const char* heldText = nullptr;
+  const uint32_t* heldStarts = nullptr;
+  size_t heldCount = 0;
   // Whether lines holds the file's lines. A file whose lines need no alias
-  // replaced is read through the views of textLines, and its lines' strings
+  // replaced is read through the views of text's lines, and its lines' strings
   // are made only when a caller asks for them: most definition files are
   // only read key by key. Until then a read that trims a line notes it in
   // trimmedLines (one byte a line, sized at the first), and the strings are
   // made trimmed as those reads would have left them.
   bool linesMade = true;
-  std::vector<uint8_t> trimmedLines;
+  std::vector<char> trimmedLines;
   // Changes whenever the lines may have changed: at every load and emptying,
   // and when a read trims a line.
   uint64_t version = 0;
@@ -300,6 +302,12 @@ struct ParserCache {
 [[gnu::always_inline]] inline ParserCache& Cache() {
   static ParserCache cache;
   return cache;
+}
+
+// The lines the cache's text holds, made from where it holds them (a view of
+// them made inline, which a copy of the text's own would not be).
+inline BlockLines HeldLines(const ParserCache& cache) {
+  return BlockLines(cache.heldText, cache.heldStarts, cache.heldCount, false);
 }
 
 void TrimInPlace(std::string& s) {
@@ -416,7 +424,9 @@ void EmptyCache(ParserCache& cache) {
   ++cache.version;
   cache.lines = {};
   cache.linesMade = true;
-  cache.textLines = {};
+  cache.heldText = nullptr;
+  cache.heldStarts = nullptr;
+  cache.heldCount = 0;
   cache.trimmedLines = {};
   cache.spareLines = {};
   cache.keys.Clear();
@@ -438,7 +448,7 @@ void FailLoad(ParserCache& cache, const std::string& file, const char* reason) {
 // holds it, trimmed where a read trimmed it.
 void MakeLines(ParserCache& cache) {
   if (cache.linesMade) return;
-  CopyIntoKeptLines(cache.textLines, cache.lines, cache.spareLines);
+  CopyIntoKeptLines(HeldLines(cache), cache.lines, cache.spareLines);
   for (size_t i = 0; i < cache.trimmedLines.size(); ++i)
     if (cache.trimmedLines[i]) TrimInPlace(cache.lines[i]);
   cache.linesMade = true;
@@ -508,8 +518,11 @@ void TFileParser::LoadLines(std::string bytes) {
 
 void TFileParser::SplitCachedText() {
   ParserCache& cache = Cache();
-  cache.textLines = cache.text.Lines();
   cache.trimmedLines.clear();
+  const BlockLines held = cache.text.Lines();
+  cache.heldText = held.HeldText();
+  cache.heldStarts = held.HeldStarts();
+  cache.heldCount = held.size();
   // Most files name no alias: one search of the whole text spares a search
   // per line, and in a file that does, only a line holding the marker can
   // change.
@@ -521,12 +534,16 @@ void TFileParser::SplitCachedText() {
   // copied into the strings of the file loaded before; a load that fails
   // part way leaves the cache emptied by its caller.
   cache.linesMade = false;
+  // A text's lines are held as views only past 4 GB, far above a data file's
+  // limit: lines so held are made at once all the same.
+  const bool heldAsViews = !cache.heldStarts && cache.heldCount > 0;
+  if (heldAsViews) MakeLines(cache);
   if (ReplaceAliasesOnLoad && namesAliases) {
     MakeLines(cache);
     for (std::string& line : cache.lines)
       if (line.find(AliasMarker[0]) != std::string::npos) ReplaceAliases(line, AliasMarker);
   }
-  cache.keys.Build(cache.textLines.size());
+  cache.keys.Build(cache.heldCount);
   ++cache.version;
   cache.loadedVersion = cache.version;
   cache.bytesNameAliases = namesAliases;
@@ -580,7 +597,7 @@ const TextLines& TFileParser::CachedLines() {
 
 BlockLines TFileParser::CachedLineViews() {
   const ParserCache& cache = Cache();
-  return cache.linesMade ? BlockLines(cache.lines) : cache.textLines;
+  return cache.linesMade ? BlockLines(cache.lines) : HeldLines(cache);
 }
 
 const std::string* TFileParser::CachedKeyLine(std::string_view key) {
@@ -600,7 +617,7 @@ bool TFileParser::KeyExists(const std::string& file, std::string_view key) {
     // The key is compared as given, not trimmed, against trimmed key parts:
     // a key with blanks around it is never found.
     ParserCache& cache = Cache();
-    return (cache.linesMade ? cache.keys.Find(cache.lines, key) : cache.keys.Find(cache.textLines, key)) >= 0;
+    return (cache.linesMade ? cache.keys.Find(cache.lines, key) : cache.keys.Find(HeldLines(cache), key)) >= 0;
   } catch (const std::exception&) {
     return false;
   }
@@ -624,15 +641,16 @@ namespace {
   if (TFileParser::ForceReload || file != cache.fileName) TFileParser::PreLoad(file);
   const std::string_view trimmedKey = TrimView(key);
   if (!cache.linesMade) {
-    const int32_t found = cache.keys.Find(cache.textLines, trimmedKey);
+    const BlockLines lines = HeldLines(cache);
+    const int32_t found = cache.keys.Find(lines, trimmedKey);
     if (found < 0) return -1;
-    std::string_view line = cache.textLines.Untrimmed(static_cast<size_t>(found));
+    std::string_view line = lines.Untrimmed(static_cast<size_t>(found));
     // Trimmed here as the line's string would be, the trim noted for the
     // strings made later and counted as a change the first time alone.
     if (!line.empty() && (IsTrimmed(line.front()) || IsTrimmed(line.back()))) {
       line = TrimView(line);
-      if (cache.trimmedLines.empty()) cache.trimmedLines.assign(cache.textLines.size(), 0);
-      uint8_t& trimmed = cache.trimmedLines[static_cast<size_t>(found)];
+      if (cache.trimmedLines.empty()) cache.trimmedLines.assign(cache.heldCount, 0);
+      char& trimmed = cache.trimmedLines[static_cast<size_t>(found)];
       if (!trimmed) {
         trimmed = 1;
         ++cache.version;
