@@ -220,8 +220,9 @@ void TLineKeyIndex::Grow() {
   mask_ = mask;
 }
 
+// Inlined into each Find, its only caller for each kind of lines.
 template <class Lines>
-int32_t TLineKeyIndex::FindIn(const Lines& lines, std::string_view key) {
+[[gnu::always_inline]] inline int32_t TLineKeyIndex::FindIn(const Lines& lines, std::string_view key) {
   if (key.empty() || slots_.empty()) return -1;
   const uint32_t hash = KeyHash(key);
   const Slot& slot = slots_[SlotOf(slots_.data(), mask_, lines, key, hash)];

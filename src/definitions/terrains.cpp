@@ -488,15 +488,20 @@ class TerrainFileReader {
   }
 
   // A number key of a weather record, by its place, as the keyed reading above reads it.
-  int32_t ReadInt(const WeatherRecordLines& record, size_t id, int32_t def, int32_t onTypo) {
+  // Inlined, its line written apart: a record's reading asks for every key
+  // the weathers know, most of them absent from it.
+  [[gnu::always_inline]] int32_t ReadInt(const WeatherRecordLines& record, size_t id, int32_t def, int32_t onTypo) {
     if (!record.Has(id)) return def;
     const std::string_view text = record.Value(id);
     int32_t value = 0;
     if (TryParseUsualInteger(text, value)) return value;
+    LogNotAnInteger(id, text);
+    return onTypo;
+  }
+  [[gnu::noinline]] void LogNotAnInteger(size_t id, std::string_view text) const {
     WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", WeatherRecordKeys::Get().Name(id),
               "value:", text},
              LogError);
-    return onTypo;
   }
   int32_t ReadInt(const WeatherRecordLines& record, size_t id, int32_t def) { return ReadInt(record, id, def, def); }
 
