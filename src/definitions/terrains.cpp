@@ -167,6 +167,7 @@ class TopLevelLines {
     for (const std::string_view key : TopLevelKeys) {
       heads_[static_cast<unsigned char>(UpperChar(key[0]))] = true;
       heads_[static_cast<unsigned char>(LowerChar(key[0]))] = true;
+      lengths_ |= uint64_t{1} << key.size();
     }
     found_.fill(false);
   }
@@ -181,6 +182,9 @@ class TopLevelLines {
     size_t keyEnd = static_cast<size_t>(static_cast<const char*>(eq) - line.data());
     while (keyEnd > start && static_cast<unsigned char>(line[keyEnd - 1]) <= 32) --keyEnd;
     const std::string_view key(line.data() + start, keyEnd - start);
+    // A key of no key's length is none of them (a weather record's keys that
+    // start like one of them mostly are longer).
+    if (key.size() >= 64 || !((lengths_ >> key.size()) & 1)) return;
     size_t k = 0;
     while (k < TopLevelKeys.size() && !SameText(key, TopLevelKeys[k])) ++k;
     if (k == TopLevelKeys.size() || found_[k]) return;
@@ -201,6 +205,7 @@ class TopLevelLines {
 
  private:
   std::array<bool, 256> heads_{};  // the first bytes of the keys, in either case
+  uint64_t lengths_ = 0;           // bit n set for a key of n bytes (all are shorter than 64)
   std::array<bool, TopLevelKeys.size()> found_;
   std::array<std::string_view, TopLevelKeys.size()> values_{};  // set with found_
   size_t left_ = TopLevelKeys.size();
