@@ -136,18 +136,30 @@ inline bool SameKey(std::string_view a, std::string_view b) {
 
 using KeySlot = TLineKeyIndex::Slot;
 
+// A line of either kind the index reads, as it is held; a line held in a
+// text may keep the "\r" of its line end, which is no part of a key part (a
+// line's text before its first "=", trimmed): the key parts read alike.
+inline std::string_view LineAt(const TextLines& lines, size_t i) { return lines[i]; }
+inline std::string_view LineAt(const BlockLines& lines, size_t i) {
+  const uint32_t* const starts = lines.HeldStarts();
+  if (!starts) return lines.Untrimmed(i);
+  return std::string_view(lines.HeldText() + starts[i], starts[i + 1] - starts[i] - 1);
+}
+
 // The key part of the slot's line: it starts the line's text once the
 // leading blanks are skipped (a key part is trimmed and not empty).
-inline std::string_view SlotKey(const TextLines& lines, const KeySlot& slot) {
-  const std::string& line = lines[static_cast<size_t>(slot.line)];
+template <class Lines>
+inline std::string_view SlotKey(const Lines& lines, const KeySlot& slot) {
+  const std::string_view line = LineAt(lines, static_cast<size_t>(slot.line));
   size_t start = 0;
   while (start < line.size() && IsTrimmed(line[start])) ++start;
-  return std::string_view(line).substr(start, slot.keyLength);
+  return line.substr(start, slot.keyLength);
 }
 
 // The slot of the key: the one holding it, or the free one where it belongs.
 // Apart from the index, so that its two callers below take it inline.
-inline size_t SlotOf(const KeySlot* slots, size_t mask, const TextLines& lines, std::string_view key,
+template <class Lines>
+inline size_t SlotOf(const KeySlot* slots, size_t mask, const Lines& lines, std::string_view key,
                      uint32_t hash) {
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const KeySlot& slot = slots[i];
@@ -178,12 +190,12 @@ void FreeCells(std::vector<KeySlot>& cells, size_t room) {
 
 }  // namespace
 
-void TLineKeyIndex::Build(const TextLines& lines) {
+void TLineKeyIndex::Build(size_t lineCount) {
   FreeCells(slots_, FirstKeyRoom);
   mask_ = FirstKeyRoom - 1;
   used_ = 0;
   indexed_ = 0;
-  lineCount_ = lines.size();
+  lineCount_ = lineCount;
 }
 
 void TLineKeyIndex::Grow() {
@@ -208,7 +220,9 @@ void TLineKeyIndex::Grow() {
   mask_ = mask;
 }
 
-int32_t TLineKeyIndex::Find(const TextLines& lines, std::string_view key) {
+// Inlined into each Find, its only caller for each kind of lines.
+template <class Lines>
+[[gnu::always_inline]] inline int32_t TLineKeyIndex::FindIn(const Lines& lines, std::string_view key) {
   if (key.empty() || slots_.empty()) return -1;
   const uint32_t hash = KeyHash(key);
   const Slot& slot = slots_[SlotOf(slots_.data(), mask_, lines, key, hash)];
@@ -216,12 +230,13 @@ int32_t TLineKeyIndex::Find(const TextLines& lines, std::string_view key) {
   return indexed_ < lineCount_ ? IndexOnUpTo(lines, key, hash) : -1;
 }
 
-int32_t TLineKeyIndex::IndexOnUpTo(const TextLines& lines, std::string_view key, uint32_t hash) {
+template <class Lines>
+int32_t TLineKeyIndex::IndexOnUpTo(const Lines& lines, std::string_view key, uint32_t hash) {
   // Only the lines the table was made for: lines added since are not the file's.
   const size_t count = std::min(lineCount_, lines.size());
   while (indexed_ < count) {
     const size_t i = indexed_++;
-    const std::string_view lineKey = KeyPartOf(lines[i]);
+    const std::string_view lineKey = KeyPartOf(LineAt(lines, i));
     if (lineKey.empty()) continue;
     const uint32_t lineHash = KeyHash(lineKey);
     // At most half full with the key added, should it be new.
@@ -236,6 +251,10 @@ int32_t TLineKeyIndex::IndexOnUpTo(const TextLines& lines, std::string_view key,
   }
   return -1;
 }
+
+int32_t TLineKeyIndex::Find(const TextLines& lines, std::string_view key) { return FindIn(lines, key); }
+
+int32_t TLineKeyIndex::Find(const BlockLines& lines, std::string_view key) { return FindIn(lines, key); }
 
 namespace {
 
@@ -256,6 +275,19 @@ struct ParserCache {
   // so that the same file can be split again with the aliases replaced or
   // not without reading it a second time.
   TFileText text;
+  // Where text holds its lines (see BlockLines), for reads that look at
+  // them in place: held here, each read makes its view of them from these.
+  const char* heldText = nullptr;
+  const uint32_t* heldStarts = nullptr;
+  size_t heldCount = 0;
+  // Whether lines holds the file's lines. A file whose lines need no alias
+  // replaced is read through the views of text's lines, and its lines' strings
+  // are made only when a caller asks for them: most definition files are
+  // only read key by key. Until then a read that trims a line notes it in
+  // trimmedLines (one byte a line, sized at the first), and the strings are
+  // made trimmed as those reads would have left them.
+  bool linesMade = true;
+  std::vector<char> trimmedLines;
   // Changes whenever the lines may have changed: at every load and emptying,
   // and when a read trims a line.
   uint64_t version = 0;
@@ -271,6 +303,12 @@ struct ParserCache {
 [[gnu::always_inline]] inline ParserCache& Cache() {
   static ParserCache cache;
   return cache;
+}
+
+// The lines the cache's text holds, made from where it holds them (a view of
+// them made inline, which a copy of the text's own would not be).
+inline BlockLines HeldLines(const ParserCache& cache) {
+  return BlockLines(cache.heldText, cache.heldStarts, cache.heldCount, false);
 }
 
 void TrimInPlace(std::string& s) {
@@ -386,6 +424,11 @@ void CopyIntoKeptLines(const BlockLines& text, TextLines& lines, TextLines& spar
 void EmptyCache(ParserCache& cache) {
   ++cache.version;
   cache.lines = {};
+  cache.linesMade = true;
+  cache.heldText = nullptr;
+  cache.heldStarts = nullptr;
+  cache.heldCount = 0;
+  cache.trimmedLines = {};
   cache.spareLines = {};
   cache.keys.Clear();
   cache.text.Clear();
@@ -400,6 +443,16 @@ void FailLoad(ParserCache& cache, const std::string& file, const char* reason) {
   if (cache.failedFile == file) return;
   cache.failedFile = file;
   WriteLog({"TFileParser.PreLoad", reason, file}, LogError);
+}
+
+// Makes the strings of the cached lines, unless made: each line as the text
+// holds it, trimmed where a read trimmed it.
+void MakeLines(ParserCache& cache) {
+  if (cache.linesMade) return;
+  CopyIntoKeptLines(HeldLines(cache), cache.lines, cache.spareLines);
+  for (size_t i = 0; i < cache.trimmedLines.size(); ++i)
+    if (cache.trimmedLines[i]) TrimInPlace(cache.lines[i]);
+  cache.linesMade = true;
 }
 
 }  // namespace
@@ -466,20 +519,32 @@ void TFileParser::LoadLines(std::string bytes) {
 
 void TFileParser::SplitCachedText() {
   ParserCache& cache = Cache();
-  // The lines are copied into the strings of the file loaded before; a load
-  // that fails part way leaves the cache emptied by its caller.
-  TextLines& lines = cache.lines;
-  CopyIntoKeptLines(cache.text.Lines(), lines, cache.spareLines);
+  cache.trimmedLines.clear();
+  const BlockLines held = cache.text.Lines();
+  cache.heldText = held.HeldText();
+  cache.heldStarts = held.HeldStarts();
+  cache.heldCount = held.size();
   // Most files name no alias: one search of the whole text spares a search
   // per line, and in a file that does, only a line holding the marker can
   // change.
   static_assert(std::char_traits<char>::length(AliasMarker) == 1);
   const std::string& bytes = cache.text.Bytes();
   const bool namesAliases = std::memchr(bytes.data(), AliasMarker[0], bytes.size()) != nullptr;
-  if (ReplaceAliasesOnLoad && namesAliases)
-    for (std::string& line : lines)
+  // Lines whose aliases are replaced are made at once, the replacement's
+  // warnings written at the load; the others when asked for. The lines are
+  // copied into the strings of the file loaded before; a load that fails
+  // part way leaves the cache emptied by its caller.
+  cache.linesMade = false;
+  // A text's lines are held as views only past 4 GB, far above a data file's
+  // limit: lines so held are made at once all the same.
+  const bool heldAsViews = !cache.heldStarts && cache.heldCount > 0;
+  if (heldAsViews) MakeLines(cache);
+  if (ReplaceAliasesOnLoad && namesAliases) {
+    MakeLines(cache);
+    for (std::string& line : cache.lines)
       if (line.find(AliasMarker[0]) != std::string::npos) ReplaceAliases(line, AliasMarker);
-  cache.keys.Build(cache.lines);
+  }
+  cache.keys.Build(cache.heldCount);
   ++cache.version;
   cache.loadedVersion = cache.version;
   cache.bytesNameAliases = namesAliases;
@@ -525,10 +590,20 @@ bool TFileParser::PreLoadFromBytes(const TReadFile& read) {
   }
 }
 
-const TextLines& TFileParser::CachedLines() { return Cache().lines; }
+const TextLines& TFileParser::CachedLines() {
+  ParserCache& cache = Cache();
+  MakeLines(cache);
+  return cache.lines;
+}
+
+BlockLines TFileParser::CachedLineViews() {
+  const ParserCache& cache = Cache();
+  return cache.linesMade ? BlockLines(cache.lines) : HeldLines(cache);
+}
 
 const std::string* TFileParser::CachedKeyLine(std::string_view key) {
   ParserCache& cache = Cache();
+  MakeLines(cache);
   const int32_t found = cache.keys.Find(cache.lines, key);
   return found < 0 ? nullptr : &cache.lines[static_cast<size_t>(found)];
 }
@@ -542,7 +617,8 @@ bool TFileParser::KeyExists(const std::string& file, std::string_view key) {
     PreLoad(file);
     // The key is compared as given, not trimmed, against trimmed key parts:
     // a key with blanks around it is never found.
-    return Cache().keys.Find(Cache().lines, key) >= 0;
+    ParserCache& cache = Cache();
+    return (cache.linesMade ? cache.keys.Find(cache.lines, key) : cache.keys.Find(HeldLines(cache), key)) >= 0;
   } catch (const std::exception&) {
     return false;
   }
@@ -565,6 +641,25 @@ namespace {
   // Most keys are read from the file cached already: PreLoad would return at once.
   if (TFileParser::ForceReload || file != cache.fileName) TFileParser::PreLoad(file);
   const std::string_view trimmedKey = TrimView(key);
+  if (!cache.linesMade) {
+    const BlockLines lines = HeldLines(cache);
+    const int32_t found = cache.keys.Find(lines, trimmedKey);
+    if (found < 0) return -1;
+    std::string_view line = lines.Untrimmed(static_cast<size_t>(found));
+    // Trimmed here as the line's string would be, the trim noted for the
+    // strings made later and counted as a change the first time alone.
+    if (!line.empty() && (IsTrimmed(line.front()) || IsTrimmed(line.back()))) {
+      line = TrimView(line);
+      if (cache.trimmedLines.empty()) cache.trimmedLines.assign(cache.heldCount, 0);
+      char& trimmed = cache.trimmedLines[static_cast<size_t>(found)];
+      if (!trimmed) {
+        trimmed = 1;
+        ++cache.version;
+      }
+    }
+    value = CachedValue(line, trimmedKey.size(), cutComment);
+    return found;
+  }
   const int32_t found = cache.keys.Find(cache.lines, trimmedKey);
   if (found < 0) return -1;
   std::string& line = cache.lines[static_cast<size_t>(found)];
@@ -733,7 +828,7 @@ bool TFileParser::ReadNextRecord(const TextLines& list, std::string_view startTa
 bool TFileParser::ReadRecordFromFile(const std::string& file, std::string_view startTag, TextLines& out, int32_t n,
                                      std::string_view endTag) {
   PreLoad(file);
-  return ReadRecord(Cache().lines, startTag, false, out, n, endTag);
+  return ReadRecord(CachedLines(), startTag, false, out, n, endTag);
 }
 
 // ---- Writing ----

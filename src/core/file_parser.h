@@ -8,6 +8,7 @@
 namespace tolk {
 
 using TextLines = std::vector<std::string>;
+class BlockLines;
 
 // From each key to the first line that holds it, as the parser finds a key: the
 // trimmed text before a line's first "=", compared without regard to ASCII
@@ -28,9 +29,15 @@ using TextLines = std::vector<std::string>;
 class TLineKeyIndex {
  public:
   // Makes the table ready for the lines; none is indexed yet.
-  void Build(const TextLines& lines);
+  void Build(const TextLines& lines) { Build(lines.size()); }
+  // The same for a count of lines, which may be given as either kind below.
+  void Build(size_t lineCount);
   // The first line whose key part is the key; -1 when none.
   int32_t Find(const TextLines& lines, std::string_view key);
+  // The same for lines held as views of a text (each as it is held, before
+  // any trimming). Lines of both kinds may index one table while their
+  // key parts are alike line for line.
+  int32_t Find(const BlockLines& lines, std::string_view key);
   void Clear() {
     slots_ = {};
     grown_ = {};
@@ -49,9 +56,12 @@ class TLineKeyIndex {
   };
 
  private:
+  template <class Lines>
+  int32_t FindIn(const Lines& lines, std::string_view key);
   // Indexes the lines from indexed_ on, up to the first one whose key part
   // is the key (of that hash), which it gives; -1 once every line is indexed.
-  int32_t IndexOnUpTo(const TextLines& lines, std::string_view key, uint32_t hash);
+  template <class Lines>
+  int32_t IndexOnUpTo(const Lines& lines, std::string_view key, uint32_t hash);
   // Doubles the table, its keys moved into the new cells.
   void Grow();
 
@@ -115,6 +125,11 @@ class TFileParser {
   // is done when the cache holds the file and ForceReload is clear.
   static bool PreLoadFromBytes(const TReadFile& read);
   static const TextLines& CachedLines();
+  // The cached lines as views, valid until the next load: those CachedLines
+  // gives, but a line a read has trimmed may still hold its blanks here (for
+  // a reader that trims each line itself, which then reads the same), and
+  // the lines' strings are not made for it when nothing else asked for them.
+  static BlockLines CachedLineViews();
   // The first cached line whose key part is the key (compared as given,
   // without regard to case), as ReadValue finds it; nullptr when none.
   static const std::string* CachedKeyLine(std::string_view key);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "core/local_texts.h"
 #include "core/log.h"
 #include "core/percentages.h"
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "definitions/definition_table.h"
 #include "settings/settings.h"
@@ -120,6 +120,28 @@ bool ListHoldsUID(const std::string& list, int32_t uid) {
   return false;
 }
 
+// The lines of a terrain file as views, a line held in a text taken with the
+// "\r" of its line end: every reading below trims a line's end itself (a
+// "\r" is blank to it), so it reads those lines as it reads them without
+// that byte, and a line costs two offsets and no test of its last byte.
+// The text and its offsets are held here, not asked of the lines each time.
+class TerrainLines {
+ public:
+  explicit TerrainLines(const BlockLines& lines)
+      : lines_(lines), text_(lines.HeldText()), starts_(lines.HeldStarts()), size_(lines.size()) {}
+  size_t size() const { return size_; }
+  std::string_view operator[](size_t i) const {
+    if (!starts_) return lines_.Untrimmed(i);
+    return std::string_view(text_ + starts_[i], starts_[i + 1] - starts_[i] - 1);
+  }
+
+ private:
+  const BlockLines& lines_;
+  const char* text_;
+  const uint32_t* starts_;
+  size_t size_;
+};
+
 // The keys of a terrain file's top level, each with a place of its own, as
 // views: a line is compared with each, which from a bare text would first
 // measure its length.
@@ -134,52 +156,59 @@ enum TopLevelKey : size_t {
 // The lines of a terrain file that hold its top-level keys: for each key,
 // the first line whose key part (the trimmed text before its first "=") is
 // that key without regard to ASCII case, as the parser finds a key, from
-// one pass over the lines. A line's key part starts at its first byte that
-// is not blank: a line whose first such byte starts none of the keys is
-// passed over at that byte, and so are most lines of a terrain file (its
-// weather records). Indexing every key of the file, for the dozen read
-// here, cost more than the rest of its reading.
+// one pass over the lines (see TerrainFileReader). A line's key part starts
+// at its first byte that is not blank: a line whose first such byte starts
+// none of the keys is passed over at that byte, and so are most lines of a
+// terrain file (its weather records). Indexing every key of the file, for
+// the dozen read here, cost more than the rest of its reading.
 class TopLevelLines {
  public:
-  explicit TopLevelLines(std::span<const std::string> lines) {
-    std::array<bool, 256> heads{};
+  TopLevelLines() {
     for (const std::string_view key : TopLevelKeys) {
-      heads[static_cast<unsigned char>(UpperChar(key[0]))] = true;
-      heads[static_cast<unsigned char>(LowerChar(key[0]))] = true;
+      heads_[static_cast<unsigned char>(UpperChar(key[0]))] = true;
+      heads_[static_cast<unsigned char>(LowerChar(key[0]))] = true;
+      lengths_ |= uint64_t{1} << key.size();
     }
-    lines_.fill(nullptr);
-    size_t left = TopLevelKeys.size();
-    for (const std::string& line : lines) {
-      size_t start = 0;
-      while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
-      if (start == line.size() || !heads[static_cast<unsigned char>(line[start])]) continue;
-      const void* eq = std::memchr(line.data() + start, '=', line.size() - start);
-      if (!eq) continue;
-      size_t keyEnd = static_cast<size_t>(static_cast<const char*>(eq) - line.data());
-      while (keyEnd > start && static_cast<unsigned char>(line[keyEnd - 1]) <= 32) --keyEnd;
-      const std::string_view key(line.data() + start, keyEnd - start);
-      size_t k = 0;
-      while (k < TopLevelKeys.size() && !SameText(key, TopLevelKeys[k])) ++k;
-      if (k == TopLevelKeys.size() || lines_[k]) continue;
-      lines_[k] = &line;
-      // The line trimmed starts with its key part: its value is what follows that.
-      size_t end = line.size();
-      while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
-      values_[k] = TFileParser::ValueAfterKey(std::string_view(line.data() + start, end - start), key.size());
-      if (--left == 0) break;
-    }
+    found_.fill(false);
+  }
+
+  // Whether every key has its line: the lines after hold none of them first.
+  bool Done() const { return left_ == 0; }
+  // Takes the next line, which is not blank: start is its first byte that is not.
+  void Take(std::string_view line, size_t start) {
+    if (left_ == 0 || !heads_[static_cast<unsigned char>(line[start])]) return;
+    const void* eq = std::memchr(line.data() + start, '=', line.size() - start);
+    if (!eq) return;
+    size_t keyEnd = static_cast<size_t>(static_cast<const char*>(eq) - line.data());
+    while (keyEnd > start && static_cast<unsigned char>(line[keyEnd - 1]) <= 32) --keyEnd;
+    const std::string_view key(line.data() + start, keyEnd - start);
+    // A key of no key's length is none of them (a weather record's keys that
+    // start like one of them mostly are longer).
+    if (key.size() >= 64 || !((lengths_ >> key.size()) & 1)) return;
+    size_t k = 0;
+    while (k < TopLevelKeys.size() && !SameText(key, TopLevelKeys[k])) ++k;
+    if (k == TopLevelKeys.size() || found_[k]) return;
+    found_[k] = true;
+    // The line trimmed starts with its key part: its value is what follows that.
+    size_t end = line.size();
+    while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
+    values_[k] = TFileParser::ValueAfterKey(line.substr(start, end - start), key.size());
+    --left_;
   }
 
   // Whether a line holds the key.
-  bool Has(TopLevelKey key) const { return lines_[key] != nullptr; }
+  bool Has(TopLevelKey key) const { return found_[key]; }
   // The value of the key's line, as TFileParser::ReadValueFromList gives
   // it; empty for a key no line holds.
   std::string_view Value(TopLevelKey key) const { return values_[key]; }
   std::string Text(TopLevelKey key) const { return std::string(values_[key]); }
 
  private:
-  std::array<const std::string*, TopLevelKeys.size()> lines_;
-  std::array<std::string_view, TopLevelKeys.size()> values_{};  // set with lines_
+  std::array<bool, 256> heads_{};  // the first bytes of the keys, in either case
+  uint64_t lengths_ = 0;           // bit n set for a key of n bytes (all are shorter than 64)
+  std::array<bool, TopLevelKeys.size()> found_;
+  std::array<std::string_view, TopLevelKeys.size()> values_{};  // set with found_
+  size_t left_ = TopLevelKeys.size();
 };
 
 // The keys a weather record is read by, each with a place of its own: the
@@ -280,17 +309,19 @@ class WeatherRecordKeys {
 // TFileParser::ReadValueFromList finds it.
 class WeatherRecordLines {
  public:
-  explicit WeatherRecordLines(std::span<const std::string> lines) {
+  // The record of count lines from the line first.
+  WeatherRecordLines(const TerrainLines& lines, size_t first, size_t count) {
     const WeatherRecordKeys& keys = WeatherRecordKeys::Get();
-    lines_.fill(nullptr);
-    for (const std::string& line : lines) {
+    found_.fill(false);
+    for (size_t i = first; i < first + count; ++i) {
+      const std::string_view line = lines[i];
       const void* eq = line.empty() ? nullptr : std::memchr(line.data(), '=', line.size());
       if (!eq) continue;
       const std::string_view key =
-          TrimmedView(std::string_view(line).substr(0, static_cast<size_t>(static_cast<const char*>(eq) - line.data())));
+          TrimmedView(line.substr(0, static_cast<size_t>(static_cast<const char*>(eq) - line.data())));
       const int32_t id = keys.Find(key);
-      if (id < 0 || lines_[static_cast<size_t>(id)]) continue;
-      lines_[static_cast<size_t>(id)] = &line;
+      if (id < 0 || found_[static_cast<size_t>(id)]) continue;
+      found_[static_cast<size_t>(id)] = true;
       // The line trimmed starts with its key part, as long as the key's name:
       // its value is what follows that, found here while the line is at hand.
       const char* lineEnd = line.data() + line.size();
@@ -300,15 +331,15 @@ class WeatherRecordLines {
     }
   }
 
-  // The line of the key's place, or nullptr.
-  const std::string* Line(size_t id) const { return lines_[id]; }
+  // Whether a line holds the key of the place.
+  bool Has(size_t id) const { return found_[id]; }
   // The value of the key's line, as TFileParser::ReadValueFromList gives it;
   // only for a place that has a line.
   std::string_view Value(size_t id) const { return values_[id]; }
 
  private:
-  std::array<const std::string*, WeatherRecordKeys::KeyCount> lines_;
-  std::array<std::string_view, WeatherRecordKeys::KeyCount> values_;  // set with lines_
+  std::array<bool, WeatherRecordKeys::KeyCount> found_;
+  std::array<std::string_view, WeatherRecordKeys::KeyCount> values_;  // set with found_
 };
 
 // Where a record lies in a file's lines: the index of its start line and its
@@ -318,17 +349,10 @@ struct TerrainRecordSpan {
   size_t count = 0;
 };
 
-// The first byte of the line that is not blank, in upper case; 0 for a
-// blank line (a tag line's trimmed text is never empty).
-char TerrainLineHead(std::string_view line, size_t& start) {
-  start = 0;
-  while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
-  return start == line.size() ? '\0' : UpperChar(line[start]);
-}
-
 // True when the line, trimmed, starts with the tag (without regard to ASCII
 // case), as the parser tells a record's tag line. head and start are the
-// line's first byte that is not blank (as TerrainLineHead gives them): only
+// line's first byte that is not blank (head in upper case, 0 for a blank
+// line): only
 // a line that starts with the tag's first byte, in either case, is trimmed
 // and compared, and most lines of a record are keys that fail at that byte.
 // Inlined: every line of every terrain file is asked about once per weather.
@@ -342,47 +366,88 @@ char TerrainLineHead(std::string_view line, size_t& start) {
 
 // Where the first record of each weather's tags lies, as
 // TFileParser::FindRecord finds it (from its first start line to the first
-// end line after it, or to the end of the lines), the start lines of all
-// weathers found in one pass over the lines instead of one pass for each.
-// A weather whose tags are not both set gets no record.
-std::array<TerrainRecordSpan, TerrainWeatherCount> FindWeatherRecords(const TextLines& lines) {
-  std::array<TerrainRecordSpan, TerrainWeatherCount> spans{};
-  std::array<bool, TerrainWeatherCount> pending{};
-  int32_t left = 0;
-  for (size_t w = 0; w < spans.size(); ++w) {
-    pending[w] = !WeatherTagsOpen[w].empty() && !WeatherTagsClose[w].empty();
-    left += pending[w] ? 1 : 0;
-  }
-  // The first bytes (in upper case) of the open tags: a line that starts
-  // with none of them opens no record, and most lines are keys that do not.
-  std::array<bool, 256> openHeads{};
-  for (size_t w = 0; w < spans.size(); ++w)
-    if (pending[w]) openHeads[static_cast<unsigned char>(UpperChar(WeatherTagsOpen[w][0]))] = true;
-  openHeads[0] = false;  // a blank line
-  for (size_t i = 0; i < lines.size() && left > 0; ++i) {
-    size_t start = 0;
-    const char head = TerrainLineHead(lines[i], start);
-    if (!openHeads[static_cast<unsigned char>(head)]) continue;
-    for (size_t w = 0; w < spans.size(); ++w) {
-      if (!pending[w] || !IsTerrainTagLine(lines[i], head, start, WeatherTagsOpen[w])) continue;
-      pending[w] = false;
-      --left;
-      size_t end = i + 1;
-      for (; end < lines.size(); ++end) {
-        size_t endStart = 0;
-        const char endHead = TerrainLineHead(lines[end], endStart);
-        if (IsTerrainTagLine(lines[end], endHead, endStart, WeatherTagsClose[w])) break;
-      }
-      spans[w] = TerrainRecordSpan{i, std::min(end + 1, lines.size()) - i};
+// end line after it, or to the end of the lines), the start and end lines of
+// all weathers found in one pass over the lines (see TerrainFileReader)
+// instead of one pass for each. A weather whose tags are not both set gets
+// no record.
+class WeatherRecordFinder {
+ public:
+  WeatherRecordFinder() {
+    for (size_t w = 0; w < spans_.size(); ++w) {
+      pending_[w] = !WeatherTagsOpen[w].empty() && !WeatherTagsClose[w].empty();
+      left_ += pending_[w] ? 1 : 0;
+    }
+    // The first bytes (in upper case) of the open tags: a line that starts
+    // with none of them opens no record, and most lines are keys that do not.
+    // The same for the end tags.
+    for (size_t w = 0; w < spans_.size(); ++w) {
+      if (!pending_[w]) continue;
+      openHeads_[static_cast<unsigned char>(UpperChar(WeatherTagsOpen[w][0]))] = true;
+      closeHeads_[static_cast<unsigned char>(UpperChar(WeatherTagsClose[w][0]))] = true;
     }
   }
-  return spans;
-}
+
+  // Whether every record has its start and end lines.
+  bool Done() const { return left_ == 0 && open_ == 0; }
+  // Takes line i, which is not blank: start is its first byte that is not.
+  // It ends the records begun on lines before it first, then begins those
+  // it starts: a record's end line comes after its start line.
+  void Take(size_t i, std::string_view line, size_t start) {
+    const char head = UpperChar(line[start]);
+    if (open_ > 0 && closeHeads_[static_cast<unsigned char>(head)]) {
+      for (size_t w = 0; w < spans_.size(); ++w) {
+        if (!opened_[w] || !IsTerrainTagLine(line, head, start, WeatherTagsClose[w])) continue;
+        spans_[w].count = i + 1 - spans_[w].first;
+        opened_[w] = false;
+        --open_;
+      }
+    }
+    if (left_ == 0 || !openHeads_[static_cast<unsigned char>(head)]) return;
+    for (size_t w = 0; w < spans_.size(); ++w) {
+      if (!pending_[w] || !IsTerrainTagLine(line, head, start, WeatherTagsOpen[w])) continue;
+      pending_[w] = false;
+      --left_;
+      opened_[w] = true;
+      ++open_;
+      spans_[w].first = i;
+    }
+  }
+  // The records once the lines are taken: one still open runs to the last line.
+  std::array<TerrainRecordSpan, TerrainWeatherCount> Spans(size_t lineCount) const {
+    std::array<TerrainRecordSpan, TerrainWeatherCount> spans = spans_;
+    for (size_t w = 0; w < spans.size(); ++w)
+      if (opened_[w]) spans[w].count = lineCount - spans[w].first;
+    return spans;
+  }
+
+ private:
+  std::array<TerrainRecordSpan, TerrainWeatherCount> spans_{};
+  std::array<bool, TerrainWeatherCount> pending_{};  // no start line found yet
+  std::array<bool, TerrainWeatherCount> opened_{};   // a start line found, no end line yet
+  std::array<bool, 256> openHeads_{};
+  std::array<bool, 256> closeHeads_{};
+  int32_t left_ = 0;  // the pending weathers
+  int32_t open_ = 0;  // the opened weathers
+};
 
 // Reads the keys of one terrain file from its lines.
 class TerrainFileReader {
  public:
-  TerrainFileReader(const TextLines& lines, const std::string& file) : lines_(lines), top_(lines), file_(file) {}
+  // The top-level keys and the weather records are found in one pass over
+  // the lines, which stops once both have all they look for: each line's
+  // first byte that is not blank is found once for both.
+  TerrainFileReader(const BlockLines& lines, const std::string& file) : lines_(lines), file_(file) {
+    WeatherRecordFinder records;
+    for (size_t i = 0; i < lines_.size() && !(top_.Done() && records.Done()); ++i) {
+      const std::string_view line = lines_[i];
+      size_t start = 0;
+      while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
+      if (start == line.size()) continue;  // no key and no tag
+      top_.Take(line, start);
+      records.Take(i, line, start);
+    }
+    spans_ = records.Spans(lines_.size());
+  }
 
   void ReadTopLevel(TTerrainDef& def) {
     def.Name = top_.Text(TopName);
@@ -402,14 +467,13 @@ class TerrainFileReader {
     // Each record is read where it lies in the file's lines, uncopied.
     // Without tags (the start-up has not chosen them) every line would open
     // a record: none is read rather than the file's first lines.
-    const std::array<TerrainRecordSpan, TerrainWeatherCount> spans = FindWeatherRecords(lines_);
     for (int32_t w = 0; w < TerrainWeatherCount; ++w) {
-      const auto [first, count] = spans[static_cast<size_t>(w)];
+      const auto [first, count] = spans_[static_cast<size_t>(w)];
       if (count <= 2) {
         WriteLog({TerrainsLoaderName, "Missing weather", w, file_, static_cast<int64_t>(count)}, LogError);
         continue;
       }
-      ReadWeather(def, static_cast<size_t>(w), std::span<const std::string>(lines_).subspan(first, count));
+      ReadWeather(def, static_cast<size_t>(w), first, count);
     }
   }
 
@@ -429,21 +493,26 @@ class TerrainFileReader {
   }
 
   // A number key of a weather record, by its place, as the keyed reading above reads it.
-  int32_t ReadInt(const WeatherRecordLines& record, size_t id, int32_t def, int32_t onTypo) {
-    if (!record.Line(id)) return def;
+  // Inlined, its line written apart: a record's reading asks for every key
+  // the weathers know, most of them absent from it.
+  [[gnu::always_inline]] int32_t ReadInt(const WeatherRecordLines& record, size_t id, int32_t def, int32_t onTypo) {
+    if (!record.Has(id)) return def;
     const std::string_view text = record.Value(id);
     int32_t value = 0;
     if (TryParseUsualInteger(text, value)) return value;
+    LogNotAnInteger(id, text);
+    return onTypo;
+  }
+  [[gnu::noinline]] void LogNotAnInteger(size_t id, std::string_view text) const {
     WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", WeatherRecordKeys::Get().Name(id),
               "value:", text},
              LogError);
-    return onTypo;
   }
   int32_t ReadInt(const WeatherRecordLines& record, size_t id, int32_t def) { return ReadInt(record, id, def, def); }
 
   // A text key of a weather record, by its place; empty when the record lacks it.
   static std::string ReadText(const WeatherRecordLines& record, size_t id) {
-    return record.Line(id) ? std::string(record.Value(id)) : std::string();
+    return record.Has(id) ? std::string(record.Value(id)) : std::string();
   }
 
   void ReadModifiers(const WeatherRecordLines& record, size_t table, int32_t def, std::array<int32_t, TerrainSubTypeCount>& row) {
@@ -451,9 +520,9 @@ class TerrainFileReader {
       row[s] = ReadInt(record, WeatherRecordKeys::Modifier(table, s), def);
   }
 
-  void ReadWeather(TTerrainDef& def, size_t w, std::span<const std::string> lines) {
+  void ReadWeather(TTerrainDef& def, size_t w, size_t first, size_t count) {
     using Keys = WeatherRecordKeys;
-    const WeatherRecordLines record(lines);
+    const WeatherRecordLines record(lines_, first, count);
     for (size_t m = 0; m < MoverKeys.size(); ++m) {
       int32_t cost = ReadInt(record, Keys::MoverBase + m, ImpassableMoveCost, ImpassableMoveCost);
       if (cost == ImpassableAlias) cost = ImpassableMoveCost;
@@ -482,8 +551,9 @@ class TerrainFileReader {
     def.WeatherName[w] = ReadText(record, Keys::Other(12));
   }
 
-  const TextLines& lines_;
-  const TopLevelLines top_;
+  const TerrainLines lines_;
+  TopLevelLines top_;
+  std::array<TerrainRecordSpan, TerrainWeatherCount> spans_;
   const std::string& file_;
 };
 
@@ -491,16 +561,21 @@ void ReadTerrainFile(TUIDObject& record, const std::string& file) {
   TTerrainDef& def = static_cast<TTerrainDef&>(record);
   // The parser holds the file already (the loader read its UID from it).
   // Lines loaded while ReplaceAliasesOnLoad is set are replaced already and
-  // are read where the parser keeps them: the reader only reads them, and
-  // loads no other file while it reads. Otherwise a copy gets the aliases.
+  // are read where the parser keeps them, as views: the reader only reads
+  // them, trimming each line itself (so a line a read has trimmed reads the
+  // same), and loads no other file while it reads. Otherwise a copy gets the
+  // aliases.
   TFileParser::PreLoad(file);
-  const bool cached = TFileParser::ReplaceAliasesOnLoad;
   TextLines replaced;
-  if (!cached) {
+  BlockLines lines;
+  if (TFileParser::ReplaceAliasesOnLoad) {
+    lines = TFileParser::CachedLineViews();
+  } else {
     replaced = TFileParser::CachedLines();
     TFileParser::ApplyAliases(replaced, TFileParser::AliasMarker);
+    lines = BlockLines(replaced);
   }
-  TerrainFileReader reader(cached ? TFileParser::CachedLines() : replaced, file);
+  TerrainFileReader reader(lines, file);
   reader.ReadTopLevel(def);
   reader.ReadWeathers(def);
 }

@@ -9,8 +9,10 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "support/test_services.h"
 
@@ -324,6 +326,101 @@ TEST_F(FileParserTest, AReadTrimsItsLineOnlyWhenAnEndOfItIsBlank) {
     EXPECT_EQ(TFileParser::ReadValue(file, c.key, "<def>", false), c.value) << c.key;
     EXPECT_EQ(TFileParser::CacheVersion(), after) << c.key;
   }
+}
+
+// Reads made before the lines are asked for trim and count as the reads
+// above do: the lines then asked for are the file's, trimmed where a read
+// trimmed them and only there, and a later read of a line trimmed before
+// is no change, while one of a line not read yet is. The reads run on every
+// kind of line end, and through each way of reading a key.
+TEST_F(FileParserTest, ReadsBeforeTheLinesAreAskedForTrimAsReadsAfter) {
+  const Strings raw = {"Plain = 1", "  Lead = 2", "Trail = 3 ", "Unread = 4 ", "  Later = 5", "Tab = 6\t"};
+  const struct {
+    const char* lineEnd;
+    bool endsLastLine;
+  } ends[] = {{"\r\n", true}, {"\n", true}, {"\r\n", false}, {"\n", false}};
+  // The keys read first, with whether their read changes the lines.
+  const struct {
+    const char* key;
+    const char* value;
+    bool changes;
+  } firstReads[] = {{"Lead", "2", true}, {"Trail", "3", true}, {"Plain", "1", false},
+                    {"LEAD", "2", false}, {"Tab", "6", true}, {"trail", "3", false}};
+  for (const auto& end : ends) {
+    std::string content;
+    for (size_t i = 0; i < raw.size(); ++i)
+      content += raw[i] + (i + 1 < raw.size() || end.endsLastLine ? end.lineEnd : "");
+    SCOPED_TRACE(content);
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(way);
+      TFileParser::Reset();
+      const std::string file = Write("early.txt", content);
+      ASSERT_TRUE(TFileParser::PreLoad(file));
+      for (const auto& r : firstReads) {
+        const uint64_t before = TFileParser::CacheVersion();
+        std::string_view view;
+        int32_t line = -1;
+        switch (way) {
+          case 0:
+            EXPECT_EQ(TFileParser::ReadValue(file, r.key, "<def>", false), r.value) << r.key;
+            break;
+          case 1:
+            EXPECT_TRUE(TFileParser::ReadValueView(file, r.key, true, view)) << r.key;
+            EXPECT_EQ(view, r.value) << r.key;
+            break;
+          default:
+            EXPECT_EQ(TFileParser::ReadValueWithLine(file, r.key, "<def>", false, line), r.value) << r.key;
+            EXPECT_GE(line, 0) << r.key;
+            EXPECT_TRUE(TFileParser::KeyExists(file, r.key)) << r.key;
+        }
+        EXPECT_EQ(TFileParser::CacheVersion() != before, r.changes) << r.key;
+      }
+      EXPECT_FALSE(TFileParser::KeyExists(file, "Missing"));
+      const uint64_t beforeLines = TFileParser::CacheVersion();
+      EXPECT_EQ(TFileParser::CachedLines(),
+                (Strings{"Plain = 1", "Lead = 2", "Trail = 3", "Unread = 4 ", "  Later = 5", "Tab = 6"}));
+      EXPECT_EQ(TFileParser::CacheVersion(), beforeLines);
+      // After the lines are made: a line trimmed before stays so, one not read yet is trimmed now.
+      EXPECT_EQ(TFileParser::ReadValue(file, "Lead", "<def>", false), "2");
+      EXPECT_EQ(TFileParser::CacheVersion(), beforeLines);
+      EXPECT_EQ(TFileParser::ReadValue(file, "Later", "<def>", false), "5");
+      EXPECT_NE(TFileParser::CacheVersion(), beforeLines);
+      EXPECT_EQ(TFileParser::CachedLines()[4], "Later = 5");
+      EXPECT_EQ(TFileParser::CachedLines()[3], "Unread = 4 ");
+    }
+  }
+}
+
+// The views of the cached lines are the lines CachedLines gives, but for the
+// blanks a read trimmed: for a file naming no alias, for one whose aliases
+// were replaced on loading, and for one loaded without replacing them; the
+// key and record reads that ask for the lines' strings see the same lines.
+TEST_F(FileParserTest, TheLinesViewsAreTheCachedLines) {
+  TFileParser::AddAlias("Price", "150");
+  const std::string plain = Write("plain.txt", "  A = 1 \r\nB = $Price\r\n{R}\r\nC = 3\r\n{/R}\r\nLast");
+  std::string replaced = "B = $Price";
+  TFileParser::ReplaceAliases(replaced, TFileParser::AliasMarker);
+  ASSERT_NE(replaced, "B = $Price");
+  for (bool replace : {true, false}) {
+    SCOPED_TRACE(replace);
+    ParserFlagsScope flags(replace, true);
+    ASSERT_TRUE(TFileParser::PreLoad(plain));
+    EXPECT_EQ(TFileParser::ReadValue(plain, "A", "<def>", false), "1");
+    const BlockLines views = TFileParser::CachedLineViews();
+    const Strings expected = {"A = 1", replace ? replaced : "B = $Price", "{R}", "C = 3", "{/R}", "Last"};
+    ASSERT_EQ(views.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Trim(views.Untrimmed(i)), expected[i]) << i;
+    EXPECT_EQ(views.Untrimmed(1), expected[1]);
+    const std::string* keyLine = TFileParser::CachedKeyLine("a");
+    ASSERT_NE(keyLine, nullptr);
+    EXPECT_EQ(*keyLine, "A = 1");
+    EXPECT_EQ(TFileParser::CachedLines(), expected);
+  }
+  const std::string recordFile = Write("record.txt", "X = 1\r\n{R}\r\n  C = 3  \r\n  D = 4 \r\n{/R}\r\n");
+  EXPECT_EQ(TFileParser::ReadValue(recordFile, "C", "<def>", false), "3");
+  Strings record;
+  ASSERT_TRUE(TFileParser::ReadRecordFromFile(recordFile, "{R}", record, 0, "{/R}"));
+  EXPECT_EQ(record, (Strings{"{R}", "C = 3", "  D = 4 ", "{/R}"}));
 }
 
 // Loading the cached file again from the bytes its load read gives the lines

@@ -139,6 +139,54 @@ TEST_F(TerrainTest, ReadsTheTopLevelAndWeatherKeys) {
   EXPECT_EQ(TerrainsCountLogLines("Missing weather"), 0);
 }
 
+// A terrain file reads the same whatever its line ends: line feeds alone,
+// carriage returns before them, blanks before those, blank lines of a
+// carriage return alone, and a last line without a line end. The texts read
+// are the values the parser itself reads for their keys.
+TEST_F(TerrainTest, EveryKindOfLineEndReadsAlike) {
+  const std::vector<std::string> lines = {
+      "UID = 0", "Name = Heath", "Text = Open moor", "", "{Clear}",
+      "  WeatherName = Dry", "  ImageName = Heath.jpg", "  Ranger = 4", "  ATKFire2 = 55", "{/Clear}",
+      "{Mud}", "  Ranger = 6", "  WeatherName = Wet", "{/Mud}", "Kind = 2", "WeatherCategory = Moor"};
+  const struct {
+    const char* name;
+    const char* lineEnd;
+    bool endsLastLine;
+  } cases[] = {{"line feeds", "\n", true},
+               {"carriage returns", "\r\n", true},
+               {"blanks before the carriage returns", " \t\r\n", true},
+               {"no line end after the last line", "\r\n", false},
+               {"no line end after the last line, line feeds", "\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFileParser::Reset();
+    testing::TempFolder fresh;
+    std::string content;
+    for (size_t i = 0; i < lines.size(); ++i)
+      content += lines[i] + (i + 1 < lines.size() || c.endsLastLine ? c.lineEnd : "");
+    fresh.Write("Terrains/t.ter", content);
+    const int missingBefore = TerrainsCountLogLines("Missing weather");
+    TTerrainDefs table(fresh.Root + "Terrains");
+    ASSERT_NE(table.Get(0), nullptr);
+    const TTerrainDef& t = *table.Get(0);
+    const std::string file = fresh.Root + "Terrains/t.ter";
+    EXPECT_EQ(t.Name, TFileParser::ReadValue(file, "Name", "<def>", false));
+    EXPECT_EQ(t.Name, "Heath");
+    EXPECT_EQ(t.Text, "Open moor");
+    EXPECT_EQ(t.Kind, 2);
+    EXPECT_EQ(t.WeatherCategory, TFileParser::ReadValue(file, "WeatherCategory", "<def>", false));
+    EXPECT_EQ(t.WeatherCategory, "Moor");
+    EXPECT_EQ(t.GetWeatherName(0), "Dry");
+    EXPECT_EQ(t.GetImageName(0), "Heath.jpg");
+    EXPECT_EQ(t.GetWeatherName(1), "Wet");
+    EXPECT_EQ(t.GetDayCost(0, 0), 4);
+    EXPECT_EQ(t.GetDayCost(1, 0), 6);
+    EXPECT_EQ(t.GetATKFire(0, 2, 1), 55);
+    EXPECT_EQ(TerrainsCountLogLines("Not an integer"), 0);
+    EXPECT_EQ(TerrainsCountLogLines("Missing weather"), missingBefore + 3);  // snow, frost and blizzard
+  }
+}
+
 TEST_F(TerrainTest, WeatherKeysTakeTheirDefaults) {
   Terrain("t.ter", 0, "Kind = 2\r\n",
           TerrainsTestRecord("Clear", "  Ranger = 1\r\n  Harshness = 4\r\n") + TerrainsTestRecord("Mud", "  Ranger = 1\r\n  \r\n") +
@@ -306,6 +354,10 @@ TEST_F(TerrainTest, EachWeatherReadsTheRecordTheParserFindsForItsTags) {
       // Records that overlap: the outer one ends at its own end line, the inner one is read too.
       "{Clear}\r\n  Ranger = 2\r\n" + rec("{Mud}", "3", "{/Clear}") + "  Ranger = 4\r\n{/Mud}\r\n" +
           rec("{Snow}", "5", "{/Snow}") + "{Frozen}\r\n" + rec("{Blizzard}", "6", "{/Blizzard}") + "{/Frozen}\r\n",
+      // An end line before its record's start line ends nothing; the record ends at the next one.
+      "{/Clear}\r\n{/Mud}\r\n{/Snow}\r\n" + rec("{Clear}", "3", "{/Clear}") + "{Mud}\r\n  Ranger = 4\r\n{/Clear}\r\n" +
+          "  Ranger = 5\r\n{/Mud}\r\n" + rec("{Snow}", "6", "{/Snow}") + rec("{Frozen}", "7", "{/Frozen}") +
+          rec("{Blizzard}", "8", "{/Blizzard}"),
       // Missing and empty records, and one without its end line running to the end of the file.
       rec("{Mud}", "3", "{/Mud}") + "{Snow}\r\n{/Snow}\r\n" + "{Blizzard}\r\n  Ranger = 5\r\n{/Clear}\r\n",
   };
@@ -590,7 +642,11 @@ TEST_F(TerrainTest, TopLevelKeysComeFromTheFirstLineHoldingThem) {
                                   "IsFortress = 1\r\nIsBeac = 1\r\n" +
                                       TerrainsTestRecord("Clear", "\tkind = 3\r\n  Ranger = 4\r\n  ranger = 5\r\n"
                                                                   "  isbeach=1\r\n") +
-                                      "Kind = 7\r\nColor\r\nIsBeach = 0\r\n");
+                                      TerrainsTestRecord("Mud", "  Ranger = 6\r\n") +
+                                      TerrainsTestRecord("Snow", "  Ranger = 6\r\n") +
+                                      TerrainsTestRecord("Frozen", "  Ranger = 6\r\n") +
+                                      TerrainsTestRecord("Blizzard", "  Ranger = 6\r\n") +
+                                      "Kind = 7\r\nColor\r\nIsBeach = 0\r\nWeatherHierarchy = 6\r\n");
     TTerrainDefs table(fresh.Root + "Terrains");
     ASSERT_NE(table.Get(0), nullptr);
     const TTerrainDef& t = *table.Get(0);
@@ -601,6 +657,7 @@ TEST_F(TerrainTest, TopLevelKeysComeFromTheFirstLineHoldingThem) {
     EXPECT_TRUE(t.IsBeach);
     EXPECT_FALSE(t.IsFort);  // only a longer name is there
     EXPECT_EQ(t.GetDayCost(0, 0), 4);
+    EXPECT_EQ(t.GetWeatherHierarchy(), 6);  // after every weather's record
   }
 }
 
