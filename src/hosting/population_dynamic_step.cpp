@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -76,12 +75,6 @@ int32_t Modifier(const TFaction& faction, int32_t row) { return faction.FM_GetFa
 // 64 bits, as a large room times a modifier passes the 32-bit range.
 int64_t ByEducation(int64_t value, int32_t education) {
   return static_cast<int64_t>(std::nearbyint(static_cast<double>(value) * education / 100.0));
-}
-
-std::string GrowthRateText(double rate) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", rate);
-  return text;
 }
 
 // A host log line of many values, joined here as the logger joins values
@@ -332,7 +325,7 @@ bool THost::CheckPopulationDynamic() {
       const int32_t change = RandomRound(static_cast<double>(total) * rate / 100.0);
       if (change == 0) continue;
       HostLog({"Population Variation in region", uid, common->Name, ":", change, "Prev Total:", total,
-               "Growth Rate:", GrowthRateText(rate), "%"},
+               "Growth Rate:", TwoDecimals(rate), "%"},
               false, LogReporting);
       common->ChgPopByClass(change, true, true, true, true, true, true);
     }
