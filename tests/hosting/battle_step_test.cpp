@@ -100,6 +100,15 @@ class BattleStepTest : public testing::DemoGameTest {
     return false;
   }
 
+  // Two linked open waters as LinkedOpenWaters finds them, the scenario's own stacks no longer ordered to intercept
+  // (they would join the draw); false when the map has none.
+  bool WatersWithoutOtherInterceptors(int32_t& home, int32_t& away) {
+    if (!LinkedOpenWaters(home, away)) return false;
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+      for (TGroup* group : game_.Factions->GetFaction(f)->Groups()) group->Orders.RemoveValue(32);
+    return true;
+  }
+
   TGroup* Stack(TFaction& faction, int32_t region, int32_t def) {
     TGroup* stack = faction.CreateUnitInRegion(region, def, false, false);
     stack->Posture = 0;
@@ -187,10 +196,7 @@ TEST_F(BattleStepTest, ASortieNeedsAnOffensiveFieldForce) {
 TEST_F(BattleStepTest, AnInterceptorJumpsOnATargetUnderTheSameOrderAndComesHome) {
   ASSERT_TRUE(loaded_);
   int32_t home = -1, away = -1;
-  ASSERT_TRUE(LinkedOpenWaters(home, away));
-  // The scenario's own interceptors are not the subject: they would join the draw.
-  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
-    for (TGroup* group : game_.Factions->GetFaction(f)->Groups()) group->Orders.RemoveValue(32);
+  ASSERT_TRUE(WatersWithoutOtherInterceptors(home, away));
   for (bool on : {false, true}) {
     SCOPED_TRACE(on ? "interception on" : "interception off");
     rulAutoInterceptNav = on;
@@ -221,9 +227,7 @@ TEST_F(BattleStepTest, AnInterceptorJumpsOnATargetUnderTheSameOrderAndComesHome)
 TEST_F(BattleStepTest, AnInterceptorComesHomeWhateverItsBattleMadeOfIt) {
   ASSERT_TRUE(loaded_);
   int32_t home = -1, away = -1;
-  ASSERT_TRUE(LinkedOpenWaters(home, away));
-  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
-    for (TGroup* group : game_.Factions->GetFaction(f)->Groups()) group->Orders.RemoveValue(32);
+  ASSERT_TRUE(WatersWithoutOtherInterceptors(home, away));
   rulAutoInterceptNav = true;
   struct Case {
     const char* name;
@@ -273,9 +277,7 @@ TEST_F(BattleStepTest, AnInterceptorComesHomeWhateverItsBattleMadeOfIt) {
 TEST_F(BattleStepTest, InterceptorsComeHomeEveryDayTheyGoOut) {
   ASSERT_TRUE(loaded_);
   int32_t home = -1, away = -1;
-  ASSERT_TRUE(LinkedOpenWaters(home, away));
-  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
-    for (TGroup* group : game_.Factions->GetFaction(f)->Groups()) group->Orders.RemoveValue(32);
+  ASSERT_TRUE(WatersWithoutOtherInterceptors(home, away));
   rulAutoInterceptNav = true;
   struct Case {
     const char* name;
