@@ -61,22 +61,18 @@ bool FactionIsLinkUsable(int32_t factionUID, int32_t fromUID, int32_t toUID) {
   return !faction || faction->IsLinkOpen(fromUID, toUID);
 }
 
-void FactionStackMessage(int32_t factionUID, int32_t kind, std::string name1, std::string name2, int32_t regionUID,
-                         int32_t value1) {
-  if (overrides && overrides->FactionStackMessage)
-    return overrides->FactionStackMessage(factionUID, kind, name1, name2, regionUID, value1);
-  AddStackEvent(factionUID, kind, std::move(name1), std::move(name2), regionUID, {value1, 0, 0});
-}
+namespace {
 
-void AddStackEvent(int32_t factionUID, int32_t kind, std::string name1, std::string name2, int32_t regionUID,
+// Adds the stack message with names the caller gives up: each is moved once, from the caller's copy into the
+// message (a short name's move still copies its bytes, so it is not moved through a second copy on the way).
+void PutStackEvent(int32_t factionUID, int32_t kind, std::string&& name1, std::string&& name2, int32_t regionUID,
                    const std::array<int32_t, 3>& values) {
   TFaction* faction = map_links::FactionByUID(factionUID, false);
   if (!faction || !faction->Events) return;
   // The message is filled in place with the values a fresh TGameEventStruc
   // would give it, without building the record's twelve texts and copying
   // them all over again. Every field of a message has its own initializer, so
-  // the message is built without first being cleared to zeros; the names come
-  // by value, so that a name made for the call moves into the message whole.
+  // the message is built without first being cleared to zeros.
   static const TGameEventStruc defaults;
   std::unique_ptr<TGameEvent> event(new TGameEvent);
   event->UID = defaults.UID;
@@ -96,6 +92,22 @@ void AddStackEvent(int32_t factionUID, int32_t kind, std::string name1, std::str
   event->Name1 = std::move(name1);
   event->Name2 = std::move(name2);
   faction->Events->AddEvent(std::move(event));
+}
+
+}  // namespace
+
+// The names come by value, so that a name made for the call (a unit's name as it is lost) moves into the message
+// whole instead of being copied and freed.
+void FactionStackMessage(int32_t factionUID, int32_t kind, std::string name1, std::string name2, int32_t regionUID,
+                         int32_t value1) {
+  if (overrides && overrides->FactionStackMessage)
+    return overrides->FactionStackMessage(factionUID, kind, name1, name2, regionUID, value1);
+  PutStackEvent(factionUID, kind, std::move(name1), std::move(name2), regionUID, {value1, 0, 0});
+}
+
+void AddStackEvent(int32_t factionUID, int32_t kind, std::string name1, std::string name2, int32_t regionUID,
+                   const std::array<int32_t, 3>& values) {
+  PutStackEvent(factionUID, kind, std::move(name1), std::move(name2), regionUID, values);
 }
 
 void FactionSetHistory(TFaction& faction, int32_t item, int32_t value) {
