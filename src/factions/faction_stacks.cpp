@@ -187,6 +187,16 @@ bool TFaction::KillGroup(TGroup*& group, bool checkEmpty) {
   std::unique_ptr<TGroup> carried;
   std::unique_ptr<TGroup>* const first = stacks_.data();
   std::unique_ptr<TGroup>* slot = first + stacks_.size();
+  // Four slots a round while four are left before the walk: the bound is checked once for the four, which are
+  // carried in the order the slot-by-slot walk below would carry them.
+  while (slot - first >= 4 && slot[-1].get() != wanted && slot[-2].get() != wanted && slot[-3].get() != wanted &&
+         slot[-4].get() != wanted) {
+    carried.swap(slot[-1]);
+    carried.swap(slot[-2]);
+    carried.swap(slot[-3]);
+    carried.swap(slot[-4]);
+    slot -= 4;
+  }
   while (slot != first && slot[-1].get() != wanted) {
     --slot;
     carried.swap(*slot);

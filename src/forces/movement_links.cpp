@@ -3,6 +3,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "core/log.h"
 #include "core/not_built.h"
@@ -59,22 +61,20 @@ bool FactionIsLinkUsable(int32_t factionUID, int32_t fromUID, int32_t toUID) {
   return !faction || faction->IsLinkOpen(fromUID, toUID);
 }
 
-void FactionStackMessage(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
-                         int32_t regionUID, int32_t value1) {
-  if (overrides && overrides->FactionStackMessage)
-    return overrides->FactionStackMessage(factionUID, kind, name1, name2, regionUID, value1);
-  AddStackEvent(factionUID, kind, name1, name2, regionUID, {value1, 0, 0});
-}
+namespace {
 
-void AddStackEvent(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
-                   int32_t regionUID, const std::array<int32_t, 3>& values) {
+// Adds the stack message with names the caller gives up: each is moved once, from the caller's copy into the
+// message (a short name's move still copies its bytes, so it is not moved through a second copy on the way).
+void PutStackEvent(int32_t factionUID, int32_t kind, std::string&& name1, std::string&& name2, int32_t regionUID,
+                   const std::array<int32_t, 3>& values) {
   TFaction* faction = map_links::FactionByUID(factionUID, false);
   if (!faction || !faction->Events) return;
   // The message is filled in place with the values a fresh TGameEventStruc
   // would give it, without building the record's twelve texts and copying
-  // them all over again.
-  auto event = std::make_unique<TGameEvent>();
-  const TGameEventStruc defaults;
+  // them all over again. Every field of a message has its own initializer, so
+  // the message is built without first being cleared to zeros.
+  static const TGameEventStruc defaults;
+  std::unique_ptr<TGameEvent> event(new TGameEvent);
   event->UID = defaults.UID;
   event->SubType = defaults.SubType;
   event->EventType = kind;
@@ -89,9 +89,25 @@ void AddStackEvent(int32_t factionUID, int32_t kind, const std::string& name1, c
   event->Value3 = values[2];
   event->Importance = defaults.Importance;
   event->SoundIndex = defaults.SoundIndex;
-  event->Name1 = name1;
-  event->Name2 = name2;
+  event->Name1 = std::move(name1);
+  event->Name2 = std::move(name2);
   faction->Events->AddEvent(std::move(event));
+}
+
+}  // namespace
+
+// The names come by value, so that a name made for the call (a unit's name as it is lost) moves into the message
+// whole instead of being copied and freed.
+void FactionStackMessage(int32_t factionUID, int32_t kind, std::string name1, std::string name2, int32_t regionUID,
+                         int32_t value1) {
+  if (overrides && overrides->FactionStackMessage)
+    return overrides->FactionStackMessage(factionUID, kind, name1, name2, regionUID, value1);
+  PutStackEvent(factionUID, kind, std::move(name1), std::move(name2), regionUID, {value1, 0, 0});
+}
+
+void AddStackEvent(int32_t factionUID, int32_t kind, std::string name1, std::string name2, int32_t regionUID,
+                   const std::array<int32_t, 3>& values) {
+  PutStackEvent(factionUID, kind, std::move(name1), std::move(name2), regionUID, values);
 }
 
 void FactionSetHistory(TFaction& faction, int32_t item, int32_t value) {

@@ -33,12 +33,12 @@ bool FactionIsLinkUsable(int32_t factionUID, int32_t fromUID, int32_t toUID);
 // second names, the region and the first value (10: a stack reached its
 // destination on a day; 37: a stack joined another on a day; 58: a stack was
 // held by the enemy's front; 143: a stack found no link to its next region).
-void FactionStackMessage(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
-                         int32_t regionUID, int32_t value1);
+void FactionStackMessage(int32_t factionUID, int32_t kind, std::string name1, std::string name2, int32_t regionUID,
+                         int32_t value1);
 // Adds such a turn message with its first, second and third values to the
 // faction's list (nothing when the faction or its list is missing); no stand-in.
-void AddStackEvent(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
-                   int32_t regionUID, const std::array<int32_t, 3>& values);
+void AddStackEvent(int32_t factionUID, int32_t kind, std::string name1, std::string name2, int32_t regionUID,
+                   const std::array<int32_t, 3>& values);
 // Stores a value in the faction's history for the current turn under a data item.
 void FactionSetHistory(TFaction& faction, int32_t item, int32_t value);
 // The reward of a pillage of a region with structures: a faction waging

@@ -163,6 +163,51 @@ TEST_F(FactionStacksTest, KillingAStackTheFactionDoesNotHoldLeavesItsListAsItWas
   EXPECT_EQ(Ard->Groups(), std::vector<TGroup*>{stacks[0]});
 }
 
+// The faction's list is walked from its end four stacks at a time while four
+// are left, then one at a time: the lost stack may stand at any place of a
+// round of four or among the last ones walked alone, and a stack the faction
+// does not hold is walked past to the list's head. Each case kills one stack
+// (or a foreign one, at -1) of a list of the given length and checks what is
+// left, in its order.
+TEST_F(FactionStacksTest, KillingAStackKeepsTheOthersInOrderWhateverNumberLiesBehindIt) {
+  struct Case {
+    int32_t count;
+    int32_t lost;  // the place of the stack killed; -1: another faction's stack
+  };
+  std::vector<Case> cases;
+  for (int32_t count : {1, 3, 4, 5, 8, 9, 10}) {
+    cases.push_back({count, -1});
+    for (int32_t lost = 0; lost < count; ++lost) cases.push_back({count, lost});
+  }
+  TGroup* foreign = Vol->CreateGroup(Record(*Vol, Capital), -2, 1, false, 0, LandKind, "Foreign");
+  ASSERT_NE(foreign, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("count " + std::to_string(c.count) + ", lost " + std::to_string(c.lost));
+    ASSERT_EQ(Ard->GroupCount(), 0);
+    std::vector<TGroup*> stacks;
+    for (int32_t i = 0; i < c.count; ++i)
+      stacks.push_back(
+          Ard->CreateGroup(Record(*Ard, Capital), -2, 1, false, 0, LandKind, "Stack " + std::to_string(i)));
+    std::vector<TGroup*> kept = stacks;
+    if (c.lost < 0) {
+      TGroup* passed = foreign;
+      Ard->KillGroup(passed, false);
+      EXPECT_EQ(Vol->Groups(), std::vector<TGroup*>{foreign});
+    } else {
+      const int32_t lostUID = stacks[c.lost]->UID;
+      TGroup* passed = stacks[c.lost];
+      EXPECT_TRUE(Ard->KillGroup(passed, false));
+      EXPECT_EQ(passed, nullptr);
+      EXPECT_EQ(TForceIndex::FindGroup(lostUID), nullptr);
+      kept.erase(kept.begin() + c.lost);
+    }
+    EXPECT_EQ(Ard->Groups(), kept);
+    for (TGroup* stack : kept) EXPECT_EQ(Ard->GetGroupByUID(stack->UID, true), stack);
+    // The rest go from the end, where nothing lies behind them.
+    for (auto stack = kept.rbegin(); stack != kept.rend(); ++stack) EXPECT_TRUE(Ard->KillGroup(*stack, false));
+  }
+}
+
 // The walk in place meets the stacks the copy holds, in the same order, as
 // stacks are made and killed anywhere in the list.
 TEST_F(FactionStacksTest, TheStacksReadInPlaceAreTheListsStacksInItsOrder) {
