@@ -716,12 +716,23 @@ inline int32_t CurrentTerrainType(const TRegionDef& def) {
   return nullptr;
 }
 
+// The look-up of a region the shared state does not hold, which writes that
+// state's line: the same reading as the usual one, kept out of it so that a
+// region the state holds is answered without a call or a frame of its own.
+[[gnu::noinline, gnu::cold]] TTerrainDef* TerrainDefOfUnlistedRegion(const TRegionDef& def) {
+  return TerrainDefs->Get(CurrentTerrainType(def));
+}
+
 }  // namespace
 
 int32_t TRegionDef::GetTerrainType() const { return CurrentTerrainType(*this); }
 
 TTerrainDef* TRegionDef::GetTerrainDef() const {
   if (!TerrainDefs) return ReportTerrainTableNotLoaded();
+  const TGameSim* game = GameSim();
+  const TRegionCmns* commons = game ? game->RegionCmns.get() : nullptr;
+  // The test is the shared state's own range test: a region within it never reaches the line's call.
+  if (commons && (UID < 0 || UID >= commons->Count())) return TerrainDefOfUnlistedRegion(*this);
   return TerrainDefs->Get(CurrentTerrainType(*this));
 }
 

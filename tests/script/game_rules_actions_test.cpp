@@ -116,22 +116,39 @@ TEST_F(GameRulesActionsTest, ARegionsTerrainInAGameFollowsItsDynamicGraphics) {
     EXPECT_EQ(def.GetTerrainDef(), TerrainDefs->Get(c.expected)) << ::testing::PrintToString(c.dynTerrains);
   }
   Common(1).DynTerrain.clear();
-  TRegionDef outside;
-  outside.UID = Beyond();
-  outside.SetTerrainType(other);
-  const std::string beyond = std::to_string(Beyond());
-  const auto missingCommon = [&] {
-    return CountLogLinesWith({"TRegionCmns.Get", "Region common infos not found for region UID:", beyond});
+  // The UIDs at both ends of the shared state and one beyond each: a region
+  // it holds follows its graphics without a line, one it does not hold keeps
+  // its own terrain with one line for each look-up.
+  const int32_t last = Beyond() - 1;
+  Common(0).DynTerrain.clear();
+  Common(last).DynTerrain = {other};
+  struct Edge {
+    int32_t uid;
+    int32_t expected;
+    int lines;
   };
-  ResetLogger();
-  EXPECT_EQ(outside.GetTerrainType(), other);
-  EXPECT_EQ(missingCommon(), 1);
-  ResetLogger();
-  EXPECT_EQ(outside.GetTerrainDef(), TerrainDefs->Get(other));
-  EXPECT_EQ(missingCommon(), 1);
+  const Edge edges[] = {{0, own, 0}, {-1, own, 1}, {last, other, 0}, {Beyond(), own, 1}};
+  TRegionDef probe;
+  probe.SetTerrainType(own);
+  const auto missingCommon = [&] {
+    return CountLogLinesWith(
+        {"TRegionCmns.Get", "Region common infos not found for region UID:", std::to_string(probe.UID)});
+  };
+  for (const Edge& e : edges) {
+    SCOPED_TRACE(e.uid);
+    probe.UID = e.uid;
+    ResetLogger();
+    EXPECT_EQ(probe.GetTerrainType(), e.expected);
+    EXPECT_EQ(missingCommon(), e.lines);
+    ResetLogger();
+    EXPECT_EQ(probe.GetTerrainDef(), TerrainDefs->Get(e.expected));
+    EXPECT_EQ(missingCommon(), e.lines);
+  }
+  Common(last).DynTerrain.clear();
+  probe.UID = Beyond();
   std::unique_ptr<TTerrainDefs> table = std::move(TerrainDefs);
   ResetLogger();
-  EXPECT_EQ(outside.GetTerrainDef(), nullptr);
+  EXPECT_EQ(probe.GetTerrainDef(), nullptr);
   TerrainDefs = std::move(table);
   EXPECT_EQ(CountLogLinesWith({"TRegionDef.GetTerrainDef", "The terrain table is not loaded"}), 1);
   EXPECT_EQ(missingCommon(), 0);
