@@ -693,24 +693,47 @@ int32_t ResolveTerrainType(int32_t definedTerrain, const std::vector<int32_t>& d
   return definedTerrain;
 }
 
-int32_t TRegionDef::GetTerrainType() const {
-  // The game root holds the shared region state; without one the defined
-  // terrain applies. Else the terrains of the region's dynamic graphics are
-  // read where they are kept: the terrain is asked for every region a stack
-  // may enter, and the root is found once for the answer.
+namespace {
+
+// The game root holds the shared region state; without one the defined
+// terrain applies. Else the terrains of the region's dynamic graphics are
+// read where they are kept: the terrain is asked for every region a stack
+// may enter, and the root is found once for the answer. Inline, so that the
+// terrain definition's look-up below reads it without a call and a frame of
+// its own.
+inline int32_t CurrentTerrainType(const TRegionDef& def) {
   const TGameSim* game = GameSim();
   const TRegionCmns* commons = game ? game->RegionCmns.get() : nullptr;
-  if (!commons) return TerrainType;
-  const TRegionCmn* common = commons->Get(UID);
-  return common ? ResolveTerrainType(TerrainType, common->DynTerrain) : TerrainType;
+  if (!commons) return def.TerrainType;
+  const TRegionCmn* common = commons->Get(def.UID);
+  return common ? ResolveTerrainType(def.TerrainType, common->DynTerrain) : def.TerrainType;
 }
 
+// Out of line: the table is loaded before any region is asked for, and the
+// log line's texts would otherwise give every look-up a frame to set up.
+[[gnu::noinline, gnu::cold]] TTerrainDef* ReportTerrainTableNotLoaded() {
+  WriteLog({"TRegionDef.GetTerrainDef", "The terrain table is not loaded"}, LogError);
+  return nullptr;
+}
+
+// The look-up of a region the shared state does not hold, which writes that
+// state's line: the same reading as the usual one, kept out of it so that a
+// region the state holds is answered without a call or a frame of its own.
+[[gnu::noinline, gnu::cold]] TTerrainDef* TerrainDefOfUnlistedRegion(const TRegionDef& def) {
+  return TerrainDefs->Get(CurrentTerrainType(def));
+}
+
+}  // namespace
+
+int32_t TRegionDef::GetTerrainType() const { return CurrentTerrainType(*this); }
+
 TTerrainDef* TRegionDef::GetTerrainDef() const {
-  if (!TerrainDefs) {
-    WriteLog({"TRegionDef.GetTerrainDef", "The terrain table is not loaded"}, LogError);
-    return nullptr;
-  }
-  return TerrainDefs->Get(GetTerrainType());
+  if (!TerrainDefs) return ReportTerrainTableNotLoaded();
+  const TGameSim* game = GameSim();
+  const TRegionCmns* commons = game ? game->RegionCmns.get() : nullptr;
+  // The test is the shared state's own range test: a region within it never reaches the line's call.
+  if (commons && (UID < 0 || UID >= commons->Count())) return TerrainDefOfUnlistedRegion(*this);
+  return TerrainDefs->Get(CurrentTerrainType(*this));
 }
 
 void TRegionDef::ReloadDisplayCoos() {

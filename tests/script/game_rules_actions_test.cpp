@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/save_blocks.h"
+#include "definitions/terrains.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "game/game_sim.h"
@@ -92,13 +94,17 @@ TEST_F(GameRulesActionsTest, AddDynGraphicUsesLayerOneWithoutAnEighthPieceAndRem
   EXPECT_EQ(Engine->RemDynGraphic({"1"}), 1);
 }
 
-// In a game a region's terrain is that of its last dynamic graphic that
-// names one, else its own; a region the shared state does not hold keeps its
-// own terrain, with the shared state's line.
+// In a game a region's terrain, and the terrain definition looked up for it,
+// are those of its last dynamic graphic that names one, else its own; a
+// region the shared state does not hold keeps its own terrain, with the
+// shared state's line. Without the terrain table the definition is nothing,
+// with the table's line only: the region's terrain is not asked for.
 TEST_F(GameRulesActionsTest, ARegionsTerrainInAGameFollowsItsDynamicGraphics) {
   TRegionDef& def = *RegionDefs->Get(1);
   const int32_t own = def.TerrainType;
   const int32_t other = own == 4 ? 5 : 4;
+  ASSERT_NE(TerrainDefs->Get(own), nullptr);
+  ASSERT_NE(TerrainDefs->Get(other), nullptr);
   struct Case {
     std::vector<int32_t> dynTerrains;
     int32_t expected;
@@ -107,16 +113,45 @@ TEST_F(GameRulesActionsTest, ARegionsTerrainInAGameFollowsItsDynamicGraphics) {
   for (const Case& c : cases) {
     Common(1).DynTerrain = c.dynTerrains;
     EXPECT_EQ(def.GetTerrainType(), c.expected) << ::testing::PrintToString(c.dynTerrains);
+    EXPECT_EQ(def.GetTerrainDef(), TerrainDefs->Get(c.expected)) << ::testing::PrintToString(c.dynTerrains);
   }
   Common(1).DynTerrain.clear();
-  TRegionDef outside;
-  outside.UID = Beyond();
-  outside.SetTerrainType(other);
+  // The UIDs at both ends of the shared state and one beyond each: a region
+  // it holds follows its graphics without a line, one it does not hold keeps
+  // its own terrain with one line for each look-up.
+  const int32_t last = Beyond() - 1;
+  Common(0).DynTerrain.clear();
+  Common(last).DynTerrain = {other};
+  struct Edge {
+    int32_t uid;
+    int32_t expected;
+    int lines;
+  };
+  const Edge edges[] = {{0, own, 0}, {-1, own, 1}, {last, other, 0}, {Beyond(), own, 1}};
+  TRegionDef probe;
+  probe.SetTerrainType(own);
+  const auto missingCommon = [&] {
+    return CountLogLinesWith(
+        {"TRegionCmns.Get", "Region common infos not found for region UID:", std::to_string(probe.UID)});
+  };
+  for (const Edge& e : edges) {
+    SCOPED_TRACE(e.uid);
+    probe.UID = e.uid;
+    ResetLogger();
+    EXPECT_EQ(probe.GetTerrainType(), e.expected);
+    EXPECT_EQ(missingCommon(), e.lines);
+    ResetLogger();
+    EXPECT_EQ(probe.GetTerrainDef(), TerrainDefs->Get(e.expected));
+    EXPECT_EQ(missingCommon(), e.lines);
+  }
+  Common(last).DynTerrain.clear();
+  probe.UID = Beyond();
+  std::unique_ptr<TTerrainDefs> table = std::move(TerrainDefs);
   ResetLogger();
-  EXPECT_EQ(outside.GetTerrainType(), other);
-  EXPECT_EQ(CountLogLinesWith({"TRegionCmns.Get", "Region common infos not found for region UID:",
-                               std::to_string(Beyond())}),
-            1);
+  EXPECT_EQ(probe.GetTerrainDef(), nullptr);
+  TerrainDefs = std::move(table);
+  EXPECT_EQ(CountLogLinesWith({"TRegionDef.GetTerrainDef", "The terrain table is not loaded"}), 1);
+  EXPECT_EQ(missingCommon(), 0);
 }
 
 TEST_F(GameRulesActionsTest, DynGraphicsRefuseARegionBeyondTheMapAndAnImagePath) {
