@@ -275,6 +275,7 @@ void TRegionDefs::GetAdjLandRegionsList(int32_t r, TIntList& out, bool ignoreCro
   if (keptOpen_ && ignoreCrossings && r >= 0 && r < Count()) {
     // The kept list holds the land regions of R's links in link order, made from the kinds the stretch opened with.
     const size_t u = static_cast<size_t>(r);
+    out.Reserve(keptStarts_[u + 1] - keptStarts_[u]);
     for (int32_t k = keptStarts_[u]; k < keptStarts_[u + 1]; ++k) out.Add(keptLands_[static_cast<size_t>(k)]);
     return;
   }

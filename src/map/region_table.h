@@ -90,11 +90,12 @@ class TRegionDefs : public TMap {
   // ---- Answers kept for a walk over the whole map ----
   // Opens a stretch of read-only questions (nothing in it changes a terrain, a link or the table) in which
   // GetAdjLandRegionsList(r, out, true) answers from a kept list of each region's land neighbours and
-  // KeptIsWaterRegion from a kept kind. True when opened: every region is found at its UID's place, with its current
-  // terrain found at its own place in the terrain table, and each link leads into the table, so the full look-ups
-  // would write no line. The lists are kept from one stretch to the next and made again when a region's kind or
-  // number of links is no longer the one they were made with. False, nothing opened, on a map whose look-ups would
-  // write a line: the callers then ask the full questions, which write them.
+  // KeptIsWaterRegion from a kept kind. True when opened: every region is found at its UID's place, with its
+  // current terrain found at its own place in the terrain table, and each link leads into the table, so the full
+  // look-ups would write no line. The lists are kept from one stretch to the next and made again when a region's
+  // kind or number of links is no longer the one they were made with (a region's links are only ever appended to).
+  // False, nothing opened, on a map whose look-ups would write a line: the callers then ask the full questions,
+  // which write them.
   bool OpenKeptLandLinks() const;
   void CloseKeptLandLinks() const;
   // IsWaterRegion(r) for a region of the table, while the kept lists are open.
