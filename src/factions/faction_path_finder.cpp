@@ -38,6 +38,23 @@ bool LinkAllowed(void* faction, int32_t from, int32_t to) {
   return !static_cast<TFaction*>(faction)->IsLinkCut(from, to);
 }
 
+// The region table's kept land lists open for one walk, closed when it ends, even by an exception: left open, they
+// would answer after a terrain or a link has changed.
+class TKeptLandLinksWalk {
+ public:
+  explicit TKeptLandLinksWalk(const TRegionDefs& map) : map_(map), open_(map.OpenKeptLandLinks()) {}
+  ~TKeptLandLinksWalk() {
+    if (open_) map_.CloseKeptLandLinks();
+  }
+  TKeptLandLinksWalk(const TKeptLandLinksWalk&) = delete;
+  TKeptLandLinksWalk& operator=(const TKeptLandLinksWalk&) = delete;
+  bool IsOpen() const { return open_; }
+
+ private:
+  const TRegionDefs& map_;
+  const bool open_;
+};
+
 }  // namespace
 
 int32_t LinkCutRoll(int32_t turn, int32_t a, int32_t b, int32_t common) {
@@ -176,11 +193,17 @@ void TFaction::BuildSupplyPass() {
   constexpr int32_t SupplyPassControl = 25;
   const int32_t count = RegionDefs ? RegionDefs->Count() : 0;
   SupplyPass.assign(static_cast<size_t>(count), 0);
-  for (int32_t uid = 0; uid < count && Regions; ++uid) {
+  if (count == 0 || !Regions) return;
+  // Whether a region is water and each water region's land neighbours are the same for every faction: on a map
+  // whose look-ups write nothing they come from the region table's kept lists (the questions below change no
+  // terrain and no link), else every look-up is made again, with its lines.
+  const TKeptLandLinksWalk walk(*RegionDefs);
+  const bool kept = walk.IsOpen();
+  for (int32_t uid = 0; uid < count; ++uid) {
     const TRegion* record = Regions->Fetch(uid, false);
     if (!record) continue;
-    const bool passes = RegionDefs->IsWaterRegion(uid) ? !record->HasAdjEnemyBombard()
-                                                       : record->GetAlliedControl() >= SupplyPassControl;
+    const bool water = kept ? RegionDefs->KeptIsWaterRegion(uid) : RegionDefs->IsWaterRegion(uid);
+    const bool passes = water ? !record->HasAdjEnemyBombard() : record->GetAlliedControl() >= SupplyPassControl;
     // The siege test walks every stack of the region: it is asked only where the region would pass otherwise,
     // which on a large map is a faction's own realm rather than the whole map.
     SupplyPass[static_cast<size_t>(uid)] = passes && !record->IsBesieged(false, false) ? 1 : 0;

@@ -17,8 +17,10 @@
 #include "core/strings.h"
 #include "core/trigonometry.h"
 #include "definitions/terrains.h"
+#include "game/game_sim.h"
 #include "hosting/weather.h"
 #include "map/areas.h"
+#include "map/region_common.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
@@ -97,6 +99,17 @@ TRegionListingMarks& RegionListingMarks(size_t size) {
   marks.Outside.clear();
   marks.Found.clear();
   return marks;
+}
+
+// The kind of the region's current terrain as IsLandRegion and IsWaterRegion read it (0 land, 1 water), or -1 when
+// a look-up on their way would write a line: the shared record outside its table, or a terrain not at its own place
+// in the terrain table (which the full look-up searches for, and may log).
+int32_t QuietTerrainKind(const TRegionDef& def, const TRegionCmns* commons) {
+  if (commons && (def.UID < 0 || def.UID >= commons->Count())) return -1;
+  const int32_t type = def.GetTerrainType();
+  const TUIDObject* item = TerrainDefs->TUIDObjectList::Get(type);
+  if (!item || item->UID != type) return -1;
+  return static_cast<const TTerrainDef*>(item)->Kind == 0 ? 0 : 1;
 }
 
 bool IsImpassable(const TTerrainDef* terrain, int32_t weather, int32_t moveType) {
@@ -259,6 +272,13 @@ void TRegionDefs::GetCommonRegion(int32_t a, int32_t b, TIntList& out) const {
 
 void TRegionDefs::GetAdjLandRegionsList(int32_t r, TIntList& out, bool ignoreCrossings) const {
   out.Clear();
+  if (keptOpen_ && ignoreCrossings && r >= 0 && r < Count()) {
+    // The kept list holds the land regions of R's links in link order, made from the kinds the stretch opened with.
+    const size_t u = static_cast<size_t>(r);
+    out.Reserve(keptStarts_[u + 1] - keptStarts_[u]);
+    for (int32_t k = keptStarts_[u]; k < keptStarts_[u + 1]; ++k) out.Add(keptLands_[static_cast<size_t>(k)]);
+    return;
+  }
   const TRegionDef* def = Get(r);
   if (!def) return;
   for (const auto& link : def->Links) {
@@ -270,6 +290,54 @@ void TRegionDefs::GetAdjLandRegionsList(int32_t r, TIntList& out, bool ignoreCro
     out.Add(link->RegionUID);
   }
 }
+
+bool TRegionDefs::OpenKeptLandLinks() const {
+  keptOpen_ = false;
+  if (!TerrainDefs) return false;
+  const TGameSim* game = GameSim();
+  const TRegionCmns* commons = game ? game->RegionCmns.get() : nullptr;
+  const int32_t count = Count();
+  bool same = keptKinds_.size() == static_cast<size_t>(count);
+  if (!same) {
+    keptKinds_.assign(static_cast<size_t>(count), 0);
+    keptLinkCounts_.assign(static_cast<size_t>(count), -1);
+  }
+  // A refusal part of the way through leaves kinds that no list was made from: they are all forgotten.
+  const auto refuse = [this] {
+    keptKinds_.clear();
+    return false;
+  };
+  for (int32_t r = 0; r < count; ++r) {
+    const TRegionDef* def = QuietFind(*this, r);
+    if (!def) return refuse();
+    const int32_t kind = QuietTerrainKind(*def, commons);
+    if (kind < 0) return refuse();
+    const size_t u = static_cast<size_t>(r);
+    const int32_t links = def->Links.Count();
+    if (keptKinds_[u] != kind || keptLinkCounts_[u] != links) {
+      keptKinds_[u] = static_cast<uint8_t>(kind);
+      keptLinkCounts_[u] = links;
+      same = false;
+    }
+  }
+  if (!same) {
+    // Made again from the kinds just read: a link outside the table would log in the full look-up, so none is kept.
+    keptStarts_.assign(static_cast<size_t>(count) + 1, 0);
+    keptLands_.clear();
+    for (int32_t r = 0; r < count; ++r) {
+      for (const auto& link : QuietFind(*this, r)->Links) {
+        const int32_t to = link->RegionUID;
+        if (to < 0 || to >= count) return refuse();
+        if (keptKinds_[static_cast<size_t>(to)] == 0) keptLands_.push_back(to);
+      }
+      keptStarts_[static_cast<size_t>(r) + 1] = static_cast<int32_t>(keptLands_.size());
+    }
+  }
+  keptOpen_ = true;
+  return true;
+}
+
+void TRegionDefs::CloseKeptLandLinks() const { keptOpen_ = false; }
 
 int32_t TRegionDefs::CountAdjLandRegions(int32_t r, bool ignoreCrossings) const {
   TIntList list;

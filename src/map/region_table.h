@@ -87,6 +87,20 @@ class TRegionDefs : public TMap {
   // The value of the key in R's trans-links; -1 when absent.
   int32_t GetTransLink(int32_t r, int32_t key) const;
 
+  // ---- Answers kept for a walk over the whole map ----
+  // Opens a stretch of read-only questions (nothing in it changes a terrain, a link or the table) in which
+  // GetAdjLandRegionsList(r, out, true) answers from a kept list of each region's land neighbours and
+  // KeptIsWaterRegion from a kept kind. True when opened: every region is found at its UID's place, with its
+  // current terrain found at its own place in the terrain table, and each link leads into the table, so the full
+  // look-ups would write no line. The lists are kept from one stretch to the next and made again when a region's
+  // kind or number of links is no longer the one they were made with (a region's links are only ever appended to).
+  // False, nothing opened, on a map whose look-ups would write a line: the callers then ask the full questions,
+  // which write them.
+  bool OpenKeptLandLinks() const;
+  void CloseKeptLandLinks() const;
+  // IsWaterRegion(r) for a region of the table, while the kept lists are open.
+  bool KeptIsWaterRegion(int32_t r) const { return keptKinds_[static_cast<size_t>(r)] != 0; }
+
   // ---- Editor aids ----
   // UID and name of every region whose name starts with the prefix (any case), in UID order.
   void FindRegionsByName(const std::string& prefix, TMixedDoubleList& out) const;
@@ -103,6 +117,14 @@ class TRegionDefs : public TMap {
   // The listing of GetRegionsList; passEnds, when given, gets the list's length after each pass.
   void ListRegionsByPass(int32_t r, TIntList& out, int32_t steps, bool clear, const TIntList* exclusion,
                          std::vector<int32_t>* passEnds) const;
+
+  // The kept land neighbours: region r's are keptLands_[keptStarts_[r]] up to keptLands_[keptStarts_[r + 1]], in
+  // link order; keptKinds_[r] is 0 for land, 1 for water; keptLinkCounts_[r] the links they were made from.
+  mutable std::vector<uint8_t> keptKinds_;
+  mutable std::vector<int32_t> keptLinkCounts_;
+  mutable std::vector<int32_t> keptStarts_;
+  mutable std::vector<int32_t> keptLands_;
+  mutable bool keptOpen_ = false;
 };
 
 // The program-wide region table, built by the start-up after the areas.

@@ -1,5 +1,6 @@
 // Where a unit may pass: regions closed to its faction, canals and the water a river-borne unit takes to under
 // siege, the supply carrier's passage table, and the walls that stop an assault until they are breached.
+#include <functional>
 #include <set>
 #include <string>
 
@@ -255,6 +256,52 @@ TEST_F(StackPassageTest, TheSupplyPassageTableIsReadAsBuilt) {
   own_->SupplyPass.clear();
   EXPECT_EQ(unit->GetNodeCost(&from, &to), ImpassableCost);
   EXPECT_EQ(CountLogLinesWith({"TUnit.GetNodeCost", "Erroneous logic in Supply pathfinding."}), 1);
+}
+
+// The table's water cells ask whether an enemy battery stands on a land neighbour. Built again after the map has
+// changed, they follow the map as it is: a new link, a shore turned to sea and back; on a map with a link to a region
+// it lacks, each build writes the look-up's line again.
+TEST_F(StackPassageTest, TheSupplyPassageTableFollowsTheShoresAsTheyChange) {
+  TGroup* battery = Besiege(Shore, BrigadeDef);
+  battery->Entrenchment = bmbMinEntrenchLevel;
+  for (int32_t water : {SeaLane, SeaRegion}) own_->Regions->Fetch(water, true);
+  Refresh(Shore);
+  const int32_t missing = RegionDefs->Count() + 3;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool shoreListed;   // among the lane's land neighbours, asked between two builds
+    uint8_t lane, sea;  // the cells of the two waters
+    int missingLines;   // "TMap.Get:" lines each build writes
+  };
+  const Case cases[] = {
+      {"the battery on the lane's shore", [] {}, true, 0, 1, 0},
+      {"the other sea linked to the shore",
+       [] {
+         RegionDefs->Get(SeaRegion)->Links.AddLink(Shore);
+         RegionDefs->Get(Shore)->Links.AddLink(SeaRegion);
+       },
+       true, 0, 0, 0},
+      {"the shore turned to sea", [] { RegionDefs->Get(Shore)->SetTerrainType(Sea); }, false, 1, 1, 0},
+      {"the shore land again", [] { RegionDefs->Get(Shore)->SetTerrainType(Plain); }, true, 0, 0, 0},
+      {"a link to a region the map lacks", [missing] { RegionDefs->Get(SeaLane)->Links.AddLink(missing); }, true, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    // A build leaves no kept answer behind: the map's own questions see the change at once.
+    TIntList lands;
+    RegionDefs->GetAdjLandRegionsList(SeaLane, lands, true);
+    EXPECT_EQ(lands.Contains(Shore, false), c.shoreListed);
+    for (int build = 0; build < 2; ++build) {
+      const int before = CountLogLines("TMap.Get:");
+      own_->BuildSupplyPass();
+      ASSERT_EQ(own_->SupplyPass.size(), static_cast<size_t>(RegionDefs->Count()));
+      EXPECT_EQ(own_->SupplyPass[SeaLane], c.lane);
+      EXPECT_EQ(own_->SupplyPass[SeaRegion], c.sea);
+      EXPECT_EQ(CountLogLines("TMap.Get:") - before, c.missingLines);
+    }
+  }
 }
 
 TEST_F(StackPassageTest, AnAssaultWaitsForTheDefendersWallsToBeBreached) {

@@ -287,6 +287,58 @@ TEST_F(RegionTableTest, AdjacentLand) {
   EXPECT_EQ(Table.CountAdjLandRegions(6, true), 0);
 }
 
+// Opened for a walk, the table answers each region's land neighbours (crossings ignored) from kept lists: the same
+// regions in the same order as the full look-up, after a terrain or a link has changed since the lists were made.
+// A map whose look-ups would write a line is refused, and its questions are asked in full.
+TEST_F(RegionTableTest, KeptLandNeighboursFollowTheMap) {
+  struct Case {
+    const char* name;
+    void (*change)(TRegionDefs&);
+    bool opens;
+  };
+  const Case cases[] = {
+      {"as loaded", [](TRegionDefs&) {}, true},
+      {"Brume turned to sea", [](TRegionDefs& t) { t.Get(1)->SetTerrainType(1); }, true},
+      {"the open sea turned to land", [](TRegionDefs& t) { t.Get(4)->SetTerrainType(0); }, true},
+      {"a new link from the bay", [](TRegionDefs& t) { t.Get(2)->Links.AddLink(8); }, true},
+      // Refused on the way: Brume's kind, read before the refusal, is no kind any kept list was made from.
+      {"Brume land again, a terrain the table lacks",
+       [](TRegionDefs& t) {
+         t.Get(1)->SetTerrainType(0);
+         t.Get(8)->SetTerrainType(77);
+       },
+       false},
+      {"the terrain found again", [](TRegionDefs& t) { t.Get(8)->SetTerrainType(0); }, true},
+      {"the bay's new neighbour turned to sea", [](TRegionDefs& t) { t.Get(8)->SetTerrainType(1); }, true},
+      {"a link outside the table", [](TRegionDefs& t) { t.Get(6)->Links.AddLink(42); }, false},
+  };
+  TIntList full, kept;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change(Table);
+    const bool opened = Table.OpenKeptLandLinks();
+    EXPECT_EQ(opened, c.opens);
+    for (int32_t r = 0; r < Table.Count(); ++r) {
+      SCOPED_TRACE(r);
+      Table.GetAdjLandRegionsList(r, kept, true);
+      if (opened) {
+        EXPECT_EQ(Table.KeptIsWaterRegion(r), Table.IsWaterRegion(r));
+      }
+      Table.CloseKeptLandLinks();
+      Table.GetAdjLandRegionsList(r, full, true);
+      EXPECT_EQ(Values(kept), Values(full));
+      if (opened) Table.OpenKeptLandLinks();
+    }
+    Table.CloseKeptLandLinks();
+  }
+  // The refused map's look-ups still write their lines: the link outside the table, once for each listing of it.
+  ResetLogger();
+  ASSERT_FALSE(Table.OpenKeptLandLinks());
+  Table.GetAdjLandRegionsList(6, kept, true);
+  Table.GetAdjLandRegionsList(6, kept, true);
+  EXPECT_EQ(RegionTableLinesWith({"[Critical", "RegionDef Index out of range", "42"}), 2);
+}
+
 TEST_F(RegionTableTest, AdjacentWater) {
   TIntList out;
   Table.GetAdjWaterRegionsList(2, out, false);
