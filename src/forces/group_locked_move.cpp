@@ -88,12 +88,6 @@ bool HoldsUncarriableElement(const TGroup& group) {
   return false;
 }
 
-// Whether the record stands at the place of its UID in the table, as the tables' look-ups find it without a line.
-bool AtItsPlace(const TUIDObjectList& table, int32_t uid) {
-  const TUIDObject* record = table.Get(uid);
-  return record && record->UID == uid;
-}
-
 // Whether asking the stack whether it can carry itself through its own region (TGroup::CanCarry) would write no line
 // and leave nothing another question reads other than it finds it. The question reads the region's table entry and
 // record, its terrain and its weather, the town the stack stands in (the region's structures' definitions), and of
@@ -105,11 +99,11 @@ bool AtItsPlace(const TUIDObjectList& table, int32_t uid) {
 // modifiers as they stand now), and the levels of the carrying abilities, which whoever reads those works out first.
 bool CarryQuestionLeavesAllAsIs(const TGroup& group, const TRegionCmn* common) {
   const int32_t region = group.StartSubSpace;
-  if (!common || common->UID != region || !RegionDefs || !AtItsPlace(*RegionDefs, region)) return false;
+  if (!common || common->UID != region || !RegionDefs || !RegionDefs->HoldsAtItsPlace(region)) return false;
   const int32_t terrain = RegionDefs->Get(region)->GetTerrainType();
-  if (TerrainDefs && !AtItsPlace(*TerrainDefs, terrain)) return false;
+  if (TerrainDefs && !TerrainDefs->HoldsAtItsPlace(terrain)) return false;
   for (int32_t i = 0; i < common->Structures.Count(); ++i)
-    if (StrucDefs && !AtItsPlace(*StrucDefs, common->Structures.Get(i)->DefUID)) return false;
+    if (StrucDefs && !StrucDefs->HoldsAtItsPlace(common->Structures.Get(i)->DefUID)) return false;
   if (const TWeather* weather = GameWeather(); weather && static_cast<size_t>(region) >= weather->RegionWeather.size())
     return false;
   const int32_t today = movement_links::RegionWeather(region);
