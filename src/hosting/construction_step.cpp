@@ -288,6 +288,81 @@ bool SkipRecordsWithoutStructures(const TListRegions& records, int32_t& r) {
   return false;
 }
 
+// The records each faction's walk of the day's building reached (those holding structures), with their places in the
+// faction's list, kept from one day to the next: the structures of the whole map stand in few records, and the walk
+// that reads every record to find them again was mostly the wait for each record's list to be brought in.
+//
+// What was kept stands as long as no record's list took or let go of a structure since the walk that found them
+// began (TStructures::RecordListChanges is as it was then): a record holds structures only by its list taking them,
+// so every record the walk found empty is empty still, a record made since is empty too, and one freed holding
+// structures, or emptied, counted. The faction and its list must be the ones the walk read, and each kept record
+// must still stand at its place, holding structures, when its turn comes: then a walk of every record would reach
+// exactly that one next. Where any of this fails (a build, a removal, the list shifted under a record being
+// handled), the walk of every record goes on from the place after the last record handled, as it would have anyway.
+class TKeptBuildRecords {
+ public:
+  struct TPlace {
+    int32_t Index;
+    TRegion* Record;
+  };
+  struct TFactionWalk {
+    const TFaction* Faction = nullptr;
+    const TListRegions* Records = nullptr;
+    std::vector<TPlace> Places;
+  };
+
+  // The kept walk of the faction at index f, when it may stand in for a walk of every record; else nullptr.
+  const TFactionWalk* Kept(int32_t f, const TFaction& faction) const {
+    if (!valid_ || changes_ != TStructures::RecordListChanges() || f < 0 || static_cast<size_t>(f) >= kept_.size())
+      return nullptr;
+    const TFactionWalk& walk = kept_[static_cast<size_t>(f)];
+    return walk.Faction == &faction && walk.Records == faction.Regions.get() ? &walk : nullptr;
+  }
+  // Whether the kept place is the one a walk of every record reaches next.
+  bool Stands(const TFactionWalk& walk, const TFaction& faction, const TPlace& place) const {
+    return changes_ == TStructures::RecordListChanges() && walk.Records == faction.Regions.get() &&
+           walk.Records->Get(place.Index) == place.Record && place.Record->Structures.Count() > 0;
+  }
+  // Whether the records after the last kept place still hold no structure.
+  bool RestEmpty(const TFactionWalk& walk, const TFaction& faction) const {
+    return changes_ == TStructures::RecordListChanges() && walk.Records == faction.Regions.get();
+  }
+
+  // The day's walk begins over count factions: what it reaches is noted for the next day.
+  void Begin(int32_t count) {
+    walkChanges_ = TStructures::RecordListChanges();
+    walking_.resize(static_cast<size_t>(std::max(count, 0)));
+    for (TFactionWalk& walk : walking_) {
+      walk.Faction = nullptr;
+      walk.Records = nullptr;
+      walk.Places.clear();
+    }
+  }
+  // The faction at index f is walked: the records it reaches are noted in what this gives. A faction not walked
+  // (none at its place, or without records) is noted as none.
+  TFactionWalk& Walk(int32_t f, const TFaction& faction) {
+    if (walking_.size() <= static_cast<size_t>(f)) walking_.resize(static_cast<size_t>(f) + 1);
+    TFactionWalk& walk = walking_[static_cast<size_t>(f)];
+    walk.Faction = &faction;
+    walk.Records = faction.Regions.get();
+    return walk;
+  }
+  // The day's walk is over: what it noted is kept when no record's list changed while it went.
+  void End() {
+    std::swap(kept_, walking_);
+    valid_ = walkChanges_ == TStructures::RecordListChanges();
+    changes_ = walkChanges_;
+  }
+
+ private:
+  std::vector<TFactionWalk> kept_, walking_;
+  uint64_t changes_ = 0, walkChanges_ = 0;
+  bool valid_ = false;
+};
+
+// One for the program, as the day's building is: what it keeps is checked against the lists before it is used.
+TKeptBuildRecords keptBuildRecords;
+
 // The structure a build order raises, asked when a stack may start an order.
 // The definitions stay as loaded for the whole turn, so one found is kept;
 // an order without one is asked again, and reported again, every time, as
@@ -314,93 +389,117 @@ bool THost::BuildStructures() {
     TGameSim& sim = *Sim;
     TRegionCmns* commons = sim.RegionCmns.get();
     TRandomPntBag<TRegion> builtBag;
+    TFaction* faction = nullptr;
+    // The day's work on one record that holds structures, from the last structure to the first.
+    const auto buildRecord = [&](TRegion* record) {
+      std::vector<TStructure*> removals;
+      for (int32_t s = record->Structures.Count() - 1; s >= 0; --s) {
+        TStructure* structure = record->Structures.Get(s);
+        const TStrucDef* def = structure->GetDef();
+        if (!def) continue;
+        trace.Name(*record, *structure, "");
+        if (structure->IsNotStarted() || structure->IsUnderConstruction()) {
+          trace.Stage(" completion step");
+          --structure->RemainingCost;
+          if (structure->Active == 1) structure->Active = 0;
+          if (structure->RemainingCost <= 0) {
+            trace.Keep();
+            structure->RemainingCost = 0;
+            structure->SetActive(true);
+            HostLog({"Faction, Region", faction->GetFactionName(), record->GetName(), "Structure complete", def->Name},
+                    false, LogReporting);
+            if (faction->Events) faction->Events->MakeStrucFinishedEvent(record->UID, def->Name, CurrentDay);
+            builtBag.Add(record);
+            structure->JustCompleted = true;
+            ApplyCompletionAttributes(*record, *structure, *def, removals, commons);
+          }
+        } else if (structure->IsCompleted() && structure->UpgradeOrder != 0) {
+          trace.Stage(" upgrading step");
+          if (!faction->IsStrucDefAvailable(structure->DefUID)) {
+            structure->UpgradeOrder = 0;
+          } else {
+            const int32_t target = structure->UpgradeOrder == 1   ? def->UpgradeTo1
+                                   : structure->UpgradeOrder == 2 ? def->UpgradeTo2
+                                                                  : -1;
+            const TStrucDef* upgrade = target >= 0 && StrucDefs ? StrucDefs->Get(target) : nullptr;
+            TDoubleList cost;
+            if (!upgrade) {
+              // The request stays; the structure is left as it is for the day.
+              HostLog({"BuildStructures", "Erroneous value when upgrading", structure->UID, structure->Name}, false,
+                      LogError);
+              continue;
+            }
+            if (structure->UpgradeOrder == 1)
+              faction->GetUpgradeCost1(structure->DefUID, cost);
+            else
+              faction->GetUpgradeCost2(structure->DefUID, cost);
+            if (faction->CanPayResources(cost)) {
+              trace.Keep();
+              Redefine(*structure, *upgrade);
+              faction->PayResources(cost);
+              AddText(*faction, "strStructureUpgradedMsg", record->UID, MessageCategoryStructures, structure->Name,
+                      record->GetName());
+            }
+            structure->UpgradeOrder = 0;
+          }
+        }
+        const TStrucDef* current = structure->GetDef();
+        if (rulEconomyMode > 1 && current) {
+          trace.Name(*record, *structure, " Maintain step, part 1");
+          const int32_t code = faction->CheckBuildStructure(record->UID, structure, true, false, current);
+          if (code != 0) {
+            trace.Stage(" Maintain step, part 2");
+            const int32_t category =
+                current->Kind == StructureKindForMaintenance ? MessageCategoryMaintenance : MessageCategoryStructures;
+            AddText(*faction, MaintenanceKey(code), record->UID, category, structure->Name, record->GetName());
+            Schedule(removals, structure);
+          }
+        }
+        if (structure->DestroyOrder == 1) {
+          Schedule(removals, structure);
+          AddText(*faction, "strStructureRequestDestroyDone", record->UID, MessageCategoryStructures,
+                  structure->Name, record->GetName());
+        }
+      }
+      if (!removals.empty()) trace.Keep();
+      for (TStructure* structure : removals) {
+        // The bag keeps no structures, only records: a removed structure
+        // that was built today simply has no on-built effects left.
+        structure->ApplyLossEffects(nullptr);
+        record->RemoveStruc(structure);
+      }
+    };
+    keptBuildRecords.Begin(sim.Factions->Count());
     for (int32_t f = 0; f < sim.Factions->Count(); ++f) {
-      TFaction* faction = sim.Factions->GetFaction(f);
+      faction = sim.Factions->GetFaction(f);
       if (!faction || !faction->Regions) continue;
       if (CurrentDay == 1) faction->RecountStructures();
-      for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
+      TKeptBuildRecords::TFactionWalk& walk = keptBuildRecords.Walk(f, *faction);
+      // Where the walk of every record goes on: the place after the last record handled.
+      int32_t r = 0;
+      if (const TKeptBuildRecords::TFactionWalk* kept = keptBuildRecords.Kept(f, *faction)) {
+        bool stood = true;
+        for (const TKeptBuildRecords::TPlace& place : kept->Places) {
+          if (!keptBuildRecords.Stands(*kept, *faction, place)) {
+            stood = false;
+            break;
+          }
+          walk.Places.push_back(place);
+          buildRecord(place.Record);
+          r = place.Index + 1;
+        }
+        if (stood && keptBuildRecords.RestEmpty(*kept, *faction)) continue;
+      }
+      for (; r < faction->Regions->Count(); ++r) {
         // A record without structures gives the day nothing to do: the run of them up to the next record that holds
         // one is passed over in a walk that reads only their lists, which nothing in the walk changes.
         if (!SkipRecordsWithoutStructures(*faction->Regions, r)) break;
         TRegion* record = faction->Regions->Get(r);
-        std::vector<TStructure*> removals;
-        for (int32_t s = record->Structures.Count() - 1; s >= 0; --s) {
-          TStructure* structure = record->Structures.Get(s);
-          const TStrucDef* def = structure->GetDef();
-          if (!def) continue;
-          trace.Name(*record, *structure, "");
-          if (structure->IsNotStarted() || structure->IsUnderConstruction()) {
-            trace.Stage(" completion step");
-            --structure->RemainingCost;
-            if (structure->Active == 1) structure->Active = 0;
-            if (structure->RemainingCost <= 0) {
-              trace.Keep();
-              structure->RemainingCost = 0;
-              structure->SetActive(true);
-              HostLog({"Faction, Region", faction->GetFactionName(), record->GetName(), "Structure complete", def->Name},
-                      false, LogReporting);
-              if (faction->Events) faction->Events->MakeStrucFinishedEvent(record->UID, def->Name, CurrentDay);
-              builtBag.Add(record);
-              structure->JustCompleted = true;
-              ApplyCompletionAttributes(*record, *structure, *def, removals, commons);
-            }
-          } else if (structure->IsCompleted() && structure->UpgradeOrder != 0) {
-            trace.Stage(" upgrading step");
-            if (!faction->IsStrucDefAvailable(structure->DefUID)) {
-              structure->UpgradeOrder = 0;
-            } else {
-              const int32_t target = structure->UpgradeOrder == 1   ? def->UpgradeTo1
-                                     : structure->UpgradeOrder == 2 ? def->UpgradeTo2
-                                                                    : -1;
-              const TStrucDef* upgrade = target >= 0 && StrucDefs ? StrucDefs->Get(target) : nullptr;
-              TDoubleList cost;
-              if (!upgrade) {
-                // The request stays; the structure is left as it is for the day.
-                HostLog({"BuildStructures", "Erroneous value when upgrading", structure->UID, structure->Name}, false,
-                        LogError);
-                continue;
-              }
-              if (structure->UpgradeOrder == 1)
-                faction->GetUpgradeCost1(structure->DefUID, cost);
-              else
-                faction->GetUpgradeCost2(structure->DefUID, cost);
-              if (faction->CanPayResources(cost)) {
-                trace.Keep();
-                Redefine(*structure, *upgrade);
-                faction->PayResources(cost);
-                AddText(*faction, "strStructureUpgradedMsg", record->UID, MessageCategoryStructures, structure->Name,
-                        record->GetName());
-              }
-              structure->UpgradeOrder = 0;
-            }
-          }
-          const TStrucDef* current = structure->GetDef();
-          if (rulEconomyMode > 1 && current) {
-            trace.Name(*record, *structure, " Maintain step, part 1");
-            const int32_t code = faction->CheckBuildStructure(record->UID, structure, true, false, current);
-            if (code != 0) {
-              trace.Stage(" Maintain step, part 2");
-              const int32_t category =
-                  current->Kind == StructureKindForMaintenance ? MessageCategoryMaintenance : MessageCategoryStructures;
-              AddText(*faction, MaintenanceKey(code), record->UID, category, structure->Name, record->GetName());
-              Schedule(removals, structure);
-            }
-          }
-          if (structure->DestroyOrder == 1) {
-            Schedule(removals, structure);
-            AddText(*faction, "strStructureRequestDestroyDone", record->UID, MessageCategoryStructures,
-                    structure->Name, record->GetName());
-          }
-        }
-        if (!removals.empty()) trace.Keep();
-        for (TStructure* structure : removals) {
-          // The bag keeps no structures, only records: a removed structure
-          // that was built today simply has no on-built effects left.
-          structure->ApplyLossEffects(nullptr);
-          record->RemoveStruc(structure);
-        }
+        walk.Places.push_back({r, record});
+        buildRecord(record);
       }
     }
+    keptBuildRecords.End();
     // The on-built effects of the day, once every faction's structures
     // advanced, region by region in random order.
     while (builtBag.Count() > 0) {

@@ -216,6 +216,10 @@ class TStructures {
  public:
   // regionUID -1 stands for a list outside any region.
   explicit TStructures(int32_t regionUID = -1, bool ownsItems = true);
+  // A region record's own list (owning): every change in the number of structures it holds, its freeing with some
+  // left included, counts in RecordListChanges.
+  struct TRecordList {};
+  TStructures(int32_t regionUID, TRecordList);
   ~TStructures();
   TStructures(const TStructures&) = delete;
   TStructures& operator=(const TStructures&) = delete;
@@ -226,6 +230,11 @@ class TStructures {
   bool Serialize(TBlockWriter& writer) const;
   // Reads a {StrucList} block, adding its structures to the list.
   bool UnSerialize(const BlockLines& list);
+
+  // How many times, in the whole program's run, a region record's list took or let go of a structure (or was freed
+  // holding some). It only grows, so that a walk which found the records holding structures may pass over the
+  // others again for as long as it stands where it stood.
+  static uint64_t RecordListChanges();
 
   // ---- Contents ----
   bool OwnsItems() const { return ownsItems_; }
@@ -289,7 +298,11 @@ class TStructures {
     void operator()(TStructure* structure) const;
   };
 
+  // Counts a change of a region record's list.
+  void NoteCountChange() const;
+
   bool ownsItems_;
+  bool recordList_ = false;
   std::vector<std::unique_ptr<TStructure, ItemRelease>> items_;
 };
 

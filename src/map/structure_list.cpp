@@ -23,8 +23,17 @@ constexpr std::string_view StructureListStructureTag = "Structure";
 // The list of a region's structure blocks, kept from one region read to the
 // next rather than made and freed for each region of every faction.
 TKeptBlockList keptStructureBlocks;
+// What TStructures::RecordListChanges gives. Never set back, not even for a new game: a walk that kept what it found
+// under one count must not take a later count for it.
+uint64_t recordListChanges = 0;
 
 }  // namespace
+
+uint64_t TStructures::RecordListChanges() { return recordListChanges; }
+
+void TStructures::NoteCountChange() const {
+  if (recordList_) ++recordListChanges;
+}
 
 void TStructures::ItemRelease::operator()(TStructure* structure) const {
   if (owns) delete structure;
@@ -32,8 +41,13 @@ void TStructures::ItemRelease::operator()(TStructure* structure) const {
 
 TStructures::TStructures(int32_t regionUID, bool ownsItems) : RegionUID(regionUID), ownsItems_(ownsItems) {}
 
-// A list of references leaves the structures to their owning records.
-TStructures::~TStructures() = default;
+TStructures::TStructures(int32_t regionUID, TRecordList) : RegionUID(regionUID), ownsItems_(true), recordList_(true) {}
+
+// A list of references leaves the structures to their owning records. A record's list freed with structures left
+// counts as a change.
+TStructures::~TStructures() {
+  if (!items_.empty()) NoteCountChange();
+}
 
 // ---- Saving ----
 
@@ -96,6 +110,7 @@ bool TStructures::AddStruc(std::unique_ptr<TStructure> structure, bool logRefusa
   }
   structure->Structures = this;
   items_.emplace_back(structure.release(), ItemRelease{true});
+  NoteCountChange();
   if (RegionUID != -1) {
     if (TRegionCmns* commons = map_links::GameRegionCommons()) commons->Update(RegionUID, RegionUpdateStructures);
   }
@@ -113,6 +128,7 @@ int32_t TStructures::Add(std::unique_ptr<TStructure> structure) {
   }
   TStructure* raw = structure.release();
   items_.emplace_back(raw, ItemRelease{true});
+  NoteCountChange();
   return Count() - 1;
 }
 
@@ -133,6 +149,7 @@ bool TStructures::Remove(const TStructure* structure) {
   auto it = std::find_if(items_.begin(), items_.end(), [structure](const auto& item) { return item.get() == structure; });
   if (it == items_.end()) return false;
   items_.erase(it);
+  NoteCountChange();
   return true;
 }
 
@@ -142,11 +159,15 @@ std::unique_ptr<TStructure> TStructures::Extract(const TStructure* structure) {
   if (it == items_.end()) return nullptr;
   std::unique_ptr<TStructure> taken(it->release());
   items_.erase(it);
+  NoteCountChange();
   taken->Structures = nullptr;
   return taken;
 }
 
-void TStructures::Clear() { items_.clear(); }
+void TStructures::Clear() {
+  if (!items_.empty()) NoteCountChange();
+  items_.clear();
+}
 
 // ---- Lookups ----
 
