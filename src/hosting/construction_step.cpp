@@ -288,81 +288,6 @@ bool SkipRecordsWithoutStructures(const TListRegions& records, int32_t& r) {
   return false;
 }
 
-// The records each faction's walk of the day's building reached (those holding structures), with their places in the
-// faction's list, kept from one day to the next: the structures of the whole map stand in few records, and the walk
-// that reads every record to find them again was mostly the wait for each record's list to be brought in.
-//
-// What was kept stands as long as no record's list took or let go of a structure since the walk that found them
-// began (TStructures::RecordListChanges is as it was then): a record holds structures only by its list taking them,
-// so every record the walk found empty is empty still, a record made since is empty too, and one freed holding
-// structures, or emptied, counted. The faction and its list must be the ones the walk read, and each kept record
-// must still stand at its place, holding structures, when its turn comes: then a walk of every record would reach
-// exactly that one next. Where any of this fails (a build, a removal, the list shifted under a record being
-// handled), the walk of every record goes on from the place after the last record handled, as it would have anyway.
-class TKeptBuildRecords {
- public:
-  struct TPlace {
-    int32_t Index;
-    TRegion* Record;
-  };
-  struct TFactionWalk {
-    const TFaction* Faction = nullptr;
-    const TListRegions* Records = nullptr;
-    std::vector<TPlace> Places;
-  };
-
-  // The kept walk of the faction at index f, when it may stand in for a walk of every record; else nullptr.
-  const TFactionWalk* Kept(int32_t f, const TFaction& faction) const {
-    if (!valid_ || changes_ != TStructures::RecordListChanges() || f < 0 || static_cast<size_t>(f) >= kept_.size())
-      return nullptr;
-    const TFactionWalk& walk = kept_[static_cast<size_t>(f)];
-    return walk.Faction == &faction && walk.Records == faction.Regions.get() ? &walk : nullptr;
-  }
-  // Whether the kept place is the one a walk of every record reaches next.
-  bool Stands(const TFactionWalk& walk, const TFaction& faction, const TPlace& place) const {
-    return changes_ == TStructures::RecordListChanges() && walk.Records == faction.Regions.get() &&
-           walk.Records->Get(place.Index) == place.Record && place.Record->Structures.Count() > 0;
-  }
-  // Whether the records after the last kept place still hold no structure.
-  bool RestEmpty(const TFactionWalk& walk, const TFaction& faction) const {
-    return changes_ == TStructures::RecordListChanges() && walk.Records == faction.Regions.get();
-  }
-
-  // The day's walk begins over count factions: what it reaches is noted for the next day.
-  void Begin(int32_t count) {
-    walkChanges_ = TStructures::RecordListChanges();
-    walking_.resize(static_cast<size_t>(std::max(count, 0)));
-    for (TFactionWalk& walk : walking_) {
-      walk.Faction = nullptr;
-      walk.Records = nullptr;
-      walk.Places.clear();
-    }
-  }
-  // The faction at index f is walked: the records it reaches are noted in what this gives. A faction not walked
-  // (none at its place, or without records) is noted as none.
-  TFactionWalk& Walk(int32_t f, const TFaction& faction) {
-    if (walking_.size() <= static_cast<size_t>(f)) walking_.resize(static_cast<size_t>(f) + 1);
-    TFactionWalk& walk = walking_[static_cast<size_t>(f)];
-    walk.Faction = &faction;
-    walk.Records = faction.Regions.get();
-    return walk;
-  }
-  // The day's walk is over: what it noted is kept when no record's list changed while it went.
-  void End() {
-    std::swap(kept_, walking_);
-    valid_ = walkChanges_ == TStructures::RecordListChanges();
-    changes_ = walkChanges_;
-  }
-
- private:
-  std::vector<TFactionWalk> kept_, walking_;
-  uint64_t changes_ = 0, walkChanges_ = 0;
-  bool valid_ = false;
-};
-
-// One for the program, as the day's building is: what it keeps is checked against the lists before it is used.
-TKeptBuildRecords keptBuildRecords;
-
 // The structure a build order raises, asked when a stack may start an order.
 // The definitions stay as loaded for the whole turn, so one found is kept;
 // an order without one is asked again, and reported again, every time, as
@@ -469,37 +394,41 @@ bool THost::BuildStructures() {
         record->RemoveStruc(structure);
       }
     };
-    keptBuildRecords.Begin(sim.Factions->Count());
+    // The records holding structures of the faction's list, taken before its walk: handling a record may change
+    // what the list holds.
+    std::vector<TStructureRecords::TPlace> places;
     for (int32_t f = 0; f < sim.Factions->Count(); ++f) {
       faction = sim.Factions->GetFaction(f);
       if (!faction || !faction->Regions) continue;
       if (CurrentDay == 1) faction->RecountStructures();
-      TKeptBuildRecords::TFactionWalk& walk = keptBuildRecords.Walk(f, *faction);
-      // Where the walk of every record goes on: the place after the last record handled.
+      // The records holding structures are those a walk of every record reaches, one after the other, for as long
+      // as no record's list took or let go of a structure and the next one stands at its place: the records
+      // between them hold none. Once that fails (a build, a removal, the list shifted under a record being handled)
+      // the walk of every record goes on from the place after the last record handled, as it would have anyway.
+      const TListRegions* records = faction->Regions.get();
+      const uint64_t changes = TStructures::RecordListChanges();
+      places = TStructureRecords::Of(*records);
+      const auto unchanged = [&] {
+        return TStructures::RecordListChanges() == changes && faction->Regions.get() == records;
+      };
       int32_t r = 0;
-      if (const TKeptBuildRecords::TFactionWalk* kept = keptBuildRecords.Kept(f, *faction)) {
-        bool stood = true;
-        for (const TKeptBuildRecords::TPlace& place : kept->Places) {
-          if (!keptBuildRecords.Stands(*kept, *faction, place)) {
-            stood = false;
-            break;
-          }
-          walk.Places.push_back(place);
-          buildRecord(place.Record);
-          r = place.Index + 1;
+      bool stood = true;
+      for (const TStructureRecords::TPlace& place : places) {
+        if (!unchanged() || !TStructureRecords::Stands(*records, place)) {
+          stood = false;
+          break;
         }
-        if (stood && keptBuildRecords.RestEmpty(*kept, *faction)) continue;
+        buildRecord(place.Record);
+        r = place.Index + 1;
       }
+      if (stood && unchanged()) continue;
       for (; r < faction->Regions->Count(); ++r) {
         // A record without structures gives the day nothing to do: the run of them up to the next record that holds
         // one is passed over in a walk that reads only their lists, which nothing in the walk changes.
         if (!SkipRecordsWithoutStructures(*faction->Regions, r)) break;
-        TRegion* record = faction->Regions->Get(r);
-        walk.Places.push_back({r, record});
-        buildRecord(record);
+        buildRecord(faction->Regions->Get(r));
       }
     }
-    keptBuildRecords.End();
     // The on-built effects of the day, once every faction's structures
     // advanced, region by region in random order.
     while (builtBag.Count() > 0) {

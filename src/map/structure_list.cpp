@@ -11,6 +11,7 @@
 #include "definitions/structures.h"
 #include "map/faction_links.h"
 #include "map/map_constants.h"
+#include "map/region.h"
 #include "map/region_common.h"
 #include "map/structure.h"
 
@@ -26,6 +27,20 @@ TKeptBlockList keptStructureBlocks;
 // What TStructures::RecordListChanges gives. Never set back, not even for a new game: a walk that kept what it found
 // under one count must not take a later count for it.
 uint64_t recordListChanges = 0;
+
+// What TStructureRecords found for one faction's list, under the count of changes it was found at. The list is
+// named by its address only to find its entry again, never read through a stale entry: an entry is used only under
+// the count it was found at, and every entry of an older count is dropped when one is found anew.
+struct TFoundRecords {
+  const TListRegions* Records;
+  uint64_t Changes;
+  std::vector<TStructureRecords::TPlace> Places;
+};
+std::vector<TFoundRecords> foundRecords;
+
+// How many records ahead the walk asks for a record's list to be brought in: it reads every record's list and finds
+// nearly all of them empty.
+constexpr int32_t FoundRecordsAhead = 24;
 
 }  // namespace
 
@@ -295,6 +310,33 @@ int32_t TStructures::CountSubKind(int32_t subKind) const {
     const TStrucDef* def = item->GetDef();
     return def && def->SubKind == subKind;
   }));
+}
+
+// ---- The records holding structures ----
+
+bool TStructureRecords::Stands(const TListRegions& records, const TPlace& place) {
+  return records.Get(place.Index) == place.Record && place.Record->Structures.Count() > 0;
+}
+
+const std::vector<TStructureRecords::TPlace>& TStructureRecords::Of(const TListRegions& records) {
+  const uint64_t changes = recordListChanges;
+  for (const TFoundRecords& entry : foundRecords) {
+    if (entry.Records == &records && entry.Changes == changes &&
+        std::all_of(entry.Places.begin(), entry.Places.end(), [&](const TPlace& place) { return Stands(records, place); }))
+      return entry.Places;
+  }
+  // Found anew. The entries of older counts are of no use any more (their lists may be gone): they are dropped
+  // with the list's own.
+  std::erase_if(foundRecords,
+                [&](const TFoundRecords& entry) { return entry.Changes != changes || entry.Records == &records; });
+  TFoundRecords* found = &foundRecords.emplace_back(TFoundRecords{&records, changes, {}});
+  const int32_t count = records.Count();
+  for (int32_t r = 0; r < count; ++r) {
+    records.PrefetchMember(r + FoundRecordsAhead, &TRegion::Structures);
+    TRegion* record = records.Get(r);
+    if (record && record->Structures.Count() > 0) found->Places.push_back({r, record});
+  }
+  return found->Places;
 }
 
 }  // namespace tolk

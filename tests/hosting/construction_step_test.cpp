@@ -190,7 +190,8 @@ TEST_F(ConstructionStepTest, EveryRecordHoldingAStructureAdvancesWhereverItStand
 // record's list takes or lets go of a structure, or the faction's list changes. Builds stand in records spread over
 // the faction's list (one empty record between the first two) and in a record of another faction; after each change,
 // every build standing advances by exactly one day on each of two days: the day after the change, and the next one,
-// when nothing changed in between.
+// when nothing changed in between; and what each faction lists of its structures is what a walk of every record
+// finds.
 TEST_F(ConstructionStepTest, TheRecordsFoundHoldingStructuresAreReachedAgainUntilAListChanges) {
   ASSERT_TRUE(loaded_);
   StrucDefs->Get(FortDefUID)->BuildCost.Days = 100;
@@ -240,6 +241,13 @@ TEST_F(ConstructionStepTest, TheRecordsFoundHoldingStructuresAreReachedAgainUnti
        [&] { builds.push_back(Place(ardenia, before, FortDefUID, 1, true)); }},
       {"a build placed in the other faction's record",
        [&] { builds.push_back(Place(volskaya, otherUID, FortDefUID, 1, true)); }},
+      // The day's building takes the structure out while it goes: the records after it are walked on from there.
+      {"a standing structure asked to go, in the first build's record",
+       [&] { Place(ardenia, first, DepotDefUID, 1, false)->DestroyOrder = 1; }},
+      {"the faction's list in the other order",
+       [&] { records.Sort([](const TUIDObject& a, const TUIDObject& b) { return b.UID - a.UID; }); }},
+      {"and in its own order again",
+       [&] { records.Sort([](const TUIDObject& a, const TUIDObject& b) { return a.UID - b.UID; }); }},
       // Nothing makes the record again before the day's building: the records after it stand one place earlier.
       {"the empty record between the first two taken out of the list",
        [&] { records.Remove(records.Fetch(gap, false)); }},
@@ -253,16 +261,32 @@ TEST_F(ConstructionStepTest, TheRecordsFoundHoldingStructuresAreReachedAgainUnti
       {"the freed record made again and given a build",
        [&] { builds.push_back(Place(ardenia, first, FortDefUID, 1, true)); }},
   };
+  const auto walked = [](const TFaction& faction) {
+    std::vector<TStructure*> all;
+    for (int32_t r = 0; r < faction.Regions->Count(); ++r)
+      for (int32_t s = 0; s < faction.Regions->Get(r)->Structures.Count(); ++s)
+        all.push_back(faction.Regions->Get(r)->Structures.Get(s));
+    return all;
+  };
+  const auto listsAsWalked = [&] {
+    for (const TFaction* faction : {&ardenia, &volskaya}) {
+      std::vector<TStructure*> listed;
+      faction->ListStructures(listed);
+      EXPECT_EQ(listed, walked(*faction)) << faction->GetFactionName();
+    }
+  };
   int32_t day = 2;
   for (const Change& change : changes) {
     SCOPED_TRACE(change.What);
     change.Make();
+    listsAsWalked();
     for (int32_t i = 0; i < 2; ++i) {
       std::vector<int32_t> remaining;
       for (const TStructure* build : builds) remaining.push_back(build->RemainingCost);
       ASSERT_TRUE(Build(day++));
       for (size_t b = 0; b < builds.size(); ++b)
         EXPECT_EQ(builds[b]->RemainingCost, remaining[b] - 1) << "build " << b << ", day " << i + 1 << " after it";
+      listsAsWalked();
     }
   }
 }
