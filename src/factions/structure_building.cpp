@@ -441,12 +441,14 @@ int32_t TFaction::GetStructureCount(int32_t defUID, bool byFamily, bool recount)
   return defUID >= 0 && defUID < defs ? StrucDefCounts[static_cast<size_t>(defUID)] : 0;
 }
 
+// The records holding structures, in list order, are those a walk of every record would reach: the listing is made
+// from them alone.
 void TFaction::ListStructures(std::vector<TStructure*>& list) const {
   list.clear();
   if (!Regions) return;
-  for (int32_t r = 0; r < Regions->Count(); ++r) {
-    const TRegion* record = Regions->Get(r);
-    for (int32_t s = 0; record && s < record->Structures.Count(); ++s) list.push_back(record->Structures.Get(s));
+  for (const TStructureRecords::TPlace& place : TStructureRecords::Of(*Regions)) {
+    const TStructures& structures = place.Record->Structures;
+    for (int32_t s = 0; s < structures.Count(); ++s) list.push_back(structures.Get(s));
   }
 }
 

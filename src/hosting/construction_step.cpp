@@ -314,91 +314,119 @@ bool THost::BuildStructures() {
     TGameSim& sim = *Sim;
     TRegionCmns* commons = sim.RegionCmns.get();
     TRandomPntBag<TRegion> builtBag;
+    TFaction* faction = nullptr;
+    // The day's work on one record that holds structures, from the last structure to the first.
+    const auto buildRecord = [&](TRegion* record) {
+      std::vector<TStructure*> removals;
+      for (int32_t s = record->Structures.Count() - 1; s >= 0; --s) {
+        TStructure* structure = record->Structures.Get(s);
+        const TStrucDef* def = structure->GetDef();
+        if (!def) continue;
+        trace.Name(*record, *structure, "");
+        if (structure->IsNotStarted() || structure->IsUnderConstruction()) {
+          trace.Stage(" completion step");
+          --structure->RemainingCost;
+          if (structure->Active == 1) structure->Active = 0;
+          if (structure->RemainingCost <= 0) {
+            trace.Keep();
+            structure->RemainingCost = 0;
+            structure->SetActive(true);
+            HostLog({"Faction, Region", faction->GetFactionName(), record->GetName(), "Structure complete", def->Name},
+                    false, LogReporting);
+            if (faction->Events) faction->Events->MakeStrucFinishedEvent(record->UID, def->Name, CurrentDay);
+            builtBag.Add(record);
+            structure->JustCompleted = true;
+            ApplyCompletionAttributes(*record, *structure, *def, removals, commons);
+          }
+        } else if (structure->IsCompleted() && structure->UpgradeOrder != 0) {
+          trace.Stage(" upgrading step");
+          if (!faction->IsStrucDefAvailable(structure->DefUID)) {
+            structure->UpgradeOrder = 0;
+          } else {
+            const int32_t target = structure->UpgradeOrder == 1   ? def->UpgradeTo1
+                                   : structure->UpgradeOrder == 2 ? def->UpgradeTo2
+                                                                  : -1;
+            const TStrucDef* upgrade = target >= 0 && StrucDefs ? StrucDefs->Get(target) : nullptr;
+            TDoubleList cost;
+            if (!upgrade) {
+              // The request stays; the structure is left as it is for the day.
+              HostLog({"BuildStructures", "Erroneous value when upgrading", structure->UID, structure->Name}, false,
+                      LogError);
+              continue;
+            }
+            if (structure->UpgradeOrder == 1)
+              faction->GetUpgradeCost1(structure->DefUID, cost);
+            else
+              faction->GetUpgradeCost2(structure->DefUID, cost);
+            if (faction->CanPayResources(cost)) {
+              trace.Keep();
+              Redefine(*structure, *upgrade);
+              faction->PayResources(cost);
+              AddText(*faction, "strStructureUpgradedMsg", record->UID, MessageCategoryStructures, structure->Name,
+                      record->GetName());
+            }
+            structure->UpgradeOrder = 0;
+          }
+        }
+        const TStrucDef* current = structure->GetDef();
+        if (rulEconomyMode > 1 && current) {
+          trace.Name(*record, *structure, " Maintain step, part 1");
+          const int32_t code = faction->CheckBuildStructure(record->UID, structure, true, false, current);
+          if (code != 0) {
+            trace.Stage(" Maintain step, part 2");
+            const int32_t category =
+                current->Kind == StructureKindForMaintenance ? MessageCategoryMaintenance : MessageCategoryStructures;
+            AddText(*faction, MaintenanceKey(code), record->UID, category, structure->Name, record->GetName());
+            Schedule(removals, structure);
+          }
+        }
+        if (structure->DestroyOrder == 1) {
+          Schedule(removals, structure);
+          AddText(*faction, "strStructureRequestDestroyDone", record->UID, MessageCategoryStructures,
+                  structure->Name, record->GetName());
+        }
+      }
+      if (!removals.empty()) trace.Keep();
+      for (TStructure* structure : removals) {
+        // The bag keeps no structures, only records: a removed structure
+        // that was built today simply has no on-built effects left.
+        structure->ApplyLossEffects(nullptr);
+        record->RemoveStruc(structure);
+      }
+    };
+    // The records holding structures of the faction's list, taken before its walk: handling a record may change
+    // what the list holds.
+    std::vector<TStructureRecords::TPlace> places;
     for (int32_t f = 0; f < sim.Factions->Count(); ++f) {
-      TFaction* faction = sim.Factions->GetFaction(f);
+      faction = sim.Factions->GetFaction(f);
       if (!faction || !faction->Regions) continue;
       if (CurrentDay == 1) faction->RecountStructures();
-      for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
+      // The records holding structures are those a walk of every record reaches, one after the other, for as long
+      // as no record's list took or let go of a structure and the next one stands at its place: the records
+      // between them hold none. Once that fails (a build, a removal, the list shifted under a record being handled)
+      // the walk of every record goes on from the place after the last record handled, as it would have anyway.
+      const TListRegions* records = faction->Regions.get();
+      const uint64_t changes = TStructures::RecordListChanges();
+      places = TStructureRecords::Of(*records);
+      const auto unchanged = [&] {
+        return TStructures::RecordListChanges() == changes && faction->Regions.get() == records;
+      };
+      int32_t r = 0;
+      bool stood = true;
+      for (const TStructureRecords::TPlace& place : places) {
+        if (!unchanged() || !TStructureRecords::Stands(*records, place)) {
+          stood = false;
+          break;
+        }
+        buildRecord(place.Record);
+        r = place.Index + 1;
+      }
+      if (stood && unchanged()) continue;
+      for (; r < faction->Regions->Count(); ++r) {
         // A record without structures gives the day nothing to do: the run of them up to the next record that holds
         // one is passed over in a walk that reads only their lists, which nothing in the walk changes.
         if (!SkipRecordsWithoutStructures(*faction->Regions, r)) break;
-        TRegion* record = faction->Regions->Get(r);
-        std::vector<TStructure*> removals;
-        for (int32_t s = record->Structures.Count() - 1; s >= 0; --s) {
-          TStructure* structure = record->Structures.Get(s);
-          const TStrucDef* def = structure->GetDef();
-          if (!def) continue;
-          trace.Name(*record, *structure, "");
-          if (structure->IsNotStarted() || structure->IsUnderConstruction()) {
-            trace.Stage(" completion step");
-            --structure->RemainingCost;
-            if (structure->Active == 1) structure->Active = 0;
-            if (structure->RemainingCost <= 0) {
-              trace.Keep();
-              structure->RemainingCost = 0;
-              structure->SetActive(true);
-              HostLog({"Faction, Region", faction->GetFactionName(), record->GetName(), "Structure complete", def->Name},
-                      false, LogReporting);
-              if (faction->Events) faction->Events->MakeStrucFinishedEvent(record->UID, def->Name, CurrentDay);
-              builtBag.Add(record);
-              structure->JustCompleted = true;
-              ApplyCompletionAttributes(*record, *structure, *def, removals, commons);
-            }
-          } else if (structure->IsCompleted() && structure->UpgradeOrder != 0) {
-            trace.Stage(" upgrading step");
-            if (!faction->IsStrucDefAvailable(structure->DefUID)) {
-              structure->UpgradeOrder = 0;
-            } else {
-              const int32_t target = structure->UpgradeOrder == 1   ? def->UpgradeTo1
-                                     : structure->UpgradeOrder == 2 ? def->UpgradeTo2
-                                                                    : -1;
-              const TStrucDef* upgrade = target >= 0 && StrucDefs ? StrucDefs->Get(target) : nullptr;
-              TDoubleList cost;
-              if (!upgrade) {
-                // The request stays; the structure is left as it is for the day.
-                HostLog({"BuildStructures", "Erroneous value when upgrading", structure->UID, structure->Name}, false,
-                        LogError);
-                continue;
-              }
-              if (structure->UpgradeOrder == 1)
-                faction->GetUpgradeCost1(structure->DefUID, cost);
-              else
-                faction->GetUpgradeCost2(structure->DefUID, cost);
-              if (faction->CanPayResources(cost)) {
-                trace.Keep();
-                Redefine(*structure, *upgrade);
-                faction->PayResources(cost);
-                AddText(*faction, "strStructureUpgradedMsg", record->UID, MessageCategoryStructures, structure->Name,
-                        record->GetName());
-              }
-              structure->UpgradeOrder = 0;
-            }
-          }
-          const TStrucDef* current = structure->GetDef();
-          if (rulEconomyMode > 1 && current) {
-            trace.Name(*record, *structure, " Maintain step, part 1");
-            const int32_t code = faction->CheckBuildStructure(record->UID, structure, true, false, current);
-            if (code != 0) {
-              trace.Stage(" Maintain step, part 2");
-              const int32_t category =
-                  current->Kind == StructureKindForMaintenance ? MessageCategoryMaintenance : MessageCategoryStructures;
-              AddText(*faction, MaintenanceKey(code), record->UID, category, structure->Name, record->GetName());
-              Schedule(removals, structure);
-            }
-          }
-          if (structure->DestroyOrder == 1) {
-            Schedule(removals, structure);
-            AddText(*faction, "strStructureRequestDestroyDone", record->UID, MessageCategoryStructures,
-                    structure->Name, record->GetName());
-          }
-        }
-        if (!removals.empty()) trace.Keep();
-        for (TStructure* structure : removals) {
-          // The bag keeps no structures, only records: a removed structure
-          // that was built today simply has no on-built effects left.
-          structure->ApplyLossEffects(nullptr);
-          record->RemoveStruc(structure);
-        }
+        buildRecord(faction->Regions->Get(r));
       }
     }
     // The on-built effects of the day, once every faction's structures

@@ -102,7 +102,7 @@ bool TRegion::KeepsFreedMemory() { return TFreedBlocks::Keeps; }
 // supply caches and the display-name cache empty, no colonial claim
 // (status -1, penetration 0), and the production cache marked as not
 // computed. The name is the region's own.
-TRegion::TRegion(int32_t uid, TListRegions* owner) : Owner(owner), Structures(uid, true) {
+TRegion::TRegion(int32_t uid, TListRegions* owner) : Owner(owner), Structures(uid, TStructures::TRecordList{}) {
   UID = uid;
   AssetsProdCache.Money = CacheNotComputed;
   // Without a region table (a tool, a test) the record simply has no name yet.

@@ -14,6 +14,7 @@ namespace tolk {
 class BlockLines;
 class TBlockWriter;
 class TFaction;
+class TListRegions;
 class TParticleEngine;
 class TRegion;
 class TStrucDef;
@@ -216,6 +217,10 @@ class TStructures {
  public:
   // regionUID -1 stands for a list outside any region.
   explicit TStructures(int32_t regionUID = -1, bool ownsItems = true);
+  // A region record's own list (owning): every change in the number of structures it holds, its freeing with some
+  // left included, counts in RecordListChanges.
+  struct TRecordList {};
+  TStructures(int32_t regionUID, TRecordList);
   ~TStructures();
   TStructures(const TStructures&) = delete;
   TStructures& operator=(const TStructures&) = delete;
@@ -226,6 +231,11 @@ class TStructures {
   bool Serialize(TBlockWriter& writer) const;
   // Reads a {StrucList} block, adding its structures to the list.
   bool UnSerialize(const BlockLines& list);
+
+  // How many times, in the whole program's run, a region record's list took or let go of a structure (or was freed
+  // holding some). It only grows, so that a walk which found the records holding structures may pass over the
+  // others again for as long as it stands where it stood (see TStructureRecords).
+  static uint64_t RecordListChanges();
 
   // ---- Contents ----
   bool OwnsItems() const { return ownsItems_; }
@@ -289,8 +299,33 @@ class TStructures {
     void operator()(TStructure* structure) const;
   };
 
+  // Counts a change of a region record's list.
+  void NoteCountChange() const;
+
   bool ownsItems_;
+  bool recordList_ = false;
   std::vector<std::unique_ptr<TStructure, ItemRelease>> items_;
+};
+
+// The records of a faction's list that hold structures, in list order, with their places: what a walk of every
+// record finds, kept from one asking to the next. The structures of the whole map stand in few records, and a walk
+// that reads every record to find them was mostly the wait for each record's list to be brought in.
+//
+// What was found stands as long as TStructures::RecordListChanges is as it was when the walk found it: a record
+// holds structures only by its list taking them, which counts, so every record the walk found empty is empty still
+// and a record made since is empty too; and each record found must still stand at its place holding structures
+// (which also holds their order), else the records are walked again.
+class TStructureRecords {
+ public:
+  struct TPlace {
+    int32_t Index;
+    TRegion* Record;
+  };
+  // The list's records holding structures as they stand now. The answer is the program's own: it may change at
+  // the next asking, so a caller that changes records or asks again while it goes through it takes a copy.
+  static const std::vector<TPlace>& Of(const TListRegions& records);
+  // Whether the place stands as found: the record at its place in the list, holding structures.
+  static bool Stands(const TListRegions& records, const TPlace& place);
 };
 
 }  // namespace tolk

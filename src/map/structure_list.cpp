@@ -11,6 +11,7 @@
 #include "definitions/structures.h"
 #include "map/faction_links.h"
 #include "map/map_constants.h"
+#include "map/region.h"
 #include "map/region_common.h"
 #include "map/structure.h"
 
@@ -23,8 +24,31 @@ constexpr std::string_view StructureListStructureTag = "Structure";
 // The list of a region's structure blocks, kept from one region read to the
 // next rather than made and freed for each region of every faction.
 TKeptBlockList keptStructureBlocks;
+// What TStructures::RecordListChanges gives. Never set back, not even for a new game: a walk that kept what it found
+// under one count must not take a later count for it.
+uint64_t recordListChanges = 0;
+
+// What TStructureRecords found for one faction's list, under the count of changes it was found at. The list is
+// named by its address only to find its entry again, never read through a stale entry: an entry is used only under
+// the count it was found at, and every entry of an older count is dropped when one is found anew.
+struct TFoundRecords {
+  const TListRegions* Records;
+  uint64_t Changes;
+  std::vector<TStructureRecords::TPlace> Places;
+};
+std::vector<TFoundRecords> foundRecords;
+
+// How many records ahead the walk asks for a record's list to be brought in: it reads every record's list and finds
+// nearly all of them empty.
+constexpr int32_t FoundRecordsAhead = 24;
 
 }  // namespace
+
+uint64_t TStructures::RecordListChanges() { return recordListChanges; }
+
+void TStructures::NoteCountChange() const {
+  if (recordList_) ++recordListChanges;
+}
 
 void TStructures::ItemRelease::operator()(TStructure* structure) const {
   if (owns) delete structure;
@@ -32,8 +56,13 @@ void TStructures::ItemRelease::operator()(TStructure* structure) const {
 
 TStructures::TStructures(int32_t regionUID, bool ownsItems) : RegionUID(regionUID), ownsItems_(ownsItems) {}
 
-// A list of references leaves the structures to their owning records.
-TStructures::~TStructures() = default;
+TStructures::TStructures(int32_t regionUID, TRecordList) : RegionUID(regionUID), ownsItems_(true), recordList_(true) {}
+
+// A list of references leaves the structures to their owning records. A record's list freed with structures left
+// counts as a change.
+TStructures::~TStructures() {
+  if (!items_.empty()) NoteCountChange();
+}
 
 // ---- Saving ----
 
@@ -96,6 +125,7 @@ bool TStructures::AddStruc(std::unique_ptr<TStructure> structure, bool logRefusa
   }
   structure->Structures = this;
   items_.emplace_back(structure.release(), ItemRelease{true});
+  NoteCountChange();
   if (RegionUID != -1) {
     if (TRegionCmns* commons = map_links::GameRegionCommons()) commons->Update(RegionUID, RegionUpdateStructures);
   }
@@ -113,6 +143,7 @@ int32_t TStructures::Add(std::unique_ptr<TStructure> structure) {
   }
   TStructure* raw = structure.release();
   items_.emplace_back(raw, ItemRelease{true});
+  NoteCountChange();
   return Count() - 1;
 }
 
@@ -133,6 +164,7 @@ bool TStructures::Remove(const TStructure* structure) {
   auto it = std::find_if(items_.begin(), items_.end(), [structure](const auto& item) { return item.get() == structure; });
   if (it == items_.end()) return false;
   items_.erase(it);
+  NoteCountChange();
   return true;
 }
 
@@ -142,11 +174,15 @@ std::unique_ptr<TStructure> TStructures::Extract(const TStructure* structure) {
   if (it == items_.end()) return nullptr;
   std::unique_ptr<TStructure> taken(it->release());
   items_.erase(it);
+  NoteCountChange();
   taken->Structures = nullptr;
   return taken;
 }
 
-void TStructures::Clear() { items_.clear(); }
+void TStructures::Clear() {
+  if (!items_.empty()) NoteCountChange();
+  items_.clear();
+}
 
 // ---- Lookups ----
 
@@ -274,6 +310,33 @@ int32_t TStructures::CountSubKind(int32_t subKind) const {
     const TStrucDef* def = item->GetDef();
     return def && def->SubKind == subKind;
   }));
+}
+
+// ---- The records holding structures ----
+
+bool TStructureRecords::Stands(const TListRegions& records, const TPlace& place) {
+  return records.Get(place.Index) == place.Record && place.Record->Structures.Count() > 0;
+}
+
+const std::vector<TStructureRecords::TPlace>& TStructureRecords::Of(const TListRegions& records) {
+  const uint64_t changes = recordListChanges;
+  for (const TFoundRecords& entry : foundRecords) {
+    if (entry.Records == &records && entry.Changes == changes &&
+        std::all_of(entry.Places.begin(), entry.Places.end(), [&](const TPlace& place) { return Stands(records, place); }))
+      return entry.Places;
+  }
+  // Found anew. The entries of older counts are of no use any more (their lists may be gone): they are dropped
+  // with the list's own.
+  std::erase_if(foundRecords,
+                [&](const TFoundRecords& entry) { return entry.Changes != changes || entry.Records == &records; });
+  TFoundRecords* found = &foundRecords.emplace_back(TFoundRecords{&records, changes, {}});
+  const int32_t count = records.Count();
+  for (int32_t r = 0; r < count; ++r) {
+    records.PrefetchMember(r + FoundRecordsAhead, &TRegion::Structures);
+    TRegion* record = records.Get(r);
+    if (record && record->Structures.Count() > 0) found->Places.push_back({r, record});
+  }
+  return found->Places;
 }
 
 }  // namespace tolk

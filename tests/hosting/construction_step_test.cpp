@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,170 @@ TEST_F(ConstructionStepTest, EveryRecordHoldingAStructureAdvancesWhereverItStand
     for (size_t i = 0; i < builds.size(); ++i) EXPECT_EQ(builds[i]->RemainingCost, remaining[i] - 1) << i;
   }
   EXPECT_EQ(records.Get(runStart + 1)->Structures.Count(), 0);
+}
+
+// From one day to the next the day's building reaches again the records it found holding structures, until a
+// record's list takes or lets go of a structure, or the faction's list changes. Builds stand in records spread over
+// the faction's list (one empty record between the first two) and in a record of another faction; after each change,
+// every build standing advances by exactly one day on each of two days: the day after the change, and the next one,
+// when nothing changed in between; and what each faction lists of its structures is what a walk of every record
+// finds.
+TEST_F(ConstructionStepTest, TheRecordsFoundHoldingStructuresAreReachedAgainUntilAListChanges) {
+  ASSERT_TRUE(loaded_);
+  StrucDefs->Get(FortDefUID)->BuildCost.Days = 100;
+  TFaction& ardenia = Faction("ARD");
+  TFaction& volskaya = Faction("VOL");
+  TListRegions& records = *ardenia.Regions;
+  // The records that hold neither structures nor stacks: the builds go there, and one of them leaves the list.
+  const auto bare = [](const TListRegions& list, int32_t r) {
+    const TRegion* record = list.Get(r);
+    return record && record->Structures.Count() == 0 && record->Groups.empty();
+  };
+  std::vector<int32_t> empty;  // the bare records' UIDs, in list order
+  int32_t run = -1;            // the place of the first of three bare records after a bare one
+  for (int32_t r = 0; r < records.Count(); ++r) {
+    if (!bare(records, r)) continue;
+    if (run < 0 && !empty.empty() && bare(records, r + 1) && bare(records, r + 2)) run = r;
+    empty.push_back(records.Get(r)->UID);
+  }
+  ASSERT_GE(run, 0) << "the list holds three bare records in a row after a first one";
+  const int32_t before = empty.front(), first = records.Get(run)->UID, gap = records.Get(run + 1)->UID,
+                second = records.Get(run + 2)->UID, after = empty.back();
+  ASSERT_LT(second, after) << "a bare record after the run";
+  int32_t other = 0;
+  while (other < volskaya.Regions->Count() && !bare(*volskaya.Regions, other)) ++other;
+  ASSERT_LT(other, volskaya.Regions->Count());
+  const int32_t otherUID = volskaya.Regions->Get(other)->UID;
+  std::vector<TStructure*> builds = {Place(ardenia, first, FortDefUID, 1, true),
+                                     Place(ardenia, second, FortDefUID, 1, true)};
+  // The build standing in the region's record, no longer followed.
+  const auto forget = [&](int32_t region) {
+    const TStructures* list = &records.Fetch(region, false)->Structures;
+    const auto at =
+        std::find_if(builds.begin(), builds.end(), [list](const TStructure* build) { return build->Structures == list; });
+    TStructure* build = *at;
+    builds.erase(at);
+    return build;
+  };
+  struct Change {
+    const char* What;
+    std::function<void()> Make;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}},
+      {"a build placed in a record that held none, after the last one",
+       [&] { builds.push_back(Place(ardenia, after, FortDefUID, 1, true)); }},
+      {"a build placed in a record that held none, before the first one",
+       [&] { builds.push_back(Place(ardenia, before, FortDefUID, 1, true)); }},
+      {"a build placed in the other faction's record",
+       [&] { builds.push_back(Place(volskaya, otherUID, FortDefUID, 1, true)); }},
+      // The day's building takes the structure out while it goes: the records after it are walked on from there.
+      {"a standing structure asked to go, in the first build's record",
+       [&] { Place(ardenia, first, DepotDefUID, 1, false)->DestroyOrder = 1; }},
+      {"the faction's list in the other order",
+       [&] { records.Sort([](const TUIDObject& a, const TUIDObject& b) { return b.UID - a.UID; }); }},
+      {"and in its own order again",
+       [&] { records.Sort([](const TUIDObject& a, const TUIDObject& b) { return a.UID - b.UID; }); }},
+      // Nothing makes the record again before the day's building: the records after it stand one place earlier.
+      {"the empty record between the first two taken out of the list",
+       [&] { records.Remove(records.Fetch(gap, false)); }},
+      {"the only build of a record taken out", [&] { records.Fetch(after, false)->RemoveStruc(forget(after)); }},
+      {"a record holding a build freed from the list",
+       [&] {
+         forget(first);
+         records.Remove(records.Fetch(first, false));
+         game_.RegionCmns->Update(first, 16);
+       }},
+      {"the freed record made again and given a build",
+       [&] { builds.push_back(Place(ardenia, first, FortDefUID, 1, true)); }},
+  };
+  const auto walked = [](const TFaction& faction) {
+    std::vector<TStructure*> all;
+    for (int32_t r = 0; r < faction.Regions->Count(); ++r)
+      for (int32_t s = 0; s < faction.Regions->Get(r)->Structures.Count(); ++s)
+        all.push_back(faction.Regions->Get(r)->Structures.Get(s));
+    return all;
+  };
+  const auto listsAsWalked = [&] {
+    for (const TFaction* faction : {&ardenia, &volskaya}) {
+      std::vector<TStructure*> listed;
+      faction->ListStructures(listed);
+      EXPECT_EQ(listed, walked(*faction)) << faction->GetFactionName();
+    }
+  };
+  int32_t day = 2;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.What);
+    change.Make();
+    listsAsWalked();
+    for (int32_t i = 0; i < 2; ++i) {
+      std::vector<int32_t> remaining;
+      for (const TStructure* build : builds) remaining.push_back(build->RemainingCost);
+      ASSERT_TRUE(Build(day++));
+      for (size_t b = 0; b < builds.size(); ++b)
+        EXPECT_EQ(builds[b]->RemainingCost, remaining[b] - 1) << "build " << b << ", day " << i + 1 << " after it";
+      listsAsWalked();
+    }
+  }
+}
+
+// What the day's building trusts from one day to the next: a record's list counts every change in the number of
+// structures it holds, its freeing with some left included, while the shared lists of references and a list of no
+// record count nothing.
+TEST_F(ConstructionStepTest, ARecordsListCountsEveryStructureItTakesOrLetsGo) {
+  ASSERT_TRUE(loaded_);
+  TFaction& ardenia = Faction("ARD");
+  TListRegions& records = *ardenia.Regions;
+  std::vector<int32_t> bare;  // records holding neither structures nor stacks
+  for (int32_t r = 0; r < records.Count(); ++r)
+    if (records.Get(r)->Structures.Count() == 0 && records.Get(r)->Groups.empty()) bare.push_back(records.Get(r)->UID);
+  ASSERT_GE(bare.size(), 2u);
+  const int32_t held = bare[0], unheld = bare[1];
+  TStructures loose(held);                 // owning, of no record
+  TStructures references(held, false);     // as the shared region state keeps
+  const auto made = [&](int32_t def) {
+    TStructureStruc rec;
+    InitStructureStruc(rec, def, ardenia.UID);
+    return TStructure::Create(&loose, rec);
+  };
+  const auto list = [&](int32_t region) -> TStructures& { return records.Fetch(region, false)->Structures; };
+  struct Case {
+    const char* What;
+    std::function<void()> Make;
+    uint64_t Counted;
+  };
+  const std::vector<Case> cases = {
+      {"a record's list takes a structure", [&] { records.Fetch(held, false)->AddStruc(made(DepotDefUID)); }, 1},
+      {"and a second", [&] { list(held).AddStruc(made(FortDefUID), true); }, 1},
+      {"a duplicate it refuses", [&] { list(held).AddStruc(made(FortDefUID), false); }, 0},
+      {"a record's list lets one go", [&] { records.Fetch(held, false)->RemoveStruc(list(held).Get(1)); }, 1},
+      {"a record's list hands one over to a list of no record",
+       [&] { loose.AddStruc(list(held).Extract(list(held).Get(0)), true); }, 1},
+      {"a list of no record takes one", [&] { loose.AddStruc(made(FortDefUID), true); }, 0},
+      {"a list of references takes one", [&] { references.Add(loose.Get(0)); }, 0},
+      {"a list of references lets it go", [&] { references.Remove(loose.Get(0)); }, 0},
+      {"a record's empty list emptied", [&] { list(held).Clear(); }, 0},
+      {"a record's list emptied of its structures",
+       [&] {
+         list(held).AddStruc(made(DepotDefUID), true);
+         list(held).Clear();
+       },
+       2},
+      {"an empty record freed", [&] { records.Remove(records.Fetch(unheld, false)); }, 0},
+      {"a record freed holding a structure",
+       [&] {
+         list(held).AddStruc(made(DepotDefUID), true);
+         records.Remove(records.Fetch(held, false));
+         game_.RegionCmns->Update(held, 16);
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const uint64_t before = TStructures::RecordListChanges();
+    c.Make();
+    EXPECT_EQ(TStructures::RecordListChanges() - before, c.Counted);
+  }
 }
 
 // The on-built effects of the day come only after every faction's structures
