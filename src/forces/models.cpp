@@ -102,10 +102,16 @@ class CachedKeyFilter {
   // Takes the key parts of the parser's lines, which hold the file when it
   // is the cached one and no load is forced (a read then loads nothing);
   // otherwise every key is asked of the parser.
+  // Lines the cache's version shows unchanged since the last take (a
+  // reload of bytes that name no alias, with no line trimmed since, splits
+  // nothing again) keep their key parts.
   void Take(const std::string& file) {
+    const bool cached = !TFileParser::ForceReload && TFileParser::CachedFileName() == file;
+    if (cached && usable_ && version_ == TFileParser::CacheVersion()) return;
     bits_.fill(0);
-    usable_ = !TFileParser::ForceReload && TFileParser::CachedFileName() == file;
+    usable_ = cached;
     if (!usable_) return;
+    version_ = TFileParser::CacheVersion();
     const BlockLines lines = TFileParser::CachedLineViews();
     for (size_t i = 0; i < lines.size(); ++i) {
       const std::string_view line = lines.Untrimmed(i);
@@ -141,6 +147,7 @@ class CachedKeyFilter {
   }
 
   std::array<uint64_t, BitCount / 64> bits_{};
+  uint64_t version_ = 0;  // the cache's version at the last take
   bool usable_ = false;
 };
 
