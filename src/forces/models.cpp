@@ -202,7 +202,15 @@ class ModelFileReader {
       m_.*field = absent;
   }
 
-  void Int(std::string_view key, int32_t TModel::*field, std::optional<int32_t> absent) {
+  // Inlined where a key is read, so that a key the filter knows absent (most
+  // of them) costs no call; a key the file may hold is read out of line.
+  [[gnu::always_inline]] void Int(std::string_view key, int32_t TModel::*field, std::optional<int32_t> absent) {
+    if (parts_.SurelyAbsent(key))
+      Absent(field, absent);
+    else
+      ReadInt(key, field, absent);
+  }
+  [[gnu::noinline]] void ReadInt(std::string_view key, int32_t TModel::*field, std::optional<int32_t> absent) {
     if (const std::optional<int32_t> value = IntOf(key))
       m_.*field = *value;
     else
