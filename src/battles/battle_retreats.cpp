@@ -11,7 +11,7 @@
 #include "core/rounding.h"
 #include "diplomacy/battle_summary.h"
 #include "diplomacy/game_events.h"
-#include "factions/combat_start_figures.h"
+#include "factions/combat_start_scope.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/force_index.h"

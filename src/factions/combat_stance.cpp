@@ -14,7 +14,7 @@
 #include "core/rounding.h"
 #include "definitions/abilities.h"
 #include "diplomacy/battle_summary.h"
-#include "factions/combat_start_figures.h"
+#include "factions/combat_start_scope.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
