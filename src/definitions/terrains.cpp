@@ -445,6 +445,7 @@ class WeatherRecordFinder {
   int32_t left_ = 0;  // the pending weathers
   int32_t open_ = 0;  // the opened weathers
   uint32_t openMask_ = 0;  // bit w set while opened_[w]
+  static_assert(TerrainWeatherCount <= 32, "a weather's bit in a 32-bit mask");
 };
 
 // Reads the keys of one terrain file from its lines.
