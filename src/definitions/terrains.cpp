@@ -317,14 +317,19 @@ class WeatherRecordLines {
   // given with its first byte that is not blank (start); -1 for a line that
   // holds no key a weather is read by. Worked out once for a line that lies
   // in several records.
-  static int32_t KeyLine(std::string_view line, size_t start, std::string_view& value) {
+  // guess: the place the line's key most likely has (the records of a file
+  // write their keys in one order), tried before the table; -1 for none.
+  static int32_t KeyLine(std::string_view line, size_t start, int32_t guess, std::string_view& value) {
     const void* eq = std::memchr(line.data() + start, '=', line.size() - start);
     if (!eq) return -1;
     const char* keyEnd = static_cast<const char*>(eq);
     const char* const keyStart = line.data() + start;
     while (keyEnd > keyStart && static_cast<unsigned char>(keyEnd[-1]) <= 32) --keyEnd;
     const std::string_view key(keyStart, static_cast<size_t>(keyEnd - keyStart));
-    const int32_t id = WeatherRecordKeys::Get().Find(key);
+    const WeatherRecordKeys& keys = WeatherRecordKeys::Get();
+    // A key written as named is that name's place: the names differ case aside.
+    const int32_t id =
+        guess >= 0 && SameKeyBytes(keys.Name(static_cast<size_t>(guess)), key) ? guess : keys.Find(key);
     if (id < 0) return -1;
     // The line trimmed starts with its key part, as long as the key's name:
     // its value is what follows that, found here while the line is at hand.
@@ -468,8 +473,10 @@ class TerrainFileReader {
       const uint32_t within = records.Take(i, line, start);
       if (within == 0) continue;
       std::string_view value;
-      const int32_t id = WeatherRecordLines::KeyLine(line, start, value);
+      const int32_t id = WeatherRecordLines::KeyLine(line, start, nextKey_[lastKey_ + 1], value);
       if (id < 0) continue;
+      nextKey_[lastKey_ + 1] = id;
+      lastKey_ = id;
       for (uint32_t left = within; left != 0; left &= left - 1)
         records_[static_cast<size_t>(std::countr_zero(left))].Take(id, value);
     }
@@ -582,6 +589,15 @@ class TerrainFileReader {
   TopLevelLines top_;
   std::array<TerrainRecordSpan, TerrainWeatherCount> spans_;
   std::array<WeatherRecordLines, TerrainWeatherCount> records_;
+  // The key met after each key the last time (at 1 + its place; at 0 the
+  // first key), for the guesses of the next lines; -1 when none yet.
+  std::array<int32_t, WeatherRecordKeys::KeyCount + 1> nextKey_ = MakeNoKeys();
+  int32_t lastKey_ = -1;
+  static std::array<int32_t, WeatherRecordKeys::KeyCount + 1> MakeNoKeys() {
+    std::array<int32_t, WeatherRecordKeys::KeyCount + 1> keys;
+    keys.fill(-1);
+    return keys;
+  }
   const std::string& file_;
 };
 
