@@ -11,6 +11,7 @@
 #include "core/rounding.h"
 #include "diplomacy/battle_summary.h"
 #include "diplomacy/game_events.h"
+#include "factions/combat_start_scope.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/force_index.h"
@@ -131,7 +132,11 @@ void ResetFactionBattleState(TBattleEngine& engine, int32_t regionUID) {
     f->CommitCounter = 0;
     f->CommitValue = 0;
   }
-  for (TFaction* f : present) f->StoreInitialCombatInfos(regionUID);
+  {
+    // Each stack is read by the side it is of and by the sides it stands against: its shared figures once.
+    const TCombatStartScope scope;
+    for (TFaction* f : present) f->StoreInitialCombatInfos(regionUID);
+  }
   for (TFaction* f : withStacks) {
     const TRegion* record = f ? RecordOf(*f, regionUID, false) : nullptr;
     const bool attacking = record && std::any_of(record->Groups.begin(), record->Groups.end(),

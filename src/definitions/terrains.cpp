@@ -2,6 +2,7 @@
 #include "definitions/terrains.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -306,29 +307,42 @@ class WeatherRecordKeys {
 // The lines of one weather record that hold the keys a weather is read by:
 // for each key, the first line whose key part (the trimmed text before its
 // first "=") is that key without regard to ASCII case, as
-// TFileParser::ReadValueFromList finds it.
+// TFileParser::ReadValueFromList finds it. The record's key lines are given
+// in order as the file's one pass meets them (see TerrainFileReader).
 class WeatherRecordLines {
  public:
-  // The record of count lines from the line first.
-  WeatherRecordLines(const TerrainLines& lines, size_t first, size_t count) {
+  WeatherRecordLines() { found_.fill(false); }
+
+  // The place of a line's key and its value (a view of the line), the line
+  // given with its first byte that is not blank (start); -1 for a line that
+  // holds no key a weather is read by. Worked out once for a line that lies
+  // in several records.
+  // guess: the place the line's key most likely has (the records of a file
+  // write their keys in one order), tried before the table; -1 for none.
+  static int32_t KeyLine(std::string_view line, size_t start, int32_t guess, std::string_view& value) {
+    const void* eq = std::memchr(line.data() + start, '=', line.size() - start);
+    if (!eq) return -1;
+    const char* keyEnd = static_cast<const char*>(eq);
+    const char* const keyStart = line.data() + start;
+    while (keyEnd > keyStart && static_cast<unsigned char>(keyEnd[-1]) <= 32) --keyEnd;
+    const std::string_view key(keyStart, static_cast<size_t>(keyEnd - keyStart));
     const WeatherRecordKeys& keys = WeatherRecordKeys::Get();
-    found_.fill(false);
-    for (size_t i = first; i < first + count; ++i) {
-      const std::string_view line = lines[i];
-      const void* eq = line.empty() ? nullptr : std::memchr(line.data(), '=', line.size());
-      if (!eq) continue;
-      const std::string_view key =
-          TrimmedView(line.substr(0, static_cast<size_t>(static_cast<const char*>(eq) - line.data())));
-      const int32_t id = keys.Find(key);
-      if (id < 0 || found_[static_cast<size_t>(id)]) continue;
-      found_[static_cast<size_t>(id)] = true;
-      // The line trimmed starts with its key part, as long as the key's name:
-      // its value is what follows that, found here while the line is at hand.
-      const char* lineEnd = line.data() + line.size();
-      while (lineEnd > key.data() && static_cast<unsigned char>(lineEnd[-1]) <= 32) --lineEnd;
-      values_[static_cast<size_t>(id)] = TFileParser::ValueAfterKey(
-          std::string_view(key.data(), static_cast<size_t>(lineEnd - key.data())), key.size());
-    }
+    // A key written as named is that name's place: the names differ case aside.
+    const int32_t id =
+        guess >= 0 && SameKeyBytes(keys.Name(static_cast<size_t>(guess)), key) ? guess : keys.Find(key);
+    if (id < 0) return -1;
+    // The line trimmed starts with its key part, as long as the key's name:
+    // its value is what follows that, found here while the line is at hand.
+    const char* lineEnd = line.data() + line.size();
+    while (lineEnd > keyStart && static_cast<unsigned char>(lineEnd[-1]) <= 32) --lineEnd;
+    value = TFileParser::ValueAfterKey(std::string_view(keyStart, static_cast<size_t>(lineEnd - keyStart)), key.size());
+    return id;
+  }
+  // Takes a key line of the record: the first line of each key stays.
+  void Take(int32_t id, std::string_view value) {
+    if (found_[static_cast<size_t>(id)]) return;
+    found_[static_cast<size_t>(id)] = true;
+    values_[static_cast<size_t>(id)] = value;
   }
 
   // Whether a line holds the key of the place.
@@ -391,26 +405,33 @@ class WeatherRecordFinder {
   bool Done() const { return left_ == 0 && open_ == 0; }
   // Takes line i, which is not blank: start is its first byte that is not.
   // It ends the records begun on lines before it first, then begins those
-  // it starts: a record's end line comes after its start line.
-  void Take(size_t i, std::string_view line, size_t start) {
+  // it starts: a record's end line comes after its start line. Gives the
+  // weathers whose records hold the line (bit w for weather w): those open
+  // before it, the ones it ends included, and those it begins.
+  uint32_t Take(size_t i, std::string_view line, size_t start) {
+    const uint32_t openBefore = openMask_;
+    if (openBefore == 0 && left_ == 0) return 0;
     const char head = UpperChar(line[start]);
     if (open_ > 0 && closeHeads_[static_cast<unsigned char>(head)]) {
       for (size_t w = 0; w < spans_.size(); ++w) {
         if (!opened_[w] || !IsTerrainTagLine(line, head, start, WeatherTagsClose[w])) continue;
         spans_[w].count = i + 1 - spans_[w].first;
         opened_[w] = false;
+        openMask_ &= ~(uint32_t{1} << w);
         --open_;
       }
     }
-    if (left_ == 0 || !openHeads_[static_cast<unsigned char>(head)]) return;
+    if (left_ == 0 || !openHeads_[static_cast<unsigned char>(head)]) return openBefore | openMask_;
     for (size_t w = 0; w < spans_.size(); ++w) {
       if (!pending_[w] || !IsTerrainTagLine(line, head, start, WeatherTagsOpen[w])) continue;
       pending_[w] = false;
       --left_;
       opened_[w] = true;
+      openMask_ |= uint32_t{1} << w;
       ++open_;
       spans_[w].first = i;
     }
+    return openBefore | openMask_;
   }
   // The records once the lines are taken: one still open runs to the last line.
   std::array<TerrainRecordSpan, TerrainWeatherCount> Spans(size_t lineCount) const {
@@ -428,14 +449,19 @@ class WeatherRecordFinder {
   std::array<bool, 256> closeHeads_{};
   int32_t left_ = 0;  // the pending weathers
   int32_t open_ = 0;  // the opened weathers
+  uint32_t openMask_ = 0;  // bit w set while opened_[w]
+  static_assert(TerrainWeatherCount <= 32, "a weather's bit in a 32-bit mask");
 };
 
 // Reads the keys of one terrain file from its lines.
 class TerrainFileReader {
  public:
-  // The top-level keys and the weather records are found in one pass over
-  // the lines, which stops once both have all they look for: each line's
-  // first byte that is not blank is found once for both.
+  // The top-level keys, the weather records and the records' key lines are
+  // found in one pass over the lines, which stops once the first two have
+  // all they look for (every record has its end line by then, or runs to
+  // the last line): each line's first byte that is not blank is found once
+  // for all, and a line of a record is read for its key once, however many
+  // records hold it.
   TerrainFileReader(const BlockLines& lines, const std::string& file) : lines_(lines), file_(file) {
     WeatherRecordFinder records;
     for (size_t i = 0; i < lines_.size() && !(top_.Done() && records.Done()); ++i) {
@@ -444,7 +470,15 @@ class TerrainFileReader {
       while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
       if (start == line.size()) continue;  // no key and no tag
       top_.Take(line, start);
-      records.Take(i, line, start);
+      const uint32_t within = records.Take(i, line, start);
+      if (within == 0) continue;
+      std::string_view value;
+      const int32_t id = WeatherRecordLines::KeyLine(line, start, nextKey_[lastKey_ + 1], value);
+      if (id < 0) continue;
+      nextKey_[lastKey_ + 1] = id;
+      lastKey_ = id;
+      for (uint32_t left = within; left != 0; left &= left - 1)
+        records_[static_cast<size_t>(std::countr_zero(left))].Take(id, value);
     }
     spans_ = records.Spans(lines_.size());
   }
@@ -468,12 +502,12 @@ class TerrainFileReader {
     // Without tags (the start-up has not chosen them) every line would open
     // a record: none is read rather than the file's first lines.
     for (int32_t w = 0; w < TerrainWeatherCount; ++w) {
-      const auto [first, count] = spans_[static_cast<size_t>(w)];
+      const size_t count = spans_[static_cast<size_t>(w)].count;
       if (count <= 2) {
         WriteLog({TerrainsLoaderName, "Missing weather", w, file_, static_cast<int64_t>(count)}, LogError);
         continue;
       }
-      ReadWeather(def, static_cast<size_t>(w), first, count);
+      ReadWeather(def, static_cast<size_t>(w));
     }
   }
 
@@ -520,9 +554,9 @@ class TerrainFileReader {
       row[s] = ReadInt(record, WeatherRecordKeys::Modifier(table, s), def);
   }
 
-  void ReadWeather(TTerrainDef& def, size_t w, size_t first, size_t count) {
+  void ReadWeather(TTerrainDef& def, size_t w) {
     using Keys = WeatherRecordKeys;
-    const WeatherRecordLines record(lines_, first, count);
+    const WeatherRecordLines& record = records_[w];
     for (size_t m = 0; m < MoverKeys.size(); ++m) {
       int32_t cost = ReadInt(record, Keys::MoverBase + m, ImpassableMoveCost, ImpassableMoveCost);
       if (cost == ImpassableAlias) cost = ImpassableMoveCost;
@@ -554,6 +588,16 @@ class TerrainFileReader {
   const TerrainLines lines_;
   TopLevelLines top_;
   std::array<TerrainRecordSpan, TerrainWeatherCount> spans_;
+  std::array<WeatherRecordLines, TerrainWeatherCount> records_;
+  // The key met after each key the last time (at 1 + its place; at 0 the
+  // first key), for the guesses of the next lines; -1 when none yet.
+  std::array<int32_t, WeatherRecordKeys::KeyCount + 1> nextKey_ = MakeNoKeys();
+  int32_t lastKey_ = -1;
+  static std::array<int32_t, WeatherRecordKeys::KeyCount + 1> MakeNoKeys() {
+    std::array<int32_t, WeatherRecordKeys::KeyCount + 1> keys;
+    keys.fill(-1);
+    return keys;
+  }
   const std::string& file_;
 };
 

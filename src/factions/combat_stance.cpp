@@ -14,6 +14,7 @@
 #include "core/rounding.h"
 #include "definitions/abilities.h"
 #include "diplomacy/battle_summary.h"
+#include "factions/combat_start_scope.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
@@ -86,6 +87,60 @@ void CountStackSubUnits(const TGroup& group, SideCounts& counts) {
   }
 }
 
+void AddSideCounts(const SideCounts& from, SideCounts& to) {
+  to.SubUnits += from.SubUnits;
+  to.Supplied += from.Supplied;
+  to.Ammo += from.Ammo;
+  to.InCS += from.InCS;
+  to.BattleValue1 += from.BattleValue1;
+  to.Order7 += from.Order7;
+  to.Entrenchment += from.Entrenchment;
+  to.BattleValue2 += from.BattleValue2;
+}
+
+// The figures of a stack that each side's start-of-battle summary counts
+// alike, whether the stack is of the side or of its enemy.
+struct StackStartFigures {
+  const TGroup* Group = nullptr;
+  int32_t UID = -1;
+  int32_t Men = 0, Horses = 0, Guns = 0;
+  SideCounts Counts;
+};
+
+StackStartFigures WorkOutStartFigures(const TGroup& group) {
+  StackStartFigures figures;
+  figures.Group = &group;
+  figures.UID = group.UID;
+  figures.Men = group.GetTotalMen();
+  figures.Horses = group.GetTotalHorses();
+  figures.Guns = group.GetTotalGuns();
+  CountStackSubUnits(group, figures.Counts);
+  return figures;
+}
+
+// The figures kept in the open scopes (see TCombatStartScope), a few stacks
+// of one region: looked for in order.
+int32_t OpenStartScopes = 0;
+std::vector<StackStartFigures> KeptStartFigures;
+
+StackStartFigures StartFiguresOf(const TGroup& group) {
+  if (OpenStartScopes == 0) return WorkOutStartFigures(group);
+  for (const StackStartFigures& kept : KeptStartFigures)
+    if (kept.Group == &group && kept.UID == group.UID) return kept;
+  KeptStartFigures.push_back(WorkOutStartFigures(group));
+  return KeptStartFigures.back();
+}
+
+// A side's totals take a stack's figures: its men, horses and guns (each
+// total stopping at the 32-bit limit) and its elements' counts.
+void AddStartFigures(const StackStartFigures& figures, int32_t& men, int32_t& horses, int32_t& guns,
+                     SideCounts& counts) {
+  men = StanceClamp(static_cast<int64_t>(men) + figures.Men);
+  horses = StanceClamp(static_cast<int64_t>(horses) + figures.Horses);
+  guns = StanceClamp(static_cast<int64_t>(guns) + figures.Guns);
+  AddSideCounts(figures.Counts, counts);
+}
+
 struct SideFigures {
   int32_t *Supplied, *Ammo, *InCS, *BattleValue1, *Order7, *Entrenchment, *BattleValue2;
 };
@@ -122,6 +177,14 @@ TBattleSummary* SummaryOf(TFaction* faction) { return faction ? faction->BattleS
 }  // namespace
 
 // ---- Start-of-battle figures ----
+
+TCombatStartScope::TCombatStartScope() {
+  if (OpenStartScopes++ == 0) KeptStartFigures.clear();
+}
+
+TCombatStartScope::~TCombatStartScope() {
+  if (--OpenStartScopes == 0) KeptStartFigures.clear();
+}
 
 void TFaction::StoreInitialCombatInfos(int32_t regionUID) {
   TBattleSummary& summary = *BattleSummary;
@@ -160,6 +223,10 @@ void TFaction::StoreInitialCombatInfos(int32_t regionUID) {
     }
 
     const int32_t landingState = group->GetLandingState();
+    // The stack's command penalty, asked for its first element that counts
+    // and kept for the others: nothing in this walk changes the stack's
+    // leaders or its command (-1: not asked yet).
+    int32_t penalised = -1;
     for (int32_t u = 0; u < group->Count(); ++u) {
       const TUnit& unit = *group->GetUnit(u);
       for (int32_t s = 0; s < unit.Count(); ++s) {
@@ -176,7 +243,8 @@ void TFaction::StoreInitialCombatInfos(int32_t regionUID) {
           if (opposing) opposing->*oppFigure += 1;
         };
         both(&TBattleSummary::OwnUnits, &TBattleSummary::OppUnits);
-        if (group->GetCmdPenalty() > 0) both(&TBattleSummary::OwnUnitsPenalised, &TBattleSummary::OppUnitsPenalised);
+        if (penalised < 0) penalised = group->GetCmdPenalty() > 0 ? 1 : 0;
+        if (penalised == 1) both(&TBattleSummary::OwnUnitsPenalised, &TBattleSummary::OppUnitsPenalised);
         if (group->GetKind() == LandKind && group->Posture != psOffensive && landingState != 7 && landingState != 8)
           both(&TBattleSummary::OwnLandingUnits, &TBattleSummary::OppLandingUnits);
         if (landingState == 8) both(&TBattleSummary::OwnLanding8Units, &TBattleSummary::OppLanding8Units);
@@ -184,10 +252,7 @@ void TFaction::StoreInitialCombatInfos(int32_t regionUID) {
       }
     }
     KeepCommander(*group, regionUID, summary.OwnCommander);
-    summary.OwnMen = StanceClamp(static_cast<int64_t>(summary.OwnMen) + group->GetTotalMen());
-    summary.OwnHorses = StanceClamp(static_cast<int64_t>(summary.OwnHorses) + group->GetTotalHorses());
-    summary.OwnGuns = StanceClamp(static_cast<int64_t>(summary.OwnGuns) + group->GetTotalGuns());
-    CountStackSubUnits(*group, own);
+    AddStartFigures(StartFiguresOf(*group), summary.OwnMen, summary.OwnHorses, summary.OwnGuns, own);
   }
   StoreSideCounts(own, {&summary.OwnSuppliedPerc, &summary.OwnAmmoPerc, &summary.OwnInCSPerc, &summary.OwnBattleValue1,
                         &summary.OwnOrder7Perc, &summary.OwnEntrenchment, &summary.OwnBattleValue2});
@@ -218,10 +283,7 @@ void TFaction::StoreInitialCombatInfos(int32_t regionUID) {
         }
       }
       KeepCommander(*group, regionUID, summary.OppCommander);
-      summary.OppMen = StanceClamp(static_cast<int64_t>(summary.OppMen) + group->GetTotalMen());
-      summary.OppHorses = StanceClamp(static_cast<int64_t>(summary.OppHorses) + group->GetTotalHorses());
-      summary.OppGuns = StanceClamp(static_cast<int64_t>(summary.OppGuns) + group->GetTotalGuns());
-      CountStackSubUnits(*group, opp);
+      AddStartFigures(StartFiguresOf(*group), summary.OppMen, summary.OppHorses, summary.OppGuns, opp);
     }
   }
   StoreSideCounts(opp, {&summary.OppSuppliedPerc, &summary.OppAmmoPerc, &summary.OppInCSPerc, &summary.OppBattleValue1,

@@ -2,17 +2,21 @@
 #include "forces/models.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "core/fields.h"
 #include "core/file_parser.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
 #include "core/log.h"
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "core/uids.h"
 #include "definitions/abilities.h"
@@ -85,6 +89,68 @@ void SetClassFromFamily(TModel& m) {
   }
 }
 
+// The key parts of the lines the parser holds for one file (each the
+// trimmed text before a line's first "=", as the parser looks a key up by
+// them), as a filter of their caseless hashes: a key whose hash no key part
+// has is a key the parser finds no line for. A model is read by some hundred
+// and seventy keys, and its file mostly sets a dozen or two: each absent key
+// asked of the parser cost a look-up in its index, where the filter answers
+// most of them from one pass over the file's lines. A key it lets through
+// (one a line holds, or a rare other of a hash alike) is asked of the parser.
+class CachedKeyFilter {
+ public:
+  // Takes the key parts of the parser's lines, which hold the file when it
+  // is the cached one and no load is forced (a read then loads nothing);
+  // otherwise every key is asked of the parser.
+  // Lines the cache's version shows unchanged since the last take (a
+  // reload of bytes that name no alias, with no line trimmed since, splits
+  // nothing again) keep their key parts.
+  void Take(const std::string& file) {
+    const bool cached = !TFileParser::ForceReload && TFileParser::CachedFileName() == file;
+    if (cached && usable_ && version_ == TFileParser::CacheVersion()) return;
+    bits_.fill(0);
+    usable_ = cached;
+    if (!usable_) return;
+    version_ = TFileParser::CacheVersion();
+    const BlockLines lines = TFileParser::CachedLineViews();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string_view line = lines.Untrimmed(i);
+      const void* eq = line.empty() ? nullptr : std::memchr(line.data(), '=', line.size());
+      if (!eq) continue;
+      const std::string_view part =
+          TrimmedView(line.substr(0, static_cast<size_t>(static_cast<const char*>(eq) - line.data())));
+      if (part.empty()) continue;
+      const uint32_t bit = Bit(part);
+      bits_[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+  }
+
+  // Whether the parser surely holds no line for the key.
+  bool SurelyAbsent(std::string_view key) const {
+    if (!usable_ || TFileParser::ForceReload) return false;
+    const uint32_t bit = Bit(TrimmedView(key));
+    return !((bits_[bit / 64] >> (bit % 64)) & 1);
+  }
+
+ private:
+  static constexpr uint32_t BitCount = 1024;
+  // A key part's length with its first and last bytes, case aside (bit 5
+  // cleared, which an ASCII letter's two cases differ by alone): most of the
+  // keys a model is read by differ in those, and a full hash of every key
+  // asked cost more than the look-ups it spared. Keys equal case aside get
+  // the same bit.
+  static uint32_t Bit(std::string_view part) {
+    if (part.empty()) return 0;
+    const auto folded = [](char c) { return static_cast<uint32_t>(static_cast<unsigned char>(c) & 0xDFu); };
+    return (static_cast<uint32_t>(part.size()) * 0x9E3779B1u ^ folded(part.front()) * 0x85EBCA6Bu ^
+            folded(part.back()) * 0xC2B2AE35u) >> 22;
+  }
+
+  std::array<uint64_t, BitCount / 64> bits_{};
+  uint64_t version_ = 0;  // the cache's version at the last take
+  bool usable_ = false;
+};
+
 // Reads the keys of one model file. A key the file lacks comes from the
 // template when there is one, else from the key's own default ("built-in"
 // keeps the value of a new model). A value that cannot be read is logged
@@ -98,10 +164,15 @@ class ModelFileReader {
   const std::string& File() const { return file_; }
   const TModel* Template() const { return t_; }
 
+  // Takes the key parts of the file's lines as the parser holds them now:
+  // called after each load of them, before their keys are read.
+  void TakeKeyParts() { parts_.Take(file_); }
+
   // The value of the key when the file has it: a view of the parser's line,
   // used before the parser reads another key (most keys a model is read by
   // are absent, and most values are taken as numbers, neither needing a copy).
   std::optional<std::string_view> Find(std::string_view key) const {
+    if (parts_.SurelyAbsent(key)) return std::nullopt;
     std::string_view value;
     if (!TFileParser::ReadValueView(file_, key, false, value)) return std::nullopt;
     return value;
@@ -131,7 +202,15 @@ class ModelFileReader {
       m_.*field = absent;
   }
 
-  void Int(std::string_view key, int32_t TModel::*field, std::optional<int32_t> absent) {
+  // Inlined where a key is read, so that a key the filter knows absent (most
+  // of them) costs no call; a key the file may hold is read out of line.
+  [[gnu::always_inline]] void Int(std::string_view key, int32_t TModel::*field, std::optional<int32_t> absent) {
+    if (parts_.SurelyAbsent(key))
+      Absent(field, absent);
+    else
+      ReadInt(key, field, absent);
+  }
+  [[gnu::noinline]] void ReadInt(std::string_view key, int32_t TModel::*field, std::optional<int32_t> absent) {
     if (const std::optional<int32_t> value = IntOf(key))
       m_.*field = *value;
     else
@@ -174,6 +253,7 @@ class ModelFileReader {
   const std::string& file_;
   TModel& m_;
   const TModel* t_;
+  CachedKeyFilter parts_;
 };
 
 void ReadTextKeys(ModelFileReader& r, TModel& m) {
@@ -516,12 +596,15 @@ void ReadModelFile(const std::string& file, TModel& m, const TModel* templ) {
       ParserFlagsScope flags(false, true);
       TFileParser::ReloadFromReadBytes(file);
     }
+    r.TakeKeyParts();
     ReadTextKeys(r, m);
     {
       ParserFlagsScope flags(true, true);
       TFileParser::ReloadFromReadBytes(file);
     }
+    r.TakeKeyParts();
   } else {
+    r.TakeKeyParts();
     ReadTextKeys(r, m);
   }
   ReadCombatKeys(r, m);

@@ -690,6 +690,45 @@ TEST_F(TerrainTest, WeatherKeysComeFromTheFirstLineOfTheRecordHoldingThem) {
   EXPECT_EQ(TerrainsCountLogLines("Not an integer"), 0);
 }
 
+// Each record may write its keys in another order than the record before,
+// in another case, or a key of the same length as the one the order before
+// would give next: every key line still reads into its own key. The files
+// are read one after another, the second after a first of another order.
+TEST_F(TerrainTest, KeysInAnotherOrderInEachRecordReadAlike) {
+  struct Case {
+    const char* tag;
+    const char* body;
+    int32_t lit, med, hvy, shallow;
+  };
+  const Case cases[] = {
+      {"Clear", "  LitFoot = 1\r\n  MedFoot = 2\r\n  HvyFoot = 3\r\n  Shallow = 4\r\n", 1, 2, 3, 4},
+      {"Mud", "  HvyFoot = 6\r\n  LitFoot = 4\r\n  MedFoot = 5\r\n  Coastal = 9\r\n", 4, 5, 6, ImpassableMoveCost},
+      {"Snow", "  medfoot = 8\r\n  LitFoot = 7\r\n  HVYFOOT = 9\r\n  Shallow = 2\r\n", 7, 8, 9, 2},
+      {"Frozen", "  LitFoot = 10\r\n  HvyFoot = 12\r\n  Shallow = 13\r\n  MedFoot = 11\r\n", 10, 11, 12, 13},
+      {"Blizzard", "  LitFoot = 14\r\n  LitFoot = 15\r\n  MedFoot = 16\r\n  HvyFoot = 17\r\n", 14, 16, 17,
+       ImpassableMoveCost},
+  };
+  std::string records, reversed;
+  for (const Case& c : cases) records += TerrainsTestRecord(c.tag, c.body);
+  for (size_t i = std::size(cases); i-- > 0;) reversed += TerrainsTestRecord(cases[i].tag, cases[i].body);
+  Terrain("a.ter", 0, "", records);
+  Terrain("b.ter", 1, "", reversed);
+  TTerrainDefs table = Load();
+  for (int32_t uid : {0, 1}) {
+    ASSERT_NE(table.Get(uid), nullptr);
+    const TTerrainDef& t = *table.Get(uid);
+    for (int32_t w = 0; w < 5; ++w) {
+      const Case& c = cases[w];
+      SCOPED_TRACE(std::string(c.tag) + " of " + std::to_string(uid));
+      EXPECT_EQ(t.MoveCosts[static_cast<size_t>(w)][1], c.lit);
+      EXPECT_EQ(t.MoveCosts[static_cast<size_t>(w)][2], c.med);
+      EXPECT_EQ(t.MoveCosts[static_cast<size_t>(w)][3], c.hvy);
+      EXPECT_EQ(t.MoveCosts[static_cast<size_t>(w)][8], c.shallow);
+    }
+  }
+  EXPECT_EQ(TerrainsCountLogLines("Not an integer"), 0);
+}
+
 // The demo mod's terrains: every terrain the rules name by UID, each with its
 // weather records in both tag sets.
 class DemoTerrainTest : public TerrainTest {

@@ -136,6 +136,92 @@ TEST_F(BattleRetreatsTest, TheResetClearsEveryFactionsBattleState) {
   }
 }
 
+// The reset stores each side's start-of-battle figures as the sides' stores
+// called one by one give them: every stack is read as the side's own and as
+// the enemy's, unlike the others in its men, horses, guns, supply,
+// ammunition, shelter, orders and battle values, and a stack's command
+// penalty (its points at its need, or one short) counts only its own
+// elements, whichever of a side's two stacks it is.
+TEST_F(BattleRetreatsTest, TheResetStoresEachSidesFiguresAsItsOwnStoreAlone) {
+  ASSERT_TRUE(Ready());
+  TGroup* ardSecond = ardenia_->CreateUnitInRegion(region_, ArdLightBattalion, false, false);
+  TGroup* volSecond = volskaya_->CreateUnitInRegion(region_, VolLightBattalion, false, false);
+  ASSERT_NE(ardSecond, nullptr);
+  ASSERT_NE(volSecond, nullptr);
+  ASSERT_NE(AddUnit(*attackers_, ArdLightBattalion), nullptr);
+  attackers_->TargetFactionUID = volskaya_->UID;
+  attackers_->TargetGroupUID = defenders_->UID;
+  defenders_->SetEntrenchment(3);
+  defenders_->SurpriseValue = 7;
+  defenders_->BattleInitiative = 4;
+  volSecond->InStructure = 1;
+  volSecond->Posture = 2;
+  ardSecond->BattleInitiative = 9;
+  attackers_->GetUnit(0)->Supplied = 0;
+  Element(*defenders_, 0, 0)->Ammo = 0;
+  game_.RegionCmns->Update(region_, 4 | 16);
+  const auto elements = [](const TGroup& stack) {
+    int32_t count = 0;
+    for (int32_t u = 0; u < stack.Count(); ++u) count += stack.GetUnit(u)->Count();
+    return count;
+  };
+  ASSERT_NE(elements(*attackers_), elements(*ardSecond));
+  ASSERT_NE(attackers_->GetTotalMen(), ardSecond->GetTotalMen());
+
+  struct Case {
+    const char* name;
+    int32_t penalisedStack;  // of Ardenia's two; -1 for none
+    int32_t shortBy;         // the command points short of the need
+  };
+  const Case cases[] = {
+      {"no penalty", -1, 0}, {"the first stack at its need", 0, 0}, {"the first stack one short", 0, 1},
+      {"the second stack at its need", 1, 0}, {"the second stack one short", 1, 1},
+  };
+  TGroup* const ardStacks[] = {attackers_, ardSecond};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A stack that needs no command pays nothing; the other has its points
+    // at its need or short of it.
+    for (int32_t i = 0; i < 2; ++i) {
+      TGroup& stack = *ardStacks[i];
+      const bool tried = i == c.penalisedStack;
+      stack.CommandNeed = tried ? 6 : 0;
+      stack.CommandPoints = tried ? 6 - c.shortBy : 0;
+      ASSERT_EQ(stack.GetCmdPenalty() > 0, tried && c.shortBy > 0) << i;
+    }
+
+    // Each side's store alone, in the reset's order, from summaries reset first.
+    TIntList present;
+    game_.RegionCmns->GetFactionWithUnitsList(-1, region_, true, false, present);
+    ASSERT_EQ(present.Count(), 2);
+    std::vector<TFaction*> sides;
+    for (int32_t i = 0; i < present.Count(); ++i) sides.push_back(game_.Factions->GetFactionByUID(present.Get(i), false));
+    for (TFaction* f : sides) f->BattleSummary->Reset();
+    for (TFaction* f : sides) f->StoreInitialCombatInfos(region_);
+    std::vector<std::string> alone;
+    for (TFaction* f : sides) {
+      std::string text;
+      f->BattleSummary->Serialize(text);
+      alone.push_back(text);
+    }
+
+    ResetFactionBattleState(*engine_, region_);
+    for (size_t i = 0; i < sides.size(); ++i) {
+      std::string text;
+      sides[i]->BattleSummary->Serialize(text);
+      EXPECT_EQ(text, alone[i]) << sides[i]->GetFactionTag();
+    }
+    const TBattleSummary& ard = *ardenia_->BattleSummary;
+    const TBattleSummary& vol = *volskaya_->BattleSummary;
+    EXPECT_EQ(ard.OwnMen, attackers_->GetTotalMen() + ardSecond->GetTotalMen());
+    EXPECT_EQ(ard.OppMen, defenders_->GetTotalMen() + volSecond->GetTotalMen());
+    EXPECT_EQ(vol.OwnMen, ard.OppMen);
+    EXPECT_EQ(vol.OppMen, ard.OwnMen);
+    EXPECT_EQ(ard.OwnUnitsPenalised,
+              c.penalisedStack >= 0 && c.shortBy > 0 ? elements(*ardStacks[c.penalisedStack]) : 0);
+  }
+}
+
 // Powerless stacks of one side withdraw before the fighting: the side and
 // its enemy get one message each, however many stacks went, and only once in
 // the round; the next round makes its own messages, again once.

@@ -547,6 +547,60 @@ TEST_F(ModelsTest, AKeyWrittenWithoutAValueIsNotAKeyLeftOut) {
   }
 }
 
+// A key is found on the first line whose text before its first "=",
+// trimmed, is the key case aside, however the line writes it: and a line
+// that only looks like it (a byte short or over, another blank, the same
+// length and end letters) is no such line. Each file is read with and
+// without the cache's text pass, whose lines keep their aliases: an alias
+// that brings its own "=" makes a key line only once replaced.
+TEST_F(ModelsTest, KeysAreFoundHoweverTheirLinesWriteThem) {
+  TFileParser::AddAlias("mdlHitsLine", "Hits = 12");
+  struct Case {
+    std::vector<std::string> lines;
+    int32_t offFire, moveType, hits;
+  };
+  const Case cases[] = {
+      {{"OffFire = 4"}, 4, mtMediumFoot, 1},
+      {{"offfire = 4"}, 4, mtMediumFoot, 1},
+      {{"OFFFIRE = 4"}, 4, mtMediumFoot, 1},
+      {{"oFFFIRe = 4"}, 4, mtMediumFoot, 1},
+      {{" \t OffFire \t = 4"}, 4, mtMediumFoot, 1},
+      {{"OffFire=4"}, 4, mtMediumFoot, 1},
+      {{"OffFir = 4"}, 1, mtMediumFoot, 1},
+      {{"OffFiree = 4"}, 1, mtMediumFoot, 1},
+      {{"OzzFire = 4", "OxxFirE = 5"}, 1, mtMediumFoot, 1},
+      {{"= 4", "OffFire = 6"}, 6, mtMediumFoot, 1},
+      {{"OffFire = 6", "offfire = 8"}, 6, mtMediumFoot, 1},
+      {{"Move Type = 11"}, 1, mtLightHorse, 1},
+      {{"MOVE TYPE = 11"}, 1, mtLightHorse, 1},
+      {{"Move  Type = 11"}, 1, mtMediumFoot, 1},
+      {{"MoveType = 11"}, 1, mtMediumFoot, 1},
+      {{"$mdlHitsLine"}, 1, mtMediumFoot, 12},
+      {{"Hits = 3", "$mdlHitsLine"}, 1, mtMediumFoot, 3},
+  };
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cache pass" : "no cache pass");
+    sysCachedModels = cached;
+    platform::DeleteTreeAt(Folder());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      std::string text = ModelsLines({"UID = " + std::to_string(i)});
+      for (const std::string& line : cases[i].lines) text += line + "\r\n";
+      Write("case" + std::to_string(i), text);
+    }
+    Load();
+    ASSERT_EQ(table_->Count(), static_cast<int32_t>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      const TModel* model = table_->Get(static_cast<int32_t>(i));
+      ASSERT_NE(model, nullptr) << c.lines.front();
+      EXPECT_EQ(model->OffFire, c.offFire) << c.lines.front();
+      EXPECT_EQ(model->MoveType, c.moveType) << c.lines.front();
+      EXPECT_EQ(model->Hits, c.hits) << c.lines.front();
+    }
+    EXPECT_EQ(CountLogLines("[Error"), 0);
+  }
+}
+
 TEST_F(ModelsTest, BadAndRepeatedUIDsLeaveTheirFileOut) {
   Write("a", ModelsLines({"UID = 0", "Name = First"}));
   Write("b", ModelsLines({"UID = zero", "Name = Bad"}));
