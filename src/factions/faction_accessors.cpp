@@ -16,6 +16,7 @@
 #include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "map/structure.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -268,8 +269,13 @@ void TFaction::SetRiverPool(int32_t value) { SetResource(TrsptAssetUID, value); 
 
 namespace {
 
-// The summed levels of the faction's structures picked per region record,
-// scaled by a modifier percentage (at least -100) and rounded half to even.
+// Summed structure levels scaled by a modifier percentage (at least -100) and rounded half to even.
+int32_t ScaledLevels(TFaction& faction, int32_t modifierRow, int64_t levels) {
+  const int64_t percent = std::max<int64_t>(0, static_cast<int64_t>(faction.FM_GetFacModValue(modifierRow)) + 100);
+  return Clamped(RoundedQuotient(levels * percent, 100));
+}
+
+// The summed levels of the faction's structures picked per region record, scaled.
 template <typename Pick>
 int32_t ScaledStructureLevels(TFaction& faction, int32_t modifierRow, Pick pick) {
   // The records are walked in place: a pool of no level is worked out again each time it is asked, for every stack
@@ -278,8 +284,7 @@ int32_t ScaledStructureLevels(TFaction& faction, int32_t modifierRow, Pick pick)
   const TUIDObjectList& records = *faction.Regions;
   for (const auto& record : records)
     if (const TStructure* structure = pick(*static_cast<TRegion*>(record.get()))) levels += structure->Level;
-  const int64_t percent = std::max<int64_t>(0, static_cast<int64_t>(faction.FM_GetFacModValue(modifierRow)) + 100);
-  return Clamped(RoundedQuotient(levels * percent, 100));
+  return ScaledLevels(faction, modifierRow, levels);
 }
 
 // The faction of the innermost TRailPoolHold, and whether its rail pool was found of no level under it.
@@ -318,8 +323,16 @@ int32_t TFaction::GetRailPool() {
 
 int32_t TFaction::GetRiverPool() {
   if (rulEconomyMode < 2) return GetResource(TrsptAssetUID);
-  if (RiverPoolCache == 0)
-    RiverPoolCache = ScaledStructureLevels(*this, 223, [](TRegion& region) { return region.GetHarbor(); });
+  if (RiverPoolCache == 0) {
+    // A record without structures holds no harbor: the records holding some, in list order, give the same levels
+    // without the others being read. A pool of no level is asked again and again (see ScaledStructureLevels), and
+    // the kept list of those records stands from one asking to the next while no record takes or lets go of a
+    // structure. Finding a harbor changes no record, so the kept list is gone through as it is.
+    int64_t levels = 0;
+    for (const TStructureRecords::TPlace& place : TStructureRecords::Of(*Regions))
+      if (const TStructure* harbor = place.Record->GetHarbor()) levels += harbor->Level;
+    RiverPoolCache = ScaledLevels(*this, 223, levels);
+  }
   return RiverPoolCache;
 }
 

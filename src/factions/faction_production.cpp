@@ -122,12 +122,14 @@ void LogStop(const TRegion& record, const TStructure& structure, const char* tex
 int32_t TFaction::GetEcoBase() {
   // 64 bits: a map full of large structures never wraps the sum.
   int64_t base = 0;
+  // A record without structures adds nothing: the records holding some, in list order, give the same sum without
+  // the others being read. Working out a structure's share changes no record, so the kept list is gone through as
+  // it is.
   if (Regions)
-    for (int32_t r = 0; r < Regions->Count(); ++r) {
-      const TRegion* record = Regions->Get(r);
-      if (!record) continue;
-      for (int32_t s = 0; s < record->Structures.Count(); ++s)
-        if (const TStructure* structure = record->Structures.Get(s)) base += EcoBaseOf(*structure);
+    for (const TStructureRecords::TPlace& place : TStructureRecords::Of(*Regions)) {
+      const TStructures& structures = place.Record->Structures;
+      for (int32_t s = 0; s < structures.Count(); ++s)
+        if (const TStructure* structure = structures.Get(s)) base += EcoBaseOf(*structure);
     }
   const int32_t kind = GetFactionKind();
   if (kind == 0) base += EcoBaseKind0;

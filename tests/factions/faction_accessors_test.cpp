@@ -1,15 +1,21 @@
-// Tests of a faction's accessors: legacy amounts, foreign entry bounds, taxes, prisoner counters, custom names and the capital list.
+// Tests of a faction's accessors: legacy amounts, foreign entry bounds, taxes, prisoner counters, custom names, the capital list and the river pool.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "asset_fixture.h"
+#include "economy_fixture.h"
 #include "core/colours.h"
 #include "core/file_parser.h"
 #include "core/local_strings.h"
 #include "definitions/factions.h"
 #include "factions/faction.h"
+#include "map/region.h"
+#include "map/region_common.h"
 #include "map/region_rule_links.h"
+#include "map/structure.h"
 #include "settings/settings.h"
 
 namespace tolk::testing {
@@ -151,6 +157,65 @@ TEST_F(FactionAccessorsTest, ACustomColourIsCachedOnceItsAlphaIsSet) {
   // The cached colour stays; one of alpha 0 is resolved on every call.
   EXPECT_EQ(Ard->GetColor(), PackColor(10, 20, 30, 255));
   EXPECT_EQ(Ard->GetSecondaryColor(), PackColor(4, 5, 6, 0));
+}
+
+// The river pool sums the harbours of the records that hold structures, found once and kept: after every change of
+// which records hold some, of their order or of a harbour's level, it is what it would be from every record. A pool
+// of no level is worked out at each asking; the others are kept until the turn clears them, as here.
+using FactionPoolsTest = EconomyTest;
+
+TEST_F(FactionPoolsTest, TheRiverPoolFollowsEveryChangeOfTheRecordsHoldingHarbours) {
+  rulEconomyMode = 2;
+  for (int32_t region = 0; region < RegionCount; ++region) Record(*Ard, region);
+  AddStructure(*Ard, 1, CityDef, 5);
+  TStructure* first = nullptr;
+  TFaction* vol = AddFaction(1);
+  struct Case {
+    const char* What;
+    std::function<void()> Make;
+    int32_t Pool;
+  };
+  const std::vector<Case> cases = {
+      {"a city and no harbour", [] {}, 0},
+      {"a harbour of level 2 in the first record, which held none",
+       [&] { first = &AddStructure(*Ard, 0, HarbourDef, 2); }, 2},
+      {"a harbour of level 3 in the last record, which held none",
+       [&] { AddStructure(*Ard, RegionCount - 1, HarbourDef, 3); }, 5},
+      {"a harbour beside the city", [&] { AddStructure(*Ard, 1, HarbourDef, 1); }, 6},
+      {"the first harbour raised to level 4, no record taking or letting go of one", [&] { first->Level = 4; }, 8},
+      {"the other faction's harbour in its own record", [&] { AddStructure(*vol, 2, HarbourDef, 5); }, 8},
+      {"the first harbour taken out of its record",
+       [&] {
+         Record(*Ard, 0).RemoveStruc(first);
+         Commons->Update(0, 16);
+       },
+       4},
+      {"the list in the other order",
+       [&] { Ard->Regions->Sort([](const TUIDObject& a, const TUIDObject& b) { return b.UID - a.UID; }); }, 4},
+      {"and in its own order again",
+       [&] { Ard->Regions->Sort([](const TUIDObject& a, const TUIDObject& b) { return a.UID - b.UID; }); }, 4},
+      {"the last record freed from the list",
+       [&] {
+         Ard->Regions->Remove(&Record(*Ard, RegionCount - 1));
+         Commons->Update(RegionCount - 1, 16);
+       },
+       1},
+      {"the harbour beside the city taken out",
+       [&] {
+         Record(*Ard, 1).RemoveStruc(Record(*Ard, 1).GetHarbor());
+         Commons->Update(1, 16);
+       },
+       0},
+      {"the freed record made again with a harbour of level 2",
+       [&] { AddStructure(*Ard, RegionCount - 1, HarbourDef, 2); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Make();
+    Ard->RiverPoolCache = 0;
+    EXPECT_EQ(Ard->GetRiverPool(), c.Pool);
+    EXPECT_EQ(Ard->GetRiverPool(), c.Pool) << "asked again";
+  }
 }
 
 }  // namespace

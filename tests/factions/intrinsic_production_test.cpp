@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,51 @@ TEST_F(IntrinsicProductionTest, EconomicBaseCountsCitiesAndLargerStructuresAndTh
   EXPECT_EQ(Ard->GetEcoBase(), expected - 50);
   Ard->SetFactionKind(2);
   EXPECT_EQ(Ard->GetEcoBase(), expected - 100);
+}
+
+// The base is summed over the records that hold structures, found once and kept: after every change of which
+// records hold some, of their order or of a structure's level, it is what it would be from every record.
+TEST_F(IntrinsicProductionTest, EconomicBaseFollowsEveryChangeOfTheRecordsHoldingStructures) {
+  for (int32_t region = 0; region < RegionCount; ++region) Record(*Ard, region);
+  TStructure& city = AddStructure(*Ard, 1, CityDef, 5);  // 3
+  AddStructure(*Ard, 2, MarketDef, 3);                   // 12
+  TFaction* vol = AddFaction(1);
+  struct Case {
+    const char* What;
+    std::function<void()> Make;
+    int32_t Base;
+  };
+  const std::vector<Case> cases = {
+      {"two middle records holding structures", [] {}, 115},
+      {"a chapel of level 2 in the first record, which held none", [&] { AddStructure(*Ard, 0, ChapelDef, 2); }, 119},
+      {"an academy of level 2 in the last record, which held none",
+       [&] { AddStructure(*Ard, RegionCount - 1, AcademyDef, 2); }, 127},
+      {"the city raised to level 7, no record taking or letting go of one", [&] { city.Level = 7; }, 129},
+      {"the other faction's market in its own record", [&] { AddStructure(*vol, 1, MarketDef, 3); }, 129},
+      {"the city taken out of its record",
+       [&] {
+         Record(*Ard, 1).RemoveStruc(&city);
+         Commons->Update(1, 16);
+       },
+       124},
+      {"the market's record freed from the list",
+       [&] {
+         Ard->Regions->Remove(&Record(*Ard, 2));
+         Commons->Update(2, 16);
+       },
+       112},
+      {"the list in the other order",
+       [&] { Ard->Regions->Sort([](const TUIDObject& a, const TUIDObject& b) { return b.UID - a.UID; }); }, 112},
+      {"and in its own order again",
+       [&] { Ard->Regions->Sort([](const TUIDObject& a, const TUIDObject& b) { return a.UID - b.UID; }); }, 112},
+      {"the freed record made again with a market of level 1", [&] { AddStructure(*Ard, 2, MarketDef, 1); }, 116},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Make();
+    EXPECT_EQ(Ard->GetEcoBase(), c.Base);
+    EXPECT_EQ(Ard->GetEcoBase(), c.Base) << "asked again";
+  }
 }
 
 // ---- Intrinsic production ----
