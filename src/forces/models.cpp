@@ -204,20 +204,20 @@ class ModelFileReader {
 
   // Inlined where a key is read, so that a key the filter knows absent (most
   // of them) costs no call; a key the file may hold is read out of line.
-  [[gnu::always_inline]] void Int(std::string_view key, int32_t TModel::*field, std::optional<int32_t> absent) {
+  [[gnu::always_inline]] void Int(std::string_view key, int32_t TModel::*field, const std::optional<int32_t>& absent) {
     if (parts_.SurelyAbsent(key))
       Absent(field, absent);
     else
       ReadInt(key, field, absent);
   }
-  [[gnu::noinline]] void ReadInt(std::string_view key, int32_t TModel::*field, std::optional<int32_t> absent) {
+  [[gnu::noinline]] void ReadInt(std::string_view key, int32_t TModel::*field, const std::optional<int32_t>& absent) {
     if (const std::optional<int32_t> value = IntOf(key))
       m_.*field = *value;
     else
       Absent(field, absent);
   }
 
-  void Absent(int32_t TModel::*field, std::optional<int32_t> absent) {
+  void Absent(int32_t TModel::*field, const std::optional<int32_t>& absent) {
     if (t_)
       m_.*field = t_->*field;
     else if (absent)
