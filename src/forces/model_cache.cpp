@@ -60,6 +60,11 @@ class LineWriter {
   }
   // A text whose reader empties "NULL": the word itself is escaped.
   void Text(std::string_view text) {
+    if (!text.empty() && text != CacheEmptyText && HoldsNoCode(text)) {
+      Put(text);
+      Put(CacheSeparator);
+      return;
+    }
     out_.resize(used_);
     AppendCacheTextField(out_, text);
     used_ = out_.size();
@@ -98,6 +103,12 @@ class LineWriter {
     if (out_.size() - used_ < n) out_.resize(used_ + n + Slack);
     return out_.data() + used_;
   }
+  // A text without "%" or the separator is what the escaping rule copies
+  // whole: it goes in place like a number, sparing the cut to the text's
+  // true end and the room grown again after it.
+  static bool HoldsNoCode(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) { return c == '%' || c == CacheSeparator; });
+  }
   void Advance(const char* end) { used_ = static_cast<size_t>(end - out_.data()); }
   void Put(std::string_view bytes) {
     char* at = Room(bytes.size());
@@ -111,6 +122,10 @@ class LineWriter {
   }
   // The one escaping rule of the caches writes at the text's true end.
   void Escaped(std::string_view text) {
+    if (HoldsNoCode(text)) {
+      Put(text);
+      return;
+    }
     out_.resize(used_);
     AppendCacheText(out_, text);
     used_ = out_.size();
