@@ -183,7 +183,10 @@ void TBattleSummary::Reset() {
   OppFactionDef = -1;
   OwnLeadersText.clear();
   OppLeadersText.clear();
-  for (size_t i = 0; i < PlaceHolders.size(); ++i) PlaceHolders[i].assign(PlaceHolderResetTexts[i]);
+  // Only a text read back leaves another place-holder: one that holds its
+  // reset text already is left as it is.
+  for (size_t i = 0; i < PlaceHolders.size(); ++i)
+    if (PlaceHolders[i] != PlaceHolderResetTexts[i]) PlaceHolders[i].assign(PlaceHolderResetTexts[i]);
   SpareFigures.fill(0);
   RetreatNoticePosted = -1;
   OwnCommander = nullptr;
