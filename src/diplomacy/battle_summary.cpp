@@ -6,6 +6,7 @@
 #include <exception>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fields.h"
@@ -59,6 +60,12 @@ constexpr FigureMember SummaryFigures[] = {
 static_assert(std::size(SummaryFigures) == TBattleSummary::LastFigure - TBattleSummary::FirstFigure + 1);
 
 constexpr int32_t OwnRollPosition = 32, OppRollPosition = 33;
+
+// The reset texts of the place-holder fields, "PH1" to "PH10": kept here so
+// that a reset copies them instead of making each number's text again.
+constexpr std::string_view PlaceHolderResetTexts[] = {"PH1", "PH2", "PH3", "PH4", "PH5",
+                                                      "PH6", "PH7", "PH8", "PH9", "PH10"};
+static_assert(std::size(PlaceHolderResetTexts) == TBattleSummary::PlaceHolderCount);
 
 // An empty tally is written as the mark " | |", which reads back as the one
 // pair (model 0, count 0); that pair alone is written as the mark again, so
@@ -162,7 +169,10 @@ void TBattleSummary::Reset() {
   for (TIntList* list :
        {&OwnLeaders, &OppLeaders, &OwnLeadersLost, &OppLeadersLost, &OwnLeaderAbilities, &OppLeaderAbilities})
     list->Clear();
-  for (const FigureMember member : SummaryFigures) this->*member = 0;
+  // Unfolded over the constant table, so that each figure is one store.
+  [this]<size_t... I>(std::index_sequence<I...>) {
+    ((this->*SummaryFigures[I] = 0), ...);
+  }(std::make_index_sequence<std::size(SummaryFigures)>());
   OwnCommanderModel = -1;
   OppCommanderModel = -1;
   OwnPosture = 2;
@@ -173,7 +183,10 @@ void TBattleSummary::Reset() {
   OppFactionDef = -1;
   OwnLeadersText.clear();
   OppLeadersText.clear();
-  for (size_t i = 0; i < PlaceHolders.size(); ++i) PlaceHolders[i] = "PH" + std::to_string(i + 1);
+  // Only a text read back leaves another place-holder: one that holds its
+  // reset text already is left as it is.
+  for (size_t i = 0; i < PlaceHolders.size(); ++i)
+    if (PlaceHolders[i] != PlaceHolderResetTexts[i]) PlaceHolders[i].assign(PlaceHolderResetTexts[i]);
   SpareFigures.fill(0);
   RetreatNoticePosted = -1;
   OwnCommander = nullptr;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,15 @@ class LineWriter {
     *end++ = CacheSeparator;
     Advance(end);
   }
+  // A run of numbers, the room for the whole run asked once.
+  void Ints(std::initializer_list<int32_t> values) {
+    char* end = Room(values.size() * (MaxDecimalLength + 1));
+    for (const int32_t value : values) {
+      end = PutDecimal(end, value);
+      *end++ = CacheSeparator;
+    }
+    Advance(end);
+  }
   void Flag(bool value) {
     char* end = Room(2);
     *end++ = value ? '1' : '0';
@@ -60,6 +70,11 @@ class LineWriter {
   }
   // A text whose reader empties "NULL": the word itself is escaped.
   void Text(std::string_view text) {
+    if (!text.empty() && text != CacheEmptyText && HoldsNoCode(text)) {
+      Put(text);
+      Put(CacheSeparator);
+      return;
+    }
     out_.resize(used_);
     AppendCacheTextField(out_, text);
     used_ = out_.size();
@@ -98,6 +113,12 @@ class LineWriter {
     if (out_.size() - used_ < n) out_.resize(used_ + n + Slack);
     return out_.data() + used_;
   }
+  // A text without "%" or the separator is what the escaping rule copies
+  // whole: it goes in place like a number, sparing the cut to the text's
+  // true end and the room grown again after it.
+  static bool HoldsNoCode(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) { return c == '%' || c == CacheSeparator; });
+  }
   void Advance(const char* end) { used_ = static_cast<size_t>(end - out_.data()); }
   void Put(std::string_view bytes) {
     char* at = Room(bytes.size());
@@ -111,6 +132,10 @@ class LineWriter {
   }
   // The one escaping rule of the caches writes at the text's true end.
   void Escaped(std::string_view text) {
+    if (HoldsNoCode(text)) {
+      Put(text);
+      return;
+    }
     out_.resize(used_);
     AppendCacheText(out_, text);
     used_ = out_.size();
@@ -122,8 +147,7 @@ class LineWriter {
 };
 
 void ComposeLine(TModel& m, LineWriter& w) {
-  w.Int(m.UID);
-  w.Int(m.Kind);
+  w.Ints({m.UID, m.Kind});
   w.KeptText(m.Name);
   w.KeptText(m.Text);
   w.Int(m.Domain);
@@ -132,48 +156,33 @@ void ComposeLine(TModel& m, LineWriter& w) {
   w.KeptText(m.ShortName);
   uint8_t r = 0, g = 0, b = 0, a = 0;
   UnpackColor(m.Color, r, g, b, a);
-  for (uint8_t byte : {r, g, b, a}) w.Int(byte);
+  w.Ints({r, g, b, a});
   w.KeptText(m.NationTag);
   w.Text(m.Sound_FactionTag);
   w.Text(m.Attributes);
-  for (int32_t value : {m.OffFire, m.DefFire, m.Initiative, m.Range, m.ROF, m.Protection, m.TQ, m.Assault,
-                        m.Police, m.Patrol, m.Evasion, m.Hits, m.MenPerHit, m.GunsPerHit, m.HorsesPerHit,
-                        m.PlanesPerHit, m.ArmouredPerHit, m.VehiclesPerHit, m.HitsPerShip, m.Cohesion, m.CohMove,
-                        m.AtrMove, m.DmgDone, m.AsltDmgDone, m.CohDone, m.AsltCohDone, m.TargetType, m.Blockade,
-                        m.HomeArea, m.CbtSignature, m.BaseCohLoss, m.BaseAttrition})
-    w.Int(value);
+  w.Ints({m.OffFire, m.DefFire, m.Initiative, m.Range, m.ROF, m.Protection, m.TQ, m.Assault,
+          m.Police, m.Patrol, m.Evasion, m.Hits, m.MenPerHit, m.GunsPerHit, m.HorsesPerHit,
+          m.PlanesPerHit, m.ArmouredPerHit, m.VehiclesPerHit, m.HitsPerShip, m.Cohesion, m.CohMove,
+          m.AtrMove, m.DmgDone, m.AsltDmgDone, m.CohDone, m.AsltCohDone, m.TargetType, m.Blockade,
+          m.HomeArea, m.CbtSignature, m.BaseCohLoss, m.BaseAttrition});
   w.Flag(m.UsesWindGauge);
-  for (int32_t value : {m.MoveType, m.MoveRatio, m.DetectLand, m.DetectSea, m.HideValue}) w.Int(value);
+  w.Ints({m.MoveType, m.MoveRatio, m.DetectLand, m.DetectSea, m.HideValue});
   w.Flag(m.IsSupport);
-  w.Int(m.Weight);
-  w.Int(m.ProgRate);
+  w.Ints({m.Weight, m.ProgRate});
   w.Flag(m.Reserved1);
-  w.Int(m.TechUpg);
-  w.Int(m.TrainUpg);
-  w.Int(m.ModelClass);
-  w.Int(m.Family);
-  for (int32_t value : {m.VPValue, m.POLValue, m.CapturePerc, m.LeaderRank, m.Seniority, m.CombatDeathChance,
-                        m.DeathChance, m.DeathChanceInc, m.DeathBySicknessThresold})
-    w.Int(value);
+  w.Ints({m.TechUpg, m.TrainUpg, m.ModelClass, m.Family, m.VPValue, m.POLValue, m.CapturePerc, m.LeaderRank,
+          m.Seniority, m.CombatDeathChance, m.DeathChance, m.DeathChanceInc, m.DeathBySicknessThresold});
   w.Flag(m.LandLeader);
   w.Flag(m.NavalLeader);
   w.Flag(m.Reserved2);
-  w.Int(m.Strategic);
-  w.Int(m.Offensive);
-  w.Int(m.Defensive);
+  w.Ints({m.Strategic, m.Offensive, m.Defensive});
   w.Text(m.Title);
   w.Int(m.GenPromotable);
   w.Flag(m.CanBeGHQStack);
   w.Flag(m.CanBeHQStack);
-  for (int32_t value : {m.SupplyUsage, m.PowerUsage, m.AmmoUsage, m.SupplyStore, m.PowerStore, m.AmmoStore})
-    w.Int(value);
+  w.Ints({m.SupplyUsage, m.PowerUsage, m.AmmoUsage, m.SupplyStore, m.PowerStore, m.AmmoStore});
   w.Flag(m.ShareSupply);
-  w.Int(m.SupHitPen);
-  w.Int(m.SupMovePen);
-  w.Int(m.SupCbtPen);
-  w.Int(m.AIRole_Raider);
-  w.Int(m.AIRole_Skirmisher);
-  w.Int(m.Reserved3);
+  w.Ints({m.SupHitPen, m.SupMovePen, m.SupCbtPen, m.AIRole_Raider, m.AIRole_Skirmisher, m.Reserved3});
   w.Raw(m.CostList.Serialize());
   int32_t entries = 0;
   for (const auto& ability : m.Abilities) {
@@ -188,20 +197,14 @@ void ComposeLine(TModel& m, LineWriter& w) {
   w.Text(m.CustomNames.Serialize(false));
   w.Text(m.Generation);
   w.Text(m.TechUpgCost);
-  w.Int(m.TechLevel);
-  for (int32_t value :
-       {m.AirCombat, m.AirRecon, m.AirSpotting, m.AirBombing, m.AirTacRange, m.AirStratRange, m.AirMissionNb})
-    w.Int(value);
-  w.Int(m.AIAffinity);
+  w.Ints({m.TechLevel, m.AirCombat, m.AirRecon, m.AirSpotting, m.AirBombing, m.AirTacRange, m.AirStratRange,
+          m.AirMissionNb, m.AIAffinity});
   w.KeptText(m.DateIn);
   w.KeptText(m.DateOut);
   w.Int(m.natoSize);
   w.KeptText(m.ProvLeaderTag);
-  for (int32_t value : {m.SoundRangedRare, m.SoundRangedCmn, m.SoundCloseRare, m.SoundCloseCmn, m.SoundDamaged,
-                        m.SoundDestroyed})
-    w.Int(value);
-  w.Int(m.FirstShockCoeff);
-  w.Int(m.UpkeepCoeff);
+  w.Ints({m.SoundRangedRare, m.SoundRangedCmn, m.SoundCloseRare, m.SoundCloseCmn, m.SoundDamaged,
+          m.SoundDestroyed, m.FirstShockCoeff, m.UpkeepCoeff});
   for (int i = 0; i < AssetCounterCount; ++i) w.ListEntry(m.Cost.At(i));
   w.EndField();
   if (m.Abilities.empty()) {

@@ -566,9 +566,31 @@ std::string DeletionDate() {
          ":" + TwoDigits(now.Minute) + ":" + TwoDigits(now.Second);
 }
 
+// The mask a walk asks of each file name. A mask of one leading "*" and no
+// other wildcard ("*.mdl", the usual one) matches exactly the names that end
+// with the rest, without regard to ASCII case, as MatchesMask finds: that
+// ending alone is compared, with no matching that goes back and forth.
+class FileMask {
+ public:
+  explicit FileMask(std::string_view mask)
+      : mask_(mask),
+        plainEnding_(!mask.empty() && mask.front() == '*' && mask.find_first_of("*?", 1) == std::string_view::npos),
+        ending_(plainEnding_ ? mask.substr(1) : std::string_view()) {}
+
+  bool Matches(std::string_view name) const {
+    if (!plainEnding_) return MatchesMask(name, mask_);
+    return name.size() >= ending_.size() && SameNameIgnoringCase(name.substr(name.size() - ending_.size()), ending_);
+  }
+
+ private:
+  std::string_view mask_;
+  bool plainEnding_;
+  std::string_view ending_;
+};
+
 // keepFolders: the game prefix, taken as a path, leads to the folder (see
 // KeepListedFolder), so the folders walked are kept as resolved.
-void CollectFiles(const std::string& native, const std::string& gamePrefix, std::string_view mask, bool keepFolders,
+void CollectFiles(const std::string& native, const std::string& gamePrefix, const FileMask& mask, bool keepFolders,
                   std::set<std::pair<dev_t, ino_t>>& seenFolders, std::vector<std::string>& out) {
   std::vector<FolderEntry> entries;
   {
@@ -591,7 +613,7 @@ void CollectFiles(const std::string& native, const std::string& gamePrefix, std:
       if (!entry.IsLink)
         CollectFiles(Join(native, entry.Name), gamePrefix + entry.GameName + "\\", mask,
                      keepFolders && NameRoundTrips(entry), seenFolders, out);
-    } else if (MatchesMask(entry.GameName, mask)) {
+    } else if (mask.Matches(entry.GameName)) {
       out.push_back(gamePrefix + entry.GameName);
     }
   }
@@ -907,7 +929,7 @@ std::vector<std::string> ListFilesRecursive(std::string_view folder, std::string
     std::string written(folder);
     std::replace(written.begin(), written.end(), '/', '\\');
     if (!written.empty() && written.back() != '\\') written += '\\';
-    CollectFiles(native, prefix, mask, written == prefix, seenFolders, paths);
+    CollectFiles(native, prefix, FileMask(mask), written == prefix, seenFolders, paths);
   } catch (...) {
     paths.clear();
   }

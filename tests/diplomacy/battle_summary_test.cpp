@@ -130,6 +130,36 @@ TEST_F(BattleSummaryTest, AFilledSummaryReadsBackFigureByFigure) {
   EXPECT_EQ(again, text);
 }
 
+// A summary used for a battle and reset writes the text of a new one: every
+// figure at its reset value, the tallies empty, each place-holder back to its
+// own number, whatever text a read left in it.
+TEST_F(BattleSummaryTest, AResetAfterABattleWritesTheTextOfANewSummary) {
+  TBattleSummary fresh;
+  std::string freshText;
+  fresh.Serialize(freshText);
+
+  TBattleSummary used;
+  for (int32_t position = 7; position <= 82; ++position) used.Figure(position) = position + 5;
+  used.AddOwnAtStart(Infantry);
+  used.AddOppLoss(Guns, true);
+  used.OwnLeadersText = "2|5|4|3|2|1|";
+  used.OwnRollCount = 3;
+  std::vector<std::string> fields = SummaryFields(freshText);
+  for (int32_t i = 0; i < 10; ++i) fields[85 + i] = "Q" + std::to_string(i);
+  ASSERT_TRUE(used.UnSerialize(JoinFields(fields)));
+  for (int32_t i = 0; i < 10; ++i) ASSERT_EQ(used.PlaceHolders[static_cast<size_t>(i)], "Q" + std::to_string(i));
+  for (int32_t position = 7; position <= 82; ++position) used.Figure(position) = position + 5;
+
+  used.Reset();
+  std::string text;
+  used.Serialize(text);
+  EXPECT_EQ(text, freshText);
+  const std::vector<std::string> written = SummaryFields(text);
+  ASSERT_EQ(written.size(), 95u);
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(written[85 + i], "PH" + std::to_string(i + 1)) << i;
+  EXPECT_EQ(used.OwnRollCount, 0);
+}
+
 TEST_F(BattleSummaryTest, TalliesAreWrittenByModelDescendingWithTheirCounts) {
   TBattleSummary summary;
   summary.AddOwnAtStart(5);

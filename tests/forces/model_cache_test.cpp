@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/assets.h"
+#include "core/cache_text.h"
 #include "core/colours.h"
 #include "core/fields.h"
 #include "core/file_parser.h"
@@ -664,6 +665,35 @@ TEST_F(ModelCacheTest, TheCacheFileHoldsTheSerializedLinesEachEndedByCRLF) {
   EXPECT_EQ(byFile.SerializeFile(), joined);
   // Both leave the models holding what reading the lines back gives.
   for (int32_t uid = 0; uid < 3; ++uid) ExpectSameModel(*byLines.Get(uid), *byFile.Get(uid), true);
+}
+
+// Each text of the cache file is written as the escaping rule writes it,
+// whether a code sign stands first, last, alone or not at all.
+TEST_F(ModelCacheTest, TheCacheFileWritesEachTextAsTheEscapingRuleDoes) {
+  const std::vector<std::string> texts = {"Plain", "P", "%", "&", "%Lead", "&Lead", "Trail%", "Trail&",
+                                          "Mid%dle", "Mid&dle", "%&", "", "NULL", "NULLs", "%4EULL"};
+  TModels table;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    auto m = FullModel(static_cast<int32_t>(i));
+    m->Name = texts[i];
+    m->Title = texts[i];
+    m->Attributes = texts[i];
+    table.Add(std::move(m));
+  }
+  const std::string file = table.SerializeFile();
+  const std::vector<std::string_view> lines = ExactFields(file, '\n');
+  ASSERT_EQ(lines.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE("text \"" + texts[i] + "\"");
+    const std::string line(lines[i].substr(0, lines[i].size() - 1));
+    ASSERT_EQ(FieldCount(line, '&'), 122);
+    // The name's reader keeps "NULL": the empty text and the word are both the word.
+    const std::string name = texts[i].empty() || texts[i] == "NULL" ? std::string("NULL") : EncodeCacheText(texts[i]);
+    EXPECT_EQ(GetField(line, 3, '&'), name);
+    EXPECT_EQ(GetField(line, 15, '&'), CacheTextField(texts[i]));
+    EXPECT_EQ(GetField(line, 77, '&'), CacheTextField(texts[i]));
+  }
+  EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
 }
 
 TEST_F(ModelCacheTest, TheWordNullAsATextReadsBackAsItself) {

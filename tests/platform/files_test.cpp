@@ -445,6 +445,32 @@ TEST(FilesTest, ListFilesRecursiveInsertsSubfoldersWhereTheyCome) {
   EXPECT_TRUE(ListFilesRecursive(temp.Root + "missing", "*").empty());
 }
 
+// A walk keeps the names its mask matches, as MatchesMask finds them: the
+// ending after a leading "*" at and one beyond its length, in any case, and
+// masks with further wildcards.
+TEST(FilesTest, ListFilesRecursiveKeepsTheNamesItsMaskMatches) {
+  TempFolder temp;
+  const std::vector<std::string> names = {"x.mdl", "Y.MDL", "u.Mdl", "z.mdlx", "mdl", ".mdl", "w.md",
+                                          "vmdl",  "dl",    "l",     "a.mdl",  "ab.mdl"};
+  for (const std::string& name : names) temp.Write("M/" + name, "x");
+  const std::string folder = temp.Root + "M";
+  const std::string prefix = folder + "\\";
+  const Names all = ListFolder(folder, "*", ListKind::Files);
+  ASSERT_EQ(all.size(), names.size());
+  for (const char* mask : {"*.mdl", "*.MDL", "*mdl", "*dl", "*l", "*", "*.*", "*.mdlx", "*x.mdl", "*ab.mdl",
+                           "*.md?", "*.m*l", "a*.mdl", "x.mdl", "?.mdl", "**.mdl"}) {
+    Names expected;
+    for (const std::string& name : all)
+      if (MatchesMask(name, mask)) expected.push_back(prefix + name);
+    EXPECT_EQ(ListFilesRecursive(folder, mask), expected) << mask;
+  }
+  // The edges themselves: an ending as long as the name, and one longer.
+  EXPECT_EQ(ListFilesRecursive(folder, "*mdl"),
+            (Names{prefix + ".mdl", prefix + "a.mdl", prefix + "ab.mdl", prefix + "mdl", prefix + "u.Mdl",
+                   prefix + "vmdl", prefix + "x.mdl", prefix + "Y.MDL"}));
+  EXPECT_EQ(ListFilesRecursive(folder, "*.dl"), Names{});
+}
+
 TEST(FilesTest, ListFilesRecursiveStaysBelowItsFolderAndNeverWalksTheRoot) {
   TempFolder temp;
   for (const char* name : {"R/a.txt", "R/Sub/b.txt", "Outside/secret.txt", "Outside/Deep/more.txt"})
