@@ -31,22 +31,13 @@ constexpr int KeyColumnWidth = 15;
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Inlined, as are KeyPartOf and Cache: every key read and every line of
+// Inlined, as are LineKeyPart and Cache: every key read and every line of
 // every file loaded passes through them.
 [[gnu::always_inline]] inline std::string_view TrimView(std::string_view s) {
   size_t start = 0, end = s.size();
   while (start < end && IsTrimmed(s[start])) ++start;
   while (end > start && IsTrimmed(s[end - 1])) --end;
   return s.substr(start, end - start);
-}
-
-// The text a line is looked up by: the trimmed text before its first "=";
-// empty when the line has no "=" (and for "= x" lines). Compared without
-// regard to case.
-[[gnu::always_inline]] inline std::string_view KeyPartOf(std::string_view line) {
-  const void* eq = line.empty() ? nullptr : std::memchr(line.data(), '=', line.size());
-  if (!eq) return {};
-  return TrimView(line.substr(0, static_cast<size_t>(static_cast<const char*>(eq) - line.data())));
 }
 
 // UpperChar, inlined here: the key index runs it over every key of a file.
@@ -236,7 +227,7 @@ int32_t TLineKeyIndex::IndexOnUpTo(const Lines& lines, std::string_view key, uin
   const size_t count = std::min(lineCount_, lines.size());
   while (indexed_ < count) {
     const size_t i = indexed_++;
-    const std::string_view lineKey = KeyPartOf(LineAt(lines, i));
+    const std::string_view lineKey = LineKeyPart(LineAt(lines, i));
     if (lineKey.empty()) continue;
     const uint32_t lineHash = KeyHash(lineKey);
     // At most half full with the key added, should it be new.
@@ -704,7 +695,7 @@ std::string TFileParser::ReadValueFromList(TextLines& list, std::string_view key
   for (std::string& line : list) {
     if (line.find('=') == std::string::npos) continue;
     TrimInPlace(line);
-    if (SameKey(KeyPartOf(line), trimmedKey)) return ListValue(line, trimmedKey.size());
+    if (SameKey(LineKeyPart(line), trimmedKey)) return ListValue(line, trimmedKey.size());
   }
   return std::string(def);
 }
@@ -713,7 +704,7 @@ bool TFileParser::ValueViewFromLine(std::string_view key, std::string_view line,
   const std::string_view trimmed = TrimView(line);
   if (trimmed.find('=') == std::string_view::npos) return false;
   const std::string_view trimmedKey = TrimView(key);
-  if (!SameKey(KeyPartOf(trimmed), trimmedKey)) return false;
+  if (!SameKey(LineKeyPart(trimmed), trimmedKey)) return false;
   value = ListValueView(trimmed, trimmedKey.size());
   return true;
 }
@@ -854,7 +845,7 @@ int32_t SetKeyLine(std::string& bytes, std::string_view key, const std::string& 
     size_t contentEnd = end;
     if (contentEnd > start && bytes[contentEnd - 1] == '\r') --contentEnd;
     const std::string_view line(bytes.data() + start, contentEnd - start);
-    if (!key.empty() && SameKey(KeyPartOf(line), key)) {
+    if (!key.empty() && SameKey(LineKeyPart(line), key)) {
       bytes.replace(start, contentEnd - start, newLine);
       return index;
     }

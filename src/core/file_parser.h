@@ -1,6 +1,7 @@
 // The data-file parser: Key = Value lines, records, aliases, parse variables and includes.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,20 @@ namespace tolk {
 
 using TextLines = std::vector<std::string>;
 class BlockLines;
+
+// The text a line is looked up by: the trimmed text before its first "=";
+// empty when the line has no "=" (and for "= x" lines). Compared without
+// regard to ASCII case. Inlined: every key read and every line of every
+// file loaded passes through it.
+[[gnu::always_inline]] inline std::string_view LineKeyPart(std::string_view line) {
+  const auto* eq = line.empty() ? nullptr : static_cast<const char*>(std::memchr(line.data(), '=', line.size()));
+  if (!eq) return {};
+  const char* start = line.data();
+  const char* end = eq;
+  while (start < end && static_cast<unsigned char>(*start) <= 32) ++start;
+  while (end > start && static_cast<unsigned char>(end[-1]) <= 32) --end;
+  return {start, static_cast<size_t>(end - start)};
+}
 
 // From each key to the first line that holds it, as the parser finds a key: the
 // trimmed text before a line's first "=", compared without regard to ASCII

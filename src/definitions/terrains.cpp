@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -178,12 +177,8 @@ class TopLevelLines {
   // Takes the next line, which is not blank: start is its first byte that is not.
   void Take(std::string_view line, size_t start) {
     if (left_ == 0 || !heads_[static_cast<unsigned char>(line[start])]) return;
-    const void* eq = std::memchr(line.data() + start, '=', line.size() - start);
-    if (!eq) return;
-    size_t keyEnd = static_cast<size_t>(static_cast<const char*>(eq) - line.data());
-    while (keyEnd > start && static_cast<unsigned char>(line[keyEnd - 1]) <= 32) --keyEnd;
-    const std::string_view key(line.data() + start, keyEnd - start);
-    // A key of no key's length is none of them (a weather record's keys that
+    const std::string_view key = LineKeyPart(line.substr(start));
+    // A key of no key's length (no key is empty) is none of them (a weather record's keys that
     // start like one of them mostly are longer).
     if (key.size() >= 64 || !((lengths_ >> key.size()) & 1)) return;
     size_t k = 0;
@@ -320,12 +315,11 @@ class WeatherRecordLines {
   // guess: the place the line's key most likely has (the records of a file
   // write their keys in one order), tried before the table; -1 for none.
   static int32_t KeyLine(std::string_view line, size_t start, int32_t guess, std::string_view& value) {
-    const void* eq = std::memchr(line.data() + start, '=', line.size() - start);
-    if (!eq) return -1;
-    const char* keyEnd = static_cast<const char*>(eq);
-    const char* const keyStart = line.data() + start;
-    while (keyEnd > keyStart && static_cast<unsigned char>(keyEnd[-1]) <= 32) --keyEnd;
-    const std::string_view key(keyStart, static_cast<size_t>(keyEnd - keyStart));
+    // No key a weather is read by is empty: a line without "=", or with
+    // nothing before it, holds none.
+    const std::string_view key = LineKeyPart(line.substr(start));
+    if (key.empty()) return -1;
+    const char* const keyStart = key.data();
     const WeatherRecordKeys& keys = WeatherRecordKeys::Get();
     // A key written as named is that name's place: the names differ case aside.
     const int32_t id =

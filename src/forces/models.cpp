@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <optional>
@@ -114,11 +113,7 @@ class CachedKeyFilter {
     version_ = TFileParser::CacheVersion();
     const BlockLines lines = TFileParser::CachedLineViews();
     for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string_view line = lines.Untrimmed(i);
-      const void* eq = line.empty() ? nullptr : std::memchr(line.data(), '=', line.size());
-      if (!eq) continue;
-      const std::string_view part =
-          TrimmedView(line.substr(0, static_cast<size_t>(static_cast<const char*>(eq) - line.data())));
+      const std::string_view part = LineKeyPart(lines.Untrimmed(i));
       if (part.empty()) continue;
       const uint32_t bit = Bit(part);
       bits_[bit / 64] |= uint64_t{1} << (bit % 64);
