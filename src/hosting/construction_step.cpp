@@ -272,22 +272,6 @@ constexpr int32_t CountdownRecordsAhead = 4;
   }
 }
 
-// A faction holds a record for every region of the map and structures in few of them: the day's building walk was
-// mostly the wait for each record's list of structures to be brought in, to find it empty. The list of the record
-// some places further down is asked for ahead.
-constexpr int32_t BuildRecordsAhead = 24;
-
-// Moves r to the first record from r on that holds a structure, asking for the lists ahead as it goes; false when
-// none is left. Every record of the list is one (a list refuses an empty place).
-bool SkipRecordsWithoutStructures(const TListRegions& records, int32_t& r) {
-  const int32_t count = records.Count();
-  for (; r < count; ++r) {
-    records.PrefetchMember(r + BuildRecordsAhead, &TRegion::Structures);
-    if (records.Get(r)->Structures.Count() > 0) return true;
-  }
-  return false;
-}
-
 // The structure a build order raises, asked when a stack may start an order.
 // The definitions stay as loaded for the whole turn, so one found is kept;
 // an order without one is asked again, and reported again, every time, as
@@ -425,7 +409,7 @@ bool THost::BuildStructures() {
       for (; r < faction->Regions->Count(); ++r) {
         // A record without structures gives the day nothing to do: the run of them up to the next record that holds
         // one is passed over in a walk that reads only their lists, which nothing in the walk changes.
-        if (!SkipRecordsWithoutStructures(*faction->Regions, r)) break;
+        if (!TStructureRecords::SkipToHolding(*faction->Regions, r)) break;
         buildRecord(faction->Regions->Get(r));
       }
     }

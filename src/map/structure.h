@@ -326,6 +326,9 @@ class TStructureRecords {
   static const std::vector<TPlace>& Of(const TListRegions& records);
   // Whether the place stands as found: the record at its place in the list, holding structures.
   static bool Stands(const TListRegions& records, const TPlace& place);
+  // Moves r to the first record from r on that holds a structure, asking for the lists ahead as it goes; false when
+  // none is left. Every record of the list is one (a list refuses an empty place).
+  static bool SkipToHolding(const TListRegions& records, int32_t& r);
 };
 
 }  // namespace tolk

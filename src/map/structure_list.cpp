@@ -38,8 +38,9 @@ struct TFoundRecords {
 };
 std::vector<TFoundRecords> foundRecords;
 
-// How many records ahead the walk asks for a record's list to be brought in: it reads every record's list and finds
-// nearly all of them empty.
+// How many records ahead a walk over a faction's records asks for a record's list to be brought in. A faction holds
+// a record for every region of the map and structures in few of them: such a walk was mostly the wait for each
+// record's list to be brought in, to find it empty.
 constexpr int32_t FoundRecordsAhead = 24;
 
 }  // namespace
@@ -330,13 +331,17 @@ const std::vector<TStructureRecords::TPlace>& TStructureRecords::Of(const TListR
   std::erase_if(foundRecords,
                 [&](const TFoundRecords& entry) { return entry.Changes != changes || entry.Records == &records; });
   TFoundRecords* found = &foundRecords.emplace_back(TFoundRecords{&records, changes, {}});
-  const int32_t count = records.Count();
-  for (int32_t r = 0; r < count; ++r) {
-    records.PrefetchMember(r + FoundRecordsAhead, &TRegion::Structures);
-    TRegion* record = records.Get(r);
-    if (record && record->Structures.Count() > 0) found->Places.push_back({r, record});
-  }
+  for (int32_t r = 0; SkipToHolding(records, r); ++r) found->Places.push_back({r, records.Get(r)});
   return found->Places;
+}
+
+bool TStructureRecords::SkipToHolding(const TListRegions& records, int32_t& r) {
+  const int32_t count = records.Count();
+  for (; r < count; ++r) {
+    records.PrefetchMember(r + FoundRecordsAhead, &TRegion::Structures);
+    if (records.Get(r)->Structures.Count() > 0) return true;
+  }
+  return false;
 }
 
 }  // namespace tolk
