@@ -177,7 +177,7 @@ class TopLevelLines {
   // Takes the next line, which is not blank: start is its first byte that is not.
   void Take(std::string_view line, size_t start) {
     if (left_ == 0 || !heads_[static_cast<unsigned char>(line[start])]) return;
-    const std::string_view key = LineKeyPart(line.substr(start));
+    const std::string_view key = LineKeyPart(line.substr(start, line.size() - start));
     // A key of no key's length (no key is empty) is none of them (a weather record's keys that
     // start like one of them mostly are longer).
     if (key.size() >= 64 || !((lengths_ >> key.size()) & 1)) return;
@@ -317,7 +317,7 @@ class WeatherRecordLines {
   static int32_t KeyLine(std::string_view line, size_t start, int32_t guess, std::string_view& value) {
     // No key a weather is read by is empty: a line without "=", or with
     // nothing before it, holds none.
-    const std::string_view key = LineKeyPart(line.substr(start));
+    const std::string_view key = LineKeyPart(line.substr(start, line.size() - start));
     if (key.empty()) return -1;
     const char* const keyStart = key.data();
     const WeatherRecordKeys& keys = WeatherRecordKeys::Get();
