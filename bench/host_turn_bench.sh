@@ -5,15 +5,18 @@
 # Every run's copy is made before the first run, and the runs start PAUSE seconds later (default 70): the file
 # system passes over the inodes of files deleted in the last minute when it makes new ones, so copies deleted and
 # made again just before each run would have the turn's own files pay for the harness's deletions.
-# It measures and asserts nothing. Needs GNU time (/usr/bin/time, Debian package "time").
+# Each turn is started by a small program of its own (run_usage.cpp, built here), so that no copy of a larger parent
+# is counted in its peak, and its processor time is read to the microsecond (GNU time gives hundredths of a second,
+# a fifth of the demo turn). It measures and asserts nothing. Needs a C++ compiler.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tolk=${1:?usage: host_turn_bench.sh TOLK_PROGRAM [RUNS]}
 runs=${2:-5}
-[ -x /usr/bin/time ] || { echo "host_turn_bench.sh: GNU time is missing (apt-get install time)" >&2; exit 1; }
+command -v c++ >/dev/null || { echo "host_turn_bench.sh: a C++ compiler is missing (apt-get install g++)" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+c++ -O2 -Wall -Wextra -o "$work/run_usage" "$root/bench/run_usage.cpp"
 mkdir -p "$work/game"
 cp "$tolk" "$work/game/tolk"
 cp -r "$root/Tolk" "$work/game/Tolk"
@@ -28,14 +31,11 @@ walls=() cpus=() peaks=()
 for ((run = 1; run <= runs; run++)); do
   game="$work/run-$run"
   export XDG_STATE_HOME="$game/state" XDG_DOCUMENTS_DIR="$game/docs"
-  start=$EPOCHREALTIME
-  /usr/bin/time -v -o "$work/time.txt" "$game/tolk" host 'Demo\Demo~ARD.trn' >/dev/null 2>&1 ||
+  "$work/run_usage" "$work/time.txt" "$game/tolk" host 'Demo\Demo~ARD.trn' ||
     { echo "host_turn_bench.sh: the turn was not hosted (see $game/Tolk/Logs)" >&2; trap - EXIT; exit 1; }
-  end=$EPOCHREALTIME
-  wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-  peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-  cpu=$(awk -F': ' '/User time \(seconds\)|System time \(seconds\)/ { s += $2 } END { printf "%.2f", s }' "$work/time.txt")
-  echo "run $run: wall ${wall} s, cpu ${cpu} s, peak ${peak} kB"
+  read -r wall user system peak <"$work/time.txt"
+  cpu=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.3f", u + s }')
+  echo "run $run: wall ${wall} s, cpu ${cpu} s (user ${user}, system ${system}), peak ${peak} kB"
   walls+=("$wall") cpus+=("$cpu") peaks+=("$peak")
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
