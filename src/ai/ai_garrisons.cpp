@@ -25,6 +25,7 @@
 #include "map/areas.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "map/region_table.h"
 #include "map/structure.h"
 #include "settings/settings.h"
 

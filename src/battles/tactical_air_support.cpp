@@ -1,6 +1,7 @@
 // Tactical air support: the planes in reach of a battle's factions fight for the air over the region, and the planes left bomb the enemy's elements.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>

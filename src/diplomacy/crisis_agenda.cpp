@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/random_bag.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/random_bag.h"

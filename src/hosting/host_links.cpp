@@ -12,6 +12,7 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "game/game_sim.h"
 #include "game/replay.h"
 #include "hosting/host.h"
 

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/rounding.h"
+#include "core/strings.h"
 #include "diplomacy/game_events.h"
 #include "factions/eco_module.h"
 #include "factions/faction.h"

@@ -22,6 +22,7 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "map/region_defs.h"
+#include "map/region_table.h"
 #include "settings/settings_catalogue.h"
 
 namespace tolk::testing {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/file_parser.h"
 #include "core/local_strings.h"
 #include "core/strings.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fields.h"
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "core/uids.h"
 #include "factions/factions.h"

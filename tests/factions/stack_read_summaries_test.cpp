@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/save_blocks.h"
 #include "factions/game_links.h"
 #include "map/faction_links.h"
 #include "map/map_constants.h"

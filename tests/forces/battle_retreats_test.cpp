@@ -12,6 +12,7 @@
 #include "diplomacy/battle_summary.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
+#include "factions/factions.h"
 #include "forces/battle_fixture.h"
 #include "forces/force_index.h"
 #include "forces/group.h"

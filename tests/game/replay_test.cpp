@@ -37,6 +37,7 @@
 #include "hosting/game_folders.h"
 #include "hosting/weather.h"
 #include "map/map_constants.h"
+#include "map/region.h"
 #include "map/region_common.h"
 #include "map/structure.h"
 #include "platform/files.h"

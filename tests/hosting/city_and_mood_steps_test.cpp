@@ -16,6 +16,7 @@
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/models.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"

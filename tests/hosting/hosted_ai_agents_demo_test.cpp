@@ -20,6 +20,7 @@
 #include "game/zip_files.h"
 #include "hosted_script_fixture.h"
 #include "platform/files.h"
+#include "settings/settings.h"
 
 namespace tolk {
 namespace {

@@ -31,6 +31,7 @@
 #include "map/region.h"
 #include "map/map_constants.h"
 #include "map/region_common.h"
+#include "map/region_table.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 #include "support/dice_seeds.h"

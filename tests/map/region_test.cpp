@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "forces/group.h"
 #include "map/map_constants.h"
+#include "map/region_table.h"
 #include "map/region_world.h"
 #include "settings/settings.h"
 

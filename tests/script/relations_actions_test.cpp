@@ -17,6 +17,7 @@
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_defs.h"
+#include "map/region_table.h"
 #include "script/event_script_fixture.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
