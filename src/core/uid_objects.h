@@ -46,12 +46,13 @@ class TUIDObjectList {
     return index >= 0 && static_cast<size_t>(index) < items_.size() ? items_[static_cast<size_t>(index)].get()
                                                                      : nullptr;
   }
-  // Whether the item at index uid carries that UID, so that a table's own
-  // look-up finds it where it stands, without a search or a log line.
-  bool HoldsAtItsPlace(int32_t uid) const {
-    const TUIDObject* item = Get(uid);
-    return item && item->UID == uid;
+  // The item at index uid when it carries that UID, as a table's own look-up
+  // finds it where it stands, without a search or a log line; else nullptr.
+  TUIDObject* HeldAtItsPlace(int32_t uid) const {
+    TUIDObject* item = Get(uid);
+    return item && item->UID == uid ? item : nullptr;
   }
+  bool HoldsAtItsPlace(int32_t uid) const { return HeldAtItsPlace(uid) != nullptr; }
   // Takes ownership and returns the index; a null item is refused (-1).
   int32_t Add(std::unique_ptr<TUIDObject> item);
   // Takes ownership and puts the item in UID order, after any item of the same

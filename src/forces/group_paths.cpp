@@ -31,11 +31,7 @@ int32_t NavalRouteRank(int32_t moveType) {
   }
 }
 
-bool IsRegion(int32_t uid) {
-  if (!RegionDefs || uid < 0 || uid >= RegionDefs->Count()) return false;
-  const TUIDObject* item = RegionDefs->TUIDObjectList::Get(uid);
-  return item && item->UID == uid;
-}
+bool IsRegion(int32_t uid) { return RegionDefs && RegionDefs->HoldsAtItsPlace(uid); }
 
 }  // namespace
 

@@ -42,8 +42,7 @@ int32_t CountCombatAbilities(const TSubUnit& subUnit) {
 // The unit definition of the UID where it stands at the place of its UID, as TUnit::GetUnitDef finds it there without
 // writing a line; nil otherwise.
 const TUnitDef* DefinitionInPlace(int32_t uid) {
-  const TUIDObject* record = UnitDefs ? UnitDefs->TUIDObjectList::Get(uid) : nullptr;
-  return record && record->UID == uid ? static_cast<const TUnitDef*>(record) : nullptr;
+  return UnitDefs ? static_cast<const TUnitDef*>(UnitDefs->HeldAtItsPlace(uid)) : nullptr;
 }
 
 // Whether the terms of an element of the model read the same of a unit of either type, all else alike. Of the unit's

@@ -54,9 +54,7 @@ int64_t StepKey(int32_t fromUID, int32_t toUID) {
 }
 
 const TRegionDef* QuietRegion(int32_t uid) {
-  if (!RegionDefs || uid < 0 || uid >= RegionDefs->Count()) return nullptr;
-  const TUIDObject* item = RegionDefs->TUIDObjectList::Get(uid);
-  return item && item->UID == uid ? static_cast<const TRegionDef*>(item) : nullptr;
+  return RegionDefs ? static_cast<const TRegionDef*>(RegionDefs->HeldAtItsPlace(uid)) : nullptr;
 }
 
 constexpr const char* CanalAttribute = "*Is_Canal*";

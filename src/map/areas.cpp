@@ -69,9 +69,7 @@ const TMap* RegionTable() { return RegionDefs.get(); }
 // The region definition at uid, or nullptr when the map has none (no line:
 // an unknown region is an answer here, not a fault).
 TRegionDef* RegionAt(const TMap& map, int32_t uid) {
-  if (uid < 0 || uid >= map.Count()) return nullptr;
-  TUIDObject* item = map.TUIDObjectList::Get(uid);
-  return item && item->UID == uid ? static_cast<TRegionDef*>(item) : nullptr;
+  return static_cast<TRegionDef*>(map.HeldAtItsPlace(uid));
 }
 
 bool IsLandOnMap(const TMap& map, int32_t uid) {

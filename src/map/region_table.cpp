@@ -60,8 +60,7 @@ std::string FrontEndMapBackTile() {
 
 // The region of that UID without a log line; the callers write their own.
 const TRegionDef* QuietFind(const TMap& map, int32_t uid) {
-  const TUIDObject* item = map.TUIDObjectList::Get(uid);
-  return item && item->UID == uid ? static_cast<const TRegionDef*>(item) : nullptr;
+  return static_cast<const TRegionDef*>(map.HeldAtItsPlace(uid));
 }
 
 // The regions a listing of the regions around one has met, and the list it
@@ -107,9 +106,9 @@ TRegionListingMarks& RegionListingMarks(size_t size) {
 int32_t QuietTerrainKind(const TRegionDef& def, const TRegionCmns* commons) {
   if (commons && (def.UID < 0 || def.UID >= commons->Count())) return -1;
   const int32_t type = def.GetTerrainType();
-  const TUIDObject* item = TerrainDefs->TUIDObjectList::Get(type);
-  if (!item || item->UID != type) return -1;
-  return static_cast<const TTerrainDef*>(item)->Kind == 0 ? 0 : 1;
+  const auto* terrain = static_cast<const TTerrainDef*>(TerrainDefs->HeldAtItsPlace(type));
+  if (!terrain) return -1;
+  return terrain->Kind == 0 ? 0 : 1;
 }
 
 bool IsImpassable(const TTerrainDef* terrain, int32_t weather, int32_t moveType) {
